@@ -1,0 +1,212 @@
+// The document: its content types and piece tables, sections, formatting caches, history and
+// options, and the update machinery that batches every change and publishes it once.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/ChangeActions.h"
+#include "model/ContentType.h"
+#include "model/DeferredChanges.h"
+#include "model/DocumentCapabilities.h"
+#include "model/DocumentFormat.h"
+#include "model/History.h"
+#include "model/ImportExportOptions.h"
+#include "model/MulticastEvent.h"
+#include "model/Section.h"
+#include "model/StructureListener.h"
+
+namespace zeda {
+
+class PieceTable;
+
+struct DocumentProperties {
+  int32_t defaultTabWidth = 720;  // twips
+  bool hyphenateDocument = false;
+  bool differentOddAndEvenPages = false;
+  uint32_t pageBackColor = 0;  // 0: none
+  bool displayBackgroundShape = false;
+  enum class UpdateDocVariablesBeforePrint : uint8_t { Auto, Always, Never } updateDocVariablesBeforePrint =
+      UpdateDocVariablesBeforePrint::Auto;
+};
+
+struct BookmarkOptions {
+  bool allowNameResolution = false;
+};
+
+struct EditingOptions {
+  bool mergeParagraphsContent = true;
+  bool mergeUseFirstParagraphStyle = true;
+};
+
+struct BehaviorOptions {
+  bool useFontSubstitution = true;
+  bool allowCreateNew = true;
+  bool allowOpen = true;
+  bool allowSave = true;
+  bool allowSaveAs = true;
+};
+
+// Arguments of the end-of-update event: the accumulated actions and range.
+struct DocumentUpdateCompleteEventArgs {
+  const DocumentModelDeferredChanges* deferredChanges;
+};
+
+class DocumentModel {
+ public:
+  DocumentModel();
+  ~DocumentModel();
+  DocumentModel(const DocumentModel&) = delete;
+  DocumentModel& operator=(const DocumentModel&) = delete;
+
+  // --- Content ---------------------------------------------------------------------------------
+  PieceTable* MainPieceTable() const noexcept;
+  PieceTable* ActivePieceTable() const noexcept { return activePieceTable_; }
+  SectionIndex ActiveSectionIndex() const noexcept { return activeSectionIndex_; }
+  // A section may not be given with the main piece table; a header or footer piece table must
+  // belong to the section given.
+  void SetActivePieceTable(PieceTable* pieceTable, Section* section = nullptr);
+  // The main piece table, then headers and footers per section, footnotes and endnotes.
+  std::vector<PieceTable*> GetPieceTables(bool includeUnreferenced) const;
+  SectionCollection& Sections() noexcept { return sections_; }
+  const SectionCollection& Sections() const noexcept { return sections_; }
+  // Empty main piece table, one section, no non-empty header or footer.
+  bool IsEmpty() const;
+
+  // --- Updates ---------------------------------------------------------------------------------
+  void BeginUpdate();
+  void EndUpdate();
+  void CancelUpdate();
+  bool IsUpdateLocked() const noexcept { return updateLevel_ > 0; }
+  bool IsUpdateLockedOrOverlapped() const noexcept { return updateLevel_ > 0 || inUpdateCallback_; }
+  DocumentModelDeferredChanges* DeferredChanges() const noexcept { return deferredChanges_.get(); }
+  void ApplyChanges(PieceTable* pieceTable, DocumentModelChangeType changeType, RunIndex startRunIndex,
+                    RunIndex endRunIndex);
+  void ApplyChangesCore(PieceTable* pieceTable, DocumentModelChangeActions actions, RunIndex startRunIndex,
+                        RunIndex endRunIndex);
+  void SuppressPerformLayout() noexcept { ++suppressPerformLayoutCount_; }
+  void ResumePerformLayout() noexcept { --suppressPerformLayoutCount_; }
+  bool IsLayoutSuppressed() const noexcept { return suppressPerformLayoutCount_ > 0; }
+
+  // --- Loading ---------------------------------------------------------------------------------
+  void BeginSetContent();
+  void EndSetContent(DocumentModelChangeType changeType, bool updateFields);
+  bool IsSetContentMode() const noexcept { return isSetContentMode_; }
+  void ClearDocument();
+  // The importers' report of a damaged file; the partly read document stays.
+  void RaiseInvalidFormatException(std::exception_ptr exception) { onInvalidFormatException_.Raise(exception); }
+
+  // --- History ---------------------------------------------------------------------------------
+  DocumentHistory& History() noexcept { return *history_; }
+  bool Modified() const { return history_->Modified(); }
+  void SetModified(bool value) { history_->SetModified(value); }
+  void Undo() { history_->Undo(); }
+  void Redo() { history_->Redo(); }
+
+  // --- Structure notifications -----------------------------------------------------------------
+  // Receives a piece table's notifications after its own dependents.
+  IDocumentModelStructureChangedListener& StructureListener() noexcept;
+  // Further listeners (selection, search context, tests), notified after the deferred changes.
+  void AddStructureListener(IDocumentModelStructureChangedListener* listener);
+  void RemoveStructureListener(IDocumentModelStructureChangedListener* listener);
+  bool ForceNotifyStructureChanged() const noexcept { return forceNotifyStructureChanged_; }
+  void SetForceNotifyStructureChanged(bool value) noexcept { forceNotifyStructureChanged_ = value; }
+
+  // --- Bookmarks -------------------------------------------------------------------------------
+  std::u16string ValidateBookmarkName(PieceTable* pieceTable, std::u16string_view name) const;
+
+  // --- Options and properties --------------------------------------------------------------------
+  DocumentCapabilitiesOptions& DocumentCapabilities() noexcept { return documentCapabilities_; }
+  const DocumentCapabilitiesOptions& DocumentCapabilities() const noexcept { return documentCapabilities_; }
+  zeda::DocumentImportOptions& DocumentImportOptions() noexcept { return documentImportOptions_; }
+  zeda::DocumentExportOptions& DocumentExportOptions() noexcept { return documentExportOptions_; }
+  zeda::DocumentSaveOptions& DocumentSaveOptions() noexcept { return documentSaveOptions_; }
+  zeda::BookmarkOptions& BookmarkOptions() noexcept { return bookmarkOptions_; }
+  zeda::EditingOptions& EditingOptions() noexcept { return editingOptions_; }
+  zeda::BehaviorOptions& BehaviorOptions() noexcept { return behaviorOptions_; }
+  zeda::DocumentProperties& DocumentProperties() noexcept { return documentProperties_; }
+  const std::string& DocumentFileName() const noexcept { return documentFileName_; }
+  void SetDocumentFileName(std::string value) { documentFileName_ = std::move(value); }
+  DocumentFormat GetDocumentFormat() const noexcept { return documentFormat_; }
+  void SetDocumentFormat(DocumentFormat value) noexcept { documentFormat_ = value; }
+  const std::u16string& EncryptionPassword() const noexcept { return encryptionPassword_; }
+  void SetEncryptionPassword(std::u16string value) { encryptionPassword_ = std::move(value); }
+  char16_t NumberDecimalSeparator() const noexcept { return numberDecimalSeparator_; }
+  char16_t NumberGroupSeparator() const noexcept { return numberGroupSeparator_; }
+
+  // --- Events ----------------------------------------------------------------------------------
+  MulticastEvent<> onBeginDocumentUpdate_;
+  MulticastEvent<const DocumentUpdateCompleteEventArgs&> onBeforeEndDocumentUpdate_;
+  MulticastEvent<const DocumentUpdateCompleteEventArgs&> onEndDocumentUpdate_;
+  MulticastEvent<const DocumentUpdateCompleteEventArgs&> onAfterEndDocumentUpdate_;
+  MulticastEvent<> onModifiedChanged_;
+  MulticastEvent<> onInnerContentChanged_;
+  MulticastEvent<> onContentChanged_;
+  MulticastEvent<> onInnerDocumentCleared_;
+  MulticastEvent<> onDocumentCleared_;
+  MulticastEvent<std::exception_ptr> onInvalidFormatException_;
+  MulticastEvent<DocumentFormat, DocumentImporterOptions&> onBeforeImport_;
+  MulticastEvent<DocumentFormat, DocumentExporterOptions&> onBeforeExport_;
+  MulticastEvent<DocumentFormat, DocumentExporterOptions&> onAfterExport_;
+  MulticastEvent<> onPageBackgroundChanged_;
+
+ private:
+  class StructureForwarder;
+  friend class StructureForwarder;
+
+  void ClearDocumentCore();
+  void OnFirstBeginUpdate();
+  void OnLastEndUpdate();
+  void InstallHistory(std::unique_ptr<DocumentHistory> history);
+  std::unique_ptr<DocumentHistory> CreateNormalHistory();
+  void OnHistoryModifiedChanged();
+  void OnHistoryOperationCompleted();
+  void TakeCultureSeparators();
+
+  std::vector<std::unique_ptr<ContentTypeBase>> contentTypes_;
+  MainContentType* mainContentType_ = nullptr;
+  PieceTable* activePieceTable_ = nullptr;
+  SectionIndex activeSectionIndex_ = -1;
+  SectionCollection sections_;
+  std::unique_ptr<DocumentHistory> history_;
+  std::unique_ptr<DocumentModelDeferredChanges> deferredChanges_;
+  std::unique_ptr<StructureForwarder> structureForwarder_;
+  std::vector<IDocumentModelStructureChangedListener*> structureListeners_;
+  int32_t updateLevel_ = 0;
+  bool inUpdateCallback_ = false;
+  int32_t suppressPerformLayoutCount_ = 0;
+  bool isSetContentMode_ = false;
+  bool forceNotifyStructureChanged_ = false;
+  bool isDestroying_ = false;
+
+  DocumentCapabilitiesOptions documentCapabilities_;
+  zeda::DocumentImportOptions documentImportOptions_;
+  zeda::DocumentExportOptions documentExportOptions_;
+  zeda::DocumentSaveOptions documentSaveOptions_;
+  zeda::BookmarkOptions bookmarkOptions_;
+  zeda::EditingOptions editingOptions_;
+  zeda::BehaviorOptions behaviorOptions_;
+  zeda::DocumentProperties documentProperties_;
+  std::string documentFileName_;
+  DocumentFormat documentFormat_ = DocumentFormat::Rtf;
+  std::u16string encryptionPassword_;
+  char16_t numberDecimalSeparator_ = u'.';
+  char16_t numberGroupSeparator_ = u',';
+};
+
+// Opens an update for the lifetime of the object; closed even when the operation fails.
+class DocumentModelUpdateScope {
+ public:
+  explicit DocumentModelUpdateScope(DocumentModel& model) : model_(model) { model_.BeginUpdate(); }
+  ~DocumentModelUpdateScope() { model_.EndUpdate(); }
+  DocumentModelUpdateScope(const DocumentModelUpdateScope&) = delete;
+  DocumentModelUpdateScope& operator=(const DocumentModelUpdateScope&) = delete;
+
+ private:
+  DocumentModel& model_;
+};
+
+}  // namespace zeda

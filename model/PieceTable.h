@@ -1,0 +1,205 @@
+// A piece table: the text of one story (the main text, a header, a note, a text box) as runs over an
+// append-only buffer, cut into paragraphs, with its fields, bookmarks and hyperlink records.
+//
+// Structural edits come in two layers. The *Core methods change the structure directly and send the
+// structure notifications; history items and importers call them. The editing methods (InsertText,
+// InsertParagraph, DeleteContent, ...) run inside an update and record undoable history items.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/ChangeActions.h"
+#include "model/ChunkedStringBuilder.h"
+#include "model/DocumentIntervals.h"
+#include "model/DocumentModelPosition.h"
+#include "model/Fields.h"
+#include "model/HyperlinkInfo.h"
+#include "model/ParagraphCollection.h"
+#include "model/RunCollection.h"
+#include "model/StructureListener.h"
+
+namespace zeda {
+
+class ContentTypeBase;
+class DocumentModel;
+
+// Where the next imported text goes and with what formatting.
+struct InputPosition {
+  PieceTable* pieceTable = nullptr;
+  DocumentLogPosition logPosition = 0;
+  ParagraphIndex paragraphIndex = 0;
+  int32_t characterPropertiesIndex = 0;
+  int32_t characterStyleIndex = 0;
+};
+
+// Removed runs kept by a deletion so it can be undone.
+struct RemovedRuns {
+  ParagraphIndex paragraphIndex = 0;
+  RunIndex firstRunIndex = 0;
+  std::vector<std::unique_ptr<TextRunBase>> runs;  // in document order
+  std::vector<int32_t> notificationIds;
+};
+
+class PieceTable {
+ public:
+  PieceTable(DocumentModel* documentModel, ContentTypeBase* contentType);
+  ~PieceTable();
+  PieceTable(const PieceTable&) = delete;
+  PieceTable& operator=(const PieceTable&) = delete;
+
+  DocumentModel* GetDocumentModel() const noexcept { return documentModel_; }
+  ContentTypeBase* GetContentType() const noexcept { return contentType_; }
+  ParagraphCollection& Paragraphs() noexcept { return paragraphs_; }
+  const ParagraphCollection& Paragraphs() const noexcept { return paragraphs_; }
+  RunCollection& Runs() noexcept { return runs_; }
+  const RunCollection& Runs() const noexcept { return runs_; }
+  FieldCollection& Fields() noexcept { return fields_; }
+  const FieldCollection& Fields() const noexcept { return fields_; }
+  HyperlinkInfoCollection& HyperlinkInfos() noexcept { return hyperlinkInfos_; }
+  const HyperlinkInfoCollection& HyperlinkInfos() const noexcept { return hyperlinkInfos_; }
+  ChunkedStringBuilder& TextBuffer() noexcept { return textBuffer_; }
+  const ChunkedStringBuilder& TextBuffer() const noexcept { return textBuffer_; }
+  BookmarkCollection& Bookmarks() noexcept { return bookmarks_; }
+  const BookmarkCollection& Bookmarks() const noexcept { return bookmarks_; }
+  RangePermissionCollection& RangePermissions() noexcept { return rangePermissions_; }
+
+  bool GetIsMain() const;
+  bool GetIsHeaderFooter() const;
+  bool GetIsNote() const;
+  bool GetIsTextBox() const;
+
+  // --- Queries -------------------------------------------------------------------------------
+  DocumentLogPosition GetDocumentStartLogPosition() const noexcept { return 0; }
+  // The position of the last paragraph mark.
+  DocumentLogPosition GetDocumentEndLogPosition() const;
+  // One paragraph holding only its mark.
+  bool GetIsEmpty() const;
+  int32_t GetParagraphCount() const noexcept { return paragraphs_.Count(); }
+  // Past the end yields the last paragraph; a negative position raises an error naming "logPosition".
+  ParagraphIndex FindParagraphIndex(DocumentLogPosition logPosition, bool strictSearch = false) const;
+  // The run of `paragraph` containing the position and that run's start; -1 outside the paragraph.
+  DocumentLogPosition FindRunStartLogPosition(const Paragraph* paragraph, DocumentLogPosition logPosition,
+                                              RunIndex& runIndex) const;
+  DocumentLogPosition GetRunLogPosition(RunIndex runIndex) const;
+  // Searches only the run's paragraph range.
+  RunIndex CalculateRunIndex(const RunBase* run, RunIndex defaultValue) const;
+  RunInfo FindRunInfo(DocumentLogPosition start, int32_t length);
+  std::u16string GetRunText(RunIndex runIndex) const;
+  std::u16string GetRunPlainText(RunIndex runIndex) const;
+  // Buffer text of [start, end), special-run characters included.
+  std::u16string GetText(DocumentLogPosition start, DocumentLogPosition end) const;
+  // Plain text of [start, end): paragraph marks as CR LF, field marks as U+0013/U+0015.
+  std::u16string GetPlainText(DocumentLogPosition start, DocumentLogPosition end) const;
+  Field* FindFieldByRunIndex(RunIndex runIndex) const;
+  int32_t FindFieldIndexByRunIndex(RunIndex runIndex) const { return fields_.FindFieldIndexByRunIndex(runIndex); }
+  const HyperlinkInfo* GetHyperlinkInfo(int32_t fieldIndex) const { return hyperlinkInfos_.TryGetHyperlinkInfo(fieldIndex); }
+  bool IsHyperlinkField(int32_t fieldIndex) const { return hyperlinkInfos_.IsHyperlink(fieldIndex); }
+  // Result text of a field (between its code end and result end runs).
+  int32_t GetFieldResultLength(const Field& field) const;
+
+  // --- Change reporting ----------------------------------------------------------------------
+  void ApplyChanges(DocumentModelChangeType changeType, RunIndex startRunIndex, RunIndex endRunIndex);
+  void ApplyChangesCore(DocumentModelChangeActions actions, RunIndex startRunIndex, RunIndex endRunIndex);
+
+  // --- Editing with history ------------------------------------------------------------------
+  void InsertText(DocumentLogPosition logPosition, std::u16string_view text, bool forceVisible = false);
+  // Text that may hold line breaks: each CR, LF or CR LF ends a paragraph.
+  void InsertPlainText(DocumentLogPosition logPosition, std::u16string_view text);
+  Paragraph* InsertParagraph(DocumentLogPosition logPosition, bool forceVisible = false);
+  void DeleteContent(DocumentLogPosition logPosition, int32_t length, bool documentLastParagraphSelected = false);
+  // Inserts a field with the given code and result text at the position; returns its index.
+  int32_t CreateField(DocumentLogPosition logPosition, std::u16string_view code, std::u16string_view result);
+  Bookmark* CreateBookmark(DocumentLogPosition start, int32_t length, std::u16string_view name);
+  void DeleteBookmark(Bookmark* bookmark);
+
+  // --- Importer editing (no history, no merging) ---------------------------------------------
+  void InsertTextCore(InputPosition& position, std::u16string_view text);
+  void InsertParagraphCore(InputPosition& position);
+  // Appends one special run at the input position and returns its index.
+  RunIndex InsertFieldCodeStartRunCore(InputPosition& position);
+  RunIndex InsertFieldCodeEndRunCore(InputPosition& position);
+  RunIndex InsertFieldResultEndRunCore(InputPosition& position);
+  // Records a field over runs already inserted.
+  int32_t AddFieldCore(RunIndex codeStartRunIndex, RunIndex codeEndRunIndex, RunIndex resultEndRunIndex);
+  Bookmark* CreateBookmarkCore(DocumentLogPosition start, DocumentLogPosition end, std::u16string name);
+
+  // --- Structural primitives (called by history items) ----------------------------------------
+  TextRunBase* InsertRunCore(ParagraphIndex paragraphIndex, RunIndex runIndex, std::unique_ptr<TextRunBase> run,
+                             int32_t notificationId);
+  // Appends `text` to the buffer and inserts a text run over it, formatted like its neighbour.
+  TextRunBase* InsertTextRunCore(ParagraphIndex paragraphIndex, RunIndex runIndex, std::u16string_view text,
+                                 int32_t notificationId);
+  void SplitTextRunCore(ParagraphIndex paragraphIndex, RunIndex runIndex, int32_t splitOffset);
+  // Joins run `runIndex + 1` into `runIndex`; returns the split offset (the first run's old length).
+  int32_t JoinTextRunsCore(ParagraphIndex paragraphIndex, RunIndex runIndex);
+  // Removes `count` runs starting at `firstRunIndex`, last to first, keeping them.
+  RemovedRuns RemoveRunsCore(ParagraphIndex paragraphIndex, RunIndex firstRunIndex, int32_t count,
+                             const std::vector<int32_t>& notificationIds);
+  void ReinsertRunsCore(RemovedRuns& removed);
+  // Splits the paragraph before the paragraph mark at `markRunIndex` (already inserted). The new
+  // paragraph object is the first half; the old one keeps its mark.
+  Paragraph* SplitParagraphCore(ParagraphIndex paragraphIndex, RunIndex markRunIndex, int32_t notificationId,
+                                std::unique_ptr<Paragraph> reuse = nullptr);
+  // Undoes SplitParagraphCore: merges the paragraph at `paragraphIndex` back into the next one.
+  std::unique_ptr<Paragraph> UnsplitParagraphCore(ParagraphIndex paragraphIndex, int32_t notificationId);
+  // Moves every run of paragraph `startParagraphIndex + 1` into the start paragraph (whose mark has
+  // been removed) and removes the end paragraph, which is returned.
+  std::unique_ptr<Paragraph> MergeParagraphsCore(ParagraphIndex startParagraphIndex, bool useFirstParagraphStyle,
+                                                 int32_t notificationId);
+  // Undoes MergeParagraphsCore: runs from `endFirstRunIndex` on go back to `endParagraph`.
+  void UnmergeParagraphsCore(ParagraphIndex startParagraphIndex, std::unique_ptr<Paragraph> endParagraph,
+                             RunIndex endFirstRunIndex, int32_t startParagraphLength, int32_t notificationId);
+  // Gives a new run the character formatting of its neighbour: the run before it in the paragraph,
+  // else (at the paragraph start or after a mark) the run after it; separators are skipped.
+  void InheritFormatting(TextRunBase& run, ParagraphIndex paragraphIndex, RunIndex runIndex) const;
+  // Removes a paragraph without runs.
+  std::unique_ptr<Paragraph> RemoveParagraphCore(ParagraphIndex paragraphIndex, int32_t notificationId);
+  void InsertEmptyParagraphCore(ParagraphIndex paragraphIndex, std::unique_ptr<Paragraph> paragraph,
+                                int32_t notificationId);
+  std::unique_ptr<Field> RemoveFieldCore(int32_t fieldIndex);
+  int32_t InsertFieldObjectCore(std::unique_ptr<Field> field);
+
+  // --- Whole-table operations ----------------------------------------------------------------
+  // Empties everything and builds the empty piece table (one paragraph holding its mark).
+  void Clear();
+  void ClearCore();
+  void CreateEmptyParagraph();
+  // Recomputes bookmark and permission intervals from their log positions (after loading).
+  void UpdateIntervals();
+  // Removes every field whose update is not disabled, keeping its result text.
+  void ProcessFieldsRecursive();
+
+  // Verifies the structure; empty when sound. For tests and debug builds.
+  std::string CheckIntegrity() const;
+
+ private:
+  // Own bookkeeping after a change, then dependents.
+  void RunInserted(ParagraphIndex paragraphIndex, RunIndex newRunIndex, int32_t length, int32_t notificationId);
+  void RunRemoved(ParagraphIndex paragraphIndex, RunIndex runIndex, int32_t length, int32_t notificationId);
+  void NotifyDependents(const std::function<void(IDocumentModelStructureChangedListener&)>& notify);
+  bool ShouldNotifyIntervals() const;
+  Paragraph* ParagraphOf(ParagraphIndex paragraphIndex) const { return paragraphs_[paragraphIndex]; }
+  template <typename RunType>
+  RunIndex InsertSpecialRunAtInput(InputPosition& position, char16_t ch);
+  void SplitRunAt(DocumentLogPosition logPosition);
+  void DeleteRunRange(ParagraphIndex paragraphIndex, RunIndex first, RunIndex last);
+  void DeleteContentCore(DocumentLogPosition start, DocumentLogPosition end);
+
+  DocumentModel* documentModel_;
+  ContentTypeBase* contentType_;
+  ParagraphCollection paragraphs_;
+  RunCollection runs_;
+  FieldCollection fields_;
+  HyperlinkInfoCollection hyperlinkInfos_;
+  ChunkedStringBuilder textBuffer_;
+  BookmarkCollection bookmarks_;
+  RangePermissionCollection rangePermissions_;
+  bool shouldForceUpdateIntervals_ = false;
+};
+
+}  // namespace zeda

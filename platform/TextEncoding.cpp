@@ -1,0 +1,586 @@
+#include "platform/TextEncoding.h"
+
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <sys/mman.h>
+#include <uchardet/uchardet.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <system_error>
+
+namespace zeda::platform {
+
+namespace {
+
+constexpr char16_t kReplacement = u'\uFFFD';
+
+std::string AsciiUpper(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return result;
+}
+
+// Lower case with '-', '_', ' ' and '.' removed, so "Windows_1250", "cp-1250" and "CP1250" all
+// compare alike.
+std::string AliasKey(std::string_view text) {
+  std::string key;
+  key.reserve(text.size());
+  for (char c : text) {
+    if (c == '-' || c == '_' || c == ' ' || c == '.') continue;
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    key.push_back(c);
+  }
+  return key;
+}
+
+bool IsSurrogate(char16_t unit) {
+  return unit >= 0xD800 && unit <= 0xDFFF;
+}
+bool IsHighSurrogate(char16_t unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool IsLowSurrogate(char16_t unit) {
+  return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// Owns an iconv descriptor so that every exit path closes it.
+class IconvHandle {
+ public:
+  IconvHandle(const std::string& to, const std::string& from, std::string_view nameForErrors)
+      : cd_(iconv_open(to.c_str(), from.c_str())) {
+    if (cd_ == reinterpret_cast<iconv_t>(-1)) {
+      if (errno == EINVAL) throw EncodingError("unknown encoding '" + std::string(nameForErrors) + "'");
+      throw std::bad_alloc();
+    }
+  }
+  ~IconvHandle() { iconv_close(cd_); }
+  IconvHandle(const IconvHandle&) = delete;
+  IconvHandle& operator=(const IconvHandle&) = delete;
+  iconv_t Get() const { return cd_; }
+
+ private:
+  iconv_t cd_;
+};
+
+// For the buffer of a big file, first-touch page faults cost more than decoding itself; huge
+// pages cut their number by a factor of 512. The hint must be given before the memory is first
+// written, hence reserve first and fill afterwards.
+template <typename String>
+void ReserveLarge(String& text, size_t length) {
+  text.reserve(length);
+  constexpr size_t kHugePage = 2 * 1024 * 1024;
+  const size_t bytes = length * sizeof(typename String::value_type);
+  if (bytes < 4 * kHugePage) return;
+  const auto address = reinterpret_cast<uintptr_t>(text.data());
+  const uintptr_t start = (address + kHugePage - 1) & ~(kHugePage - 1);
+  const uintptr_t end = (address + bytes) & ~(kHugePage - 1);
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
+// ---- UTF-8 -> UTF-16 ----------------------------------------------------------------------------
+
+// Decodes with the "maximal subpart" rule: a lead byte followed by the longest run of bytes that
+// could still begin a well-formed sequence becomes one U+FFFD, so a damaged character never eats
+// the valid text after it and every decoder following the rule agrees on the count.
+std::u16string DecodeUtf8(std::span<const uint8_t> bytes) {
+  const size_t size = bytes.size();
+  // Every input byte yields at most one UTF-16 unit (four bytes give a surrogate pair), so one
+  // allocation is enough.
+  std::u16string result;
+  ReserveLarge(result, size);
+  result.resize(size);
+  char16_t* out = result.data();
+  const uint8_t* const data = bytes.data();
+  size_t i = 0;
+
+  while (i < size) {
+    // Mostly-ASCII text is the common case for large files: widen eight bytes per step.
+    while (i + 8 <= size) {
+      uint64_t block;
+      std::memcpy(&block, data + i, 8);
+      if (block & 0x8080808080808080ULL) break;
+      for (int k = 0; k < 8; ++k) out[k] = data[i + k];
+      out += 8;
+      i += 8;
+    }
+    if (i >= size) break;
+
+    const uint8_t lead = data[i];
+    if (lead < 0x80) {
+      *out++ = lead;
+      ++i;
+      continue;
+    }
+
+    size_t length;
+    uint8_t secondLow = 0x80, secondHigh = 0xBF;
+    uint32_t codePoint;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      codePoint = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      codePoint = lead & 0x0F;
+      if (lead == 0xE0) secondLow = 0xA0;   // overlong
+      if (lead == 0xED) secondHigh = 0x9F;  // UTF-16 surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      codePoint = lead & 0x07;
+      if (lead == 0xF0) secondLow = 0x90;   // overlong
+      if (lead == 0xF4) secondHigh = 0x8F;  // beyond U+10FFFF
+    } else {
+      // Stray continuation byte, C0/C1 (always overlong) or F5..FF.
+      *out++ = kReplacement;
+      ++i;
+      continue;
+    }
+
+    size_t taken = 1;
+    bool complete = true;
+    for (; taken < length; ++taken) {
+      if (i + taken >= size) {
+        complete = false;
+        break;
+      }
+      const uint8_t next = data[i + taken];
+      const uint8_t low = taken == 1 ? secondLow : 0x80;
+      const uint8_t high = taken == 1 ? secondHigh : 0xBF;
+      if (next < low || next > high) {
+        complete = false;
+        break;
+      }
+      codePoint = (codePoint << 6) | (next & 0x3F);
+    }
+    i += taken;
+    if (!complete) {
+      *out++ = kReplacement;
+    } else if (codePoint >= 0x10000) {
+      codePoint -= 0x10000;
+      *out++ = static_cast<char16_t>(0xD800 + (codePoint >> 10));
+      *out++ = static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
+    } else {
+      *out++ = static_cast<char16_t>(codePoint);
+    }
+  }
+  result.resize(static_cast<size_t>(out - result.data()));
+  return result;
+}
+
+// ---- UTF-16 bytes -> UTF-16 ---------------------------------------------------------------------
+
+// Unpaired surrogates become U+FFFD so that every decoder hands the model well-formed text.
+std::u16string DecodeUtf16(std::span<const uint8_t> bytes, bool bigEndian) {
+  const size_t units = bytes.size() / 2;
+  std::u16string result;
+  ReserveLarge(result, units + bytes.size() % 2);
+  result.resize(units + bytes.size() % 2);
+  const uint8_t* data = bytes.data();
+  const int highShift = bigEndian ? 0 : 1;
+  for (size_t k = 0; k < units; ++k) {
+    result[k] = static_cast<char16_t>((data[2 * k + highShift] << 8) | data[2 * k + 1 - highShift]);
+  }
+  for (size_t k = 0; k < units; ++k) {
+    const char16_t unit = result[k];
+    if (!IsSurrogate(unit)) continue;
+    if (IsHighSurrogate(unit) && k + 1 < units && IsLowSurrogate(result[k + 1])) {
+      ++k;
+    } else {
+      result[k] = kReplacement;
+    }
+  }
+  if (bytes.size() % 2) result[units] = kReplacement;
+  return result;
+}
+
+// ---- Other encodings via iconv ------------------------------------------------------------------
+
+void AppendUtf16LeBytes(std::u16string& result, const char* bytes, size_t count) {
+  const size_t start = result.size();
+  result.resize(start + count / 2);
+  for (size_t k = 0; k < count / 2; ++k) {
+    result[start + k] = static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * k]) |
+                                              (static_cast<uint8_t>(bytes[2 * k + 1]) << 8));
+  }
+}
+
+std::u16string DecodeWithIconv(std::span<const uint8_t> bytes, const std::string& encoding,
+                               std::string_view nameForErrors) {
+  IconvHandle cd("UTF-16LE", encoding, nameForErrors);
+  std::u16string result;
+  ReserveLarge(result, bytes.size());
+
+  // iconv never reads past inLeft, and a fixed output window keeps memory flat for big files.
+  char buffer[64 * 1024];
+  char* in = const_cast<char*>(reinterpret_cast<const char*>(bytes.data()));
+  size_t inLeft = bytes.size();
+  bool flushed = false;
+  while (!flushed) {
+    char* out = buffer;
+    size_t outLeft = sizeof buffer;
+    // With the input used up, a last call lets a stateful encoding emit a pending shift state.
+    const bool flushing = inLeft == 0;
+    const size_t status = flushing ? iconv(cd.Get(), nullptr, nullptr, &out, &outLeft)
+                                   : iconv(cd.Get(), &in, &inLeft, &out, &outLeft);
+    const int error = status == static_cast<size_t>(-1) ? errno : 0;
+    AppendUtf16LeBytes(result, buffer, static_cast<size_t>(out - buffer));
+    if (flushing) {
+      flushed = error != E2BIG;
+      continue;
+    }
+    if (error == 0 || error == E2BIG) continue;
+    if (error == EILSEQ) {
+      result.push_back(kReplacement);
+      ++in;
+      --inLeft;
+    } else if (error == EINVAL) {
+      // An incomplete sequence is only possible at the end of the input.
+      result.push_back(kReplacement);
+      inLeft = 0;
+    } else {
+      throw EncodingError("cannot convert from '" + std::string(nameForErrors) +
+                          "': " + std::generic_category().message(error));
+    }
+  }
+  return result;
+}
+
+// ---- UTF-16 -> bytes ----------------------------------------------------------------------------
+
+void NoteUnmappable(EncodeResult& result, size_t index) {
+  if (result.unmappableCount++ == 0) result.firstUnmappableIndex = index;
+}
+
+EncodeResult EncodeUtf8(std::u16string_view text) {
+  EncodeResult result;
+  std::string& out = result.bytes;
+  ReserveLarge(out, text.size() + text.size() / 2);
+  const size_t size = text.size();
+  for (size_t i = 0; i < size; ++i) {
+    const char16_t unit = text[i];
+    if (unit < 0x80) {
+      out.push_back(static_cast<char>(unit));
+    } else if (unit < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (unit >> 6)));
+      out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+    } else if (!IsSurrogate(unit)) {
+      out.push_back(static_cast<char>(0xE0 | (unit >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+    } else if (IsHighSurrogate(unit) && i + 1 < size && IsLowSurrogate(text[i + 1])) {
+      const uint32_t codePoint = 0x10000 + ((unit - 0xD800u) << 10) + (text[i + 1] - 0xDC00u);
+      out.push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+      ++i;
+    } else {
+      NoteUnmappable(result, i);
+      out.push_back('?');
+    }
+  }
+  return result;
+}
+
+EncodeResult EncodeUtf16(std::u16string_view text, bool bigEndian) {
+  EncodeResult result;
+  std::string& out = result.bytes;
+  ReserveLarge(out, text.size() * 2);
+  out.resize(text.size() * 2);
+  auto put = [&](size_t index, char16_t unit) {
+    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    out[2 * index] = bigEndian ? high : low;
+    out[2 * index + 1] = bigEndian ? low : high;
+  };
+  const size_t size = text.size();
+  for (size_t i = 0; i < size; ++i) {
+    const char16_t unit = text[i];
+    if (!IsSurrogate(unit)) {
+      put(i, unit);
+    } else if (IsHighSurrogate(unit) && i + 1 < size && IsLowSurrogate(text[i + 1])) {
+      put(i, unit);
+      put(i + 1, text[i + 1]);
+      ++i;
+    } else {
+      NoteUnmappable(result, i);
+      put(i, u'?');
+    }
+  }
+  return result;
+}
+
+EncodeResult EncodeWithIconv(std::u16string_view text, const std::string& encoding,
+                             std::string_view nameForErrors) {
+  IconvHandle cd(encoding, "UTF-16LE", nameForErrors);
+  std::string input;
+  ReserveLarge(input, text.size() * 2);
+  input.resize(text.size() * 2);
+  for (size_t k = 0; k < text.size(); ++k) {
+    input[2 * k] = static_cast<char>(text[k] & 0xFF);
+    input[2 * k + 1] = static_cast<char>(text[k] >> 8);
+  }
+
+  EncodeResult result;
+  ReserveLarge(result.bytes, text.size());
+  char buffer[64 * 1024];
+  char* const inStart = input.data();
+  char* in = inStart;
+  size_t inLeft = input.size();
+
+  // Writes '?' through the converter itself, so a stateful target first returns to a state in
+  // which '?' means '?'.
+  auto writeQuestionMark = [&] {
+    char question[2] = {'?', '\0'};
+    char* qIn = question;
+    size_t qLeft = 2;
+    char* out = buffer;
+    size_t outLeft = sizeof buffer;
+    if (iconv(cd.Get(), &qIn, &qLeft, &out, &outLeft) == static_cast<size_t>(-1)) {
+      result.bytes.push_back('?');
+    } else {
+      result.bytes.append(buffer, static_cast<size_t>(out - buffer));
+    }
+  };
+
+  bool flushed = false;
+  while (!flushed) {
+    char* out = buffer;
+    size_t outLeft = sizeof buffer;
+    const bool flushing = inLeft == 0;
+    const size_t status = flushing ? iconv(cd.Get(), nullptr, nullptr, &out, &outLeft)
+                                   : iconv(cd.Get(), &in, &inLeft, &out, &outLeft);
+    const int error = status == static_cast<size_t>(-1) ? errno : 0;
+    result.bytes.append(buffer, static_cast<size_t>(out - buffer));
+    if (flushing) {
+      flushed = error != E2BIG;
+      continue;
+    }
+    if (error == 0 || error == E2BIG) continue;
+    if (error == EILSEQ || error == EINVAL) {
+      // EILSEQ: the target lacks the character, or a lone surrogate; EINVAL: a high surrogate
+      // at the very end. Either way one character, one or two units long, becomes '?'.
+      const size_t index = static_cast<size_t>(in - inStart) / 2;
+      size_t units = 1;
+      if (index + 1 < text.size() && IsHighSurrogate(text[index]) && IsLowSurrogate(text[index + 1])) {
+        units = 2;
+      }
+      NoteUnmappable(result, index);
+      writeQuestionMark();
+      in += 2 * units;
+      inLeft -= 2 * units;
+    } else {
+      throw EncodingError("cannot convert to '" + std::string(nameForErrors) +
+                          "': " + std::generic_category().message(error));
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+// ---- Byte-order marks ---------------------------------------------------------------------------
+
+ByteOrderMark DetectByteOrderMark(std::span<const uint8_t> bytes) noexcept {
+  if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+    return ByteOrderMark::Utf8;
+  }
+  if (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE) return ByteOrderMark::Utf16Le;
+  if (bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF) return ByteOrderMark::Utf16Be;
+  return ByteOrderMark::None;
+}
+
+size_t ByteOrderMarkLength(ByteOrderMark mark) noexcept {
+  switch (mark) {
+    case ByteOrderMark::Utf8:
+      return 3;
+    case ByteOrderMark::Utf16Le:
+    case ByteOrderMark::Utf16Be:
+      return 2;
+    case ByteOrderMark::None:
+      break;
+  }
+  return 0;
+}
+
+std::string_view ByteOrderMarkEncoding(ByteOrderMark mark) noexcept {
+  switch (mark) {
+    case ByteOrderMark::Utf8:
+      return "UTF-8";
+    case ByteOrderMark::Utf16Le:
+      return "UTF-16LE";
+    case ByteOrderMark::Utf16Be:
+      return "UTF-16BE";
+    case ByteOrderMark::None:
+      break;
+  }
+  return {};
+}
+
+std::string_view EncodingPreamble(std::string_view encoding) noexcept {
+  try {
+    const std::string name = NormalizeEncodingName(encoding);
+    if (name == "UTF-8") return "\xEF\xBB\xBF";
+    if (name == "UTF-16LE") return "\xFF\xFE";
+    // Plain "UTF-16" is written big-endian, as Decode reads it without a mark.
+    if (name == "UTF-16BE" || name == "UTF-16") return "\xFE\xFF";
+  } catch (...) {
+  }
+  return {};
+}
+
+// ---- Names --------------------------------------------------------------------------------------
+
+std::string NormalizeEncodingName(std::string_view name) {
+  const std::string key = AliasKey(name);
+  if (key == "utf8") return "UTF-8";
+  if (key == "utf16le") return "UTF-16LE";
+  if (key == "utf16be") return "UTF-16BE";
+  if (key == "utf16") return "UTF-16";
+  if (key == "latin1" || key == "iso88591") return "ISO-8859-1";
+  if (key == "ascii" || key == "usascii" || key == "ansix341968") return "US-ASCII";
+
+  // Windows code pages, spelled "cp1250", "windows-1250" or just "1250".
+  for (std::string_view prefix : {"windows", "cp", "xcp", ""}) {
+    if (key.size() == prefix.size() + 4 && key.starts_with(prefix)) {
+      const std::string_view digits = std::string_view(key).substr(prefix.size());
+      if (digits.starts_with("125") && digits[3] >= '0' && digits[3] <= '8') {
+        return "WINDOWS-" + std::string(digits);
+      }
+    }
+  }
+  // DOS code pages: the detector says "IBM866", people say "866" or "cp866"; iconv takes "CP866".
+  for (std::string_view prefix : {"cp", "ibm", ""}) {
+    if (key.size() == prefix.size() + 3 && key.starts_with(prefix)) {
+      const std::string_view digits = std::string_view(key).substr(prefix.size());
+      if (digits == "437" || digits == "850" || digits == "852" || digits == "855" || digits == "866") {
+        return "CP" + std::string(digits);
+      }
+    }
+  }
+  if (key == "maccyrillic" || key == "xmaccyrillic") return "MAC-CYRILLIC";
+  if (key == "maccentraleurope" || key == "xmacce") return "MAC-CENTRALEUROPE";
+  if (key == "shiftjis" || key == "sjis") return "SHIFT_JIS";
+  return AsciiUpper(name);
+}
+
+bool IsEncodingSupported(std::string_view name) {
+  const std::string normalized = NormalizeEncodingName(name);
+  if (normalized == "UTF-8" || normalized == "UTF-16LE" || normalized == "UTF-16BE" ||
+      normalized == "UTF-16") {
+    return true;
+  }
+  const iconv_t cd = iconv_open("UTF-16LE", normalized.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  iconv_close(cd);
+  return true;
+}
+
+std::string SystemDefaultEncoding() {
+  // A private locale object: setlocale would change the codeset for every thread in the process.
+  const locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  if (locale == static_cast<locale_t>(0)) return "UTF-8";
+  const char* codeset = nl_langinfo_l(CODESET, locale);
+  std::string name = codeset ? codeset : "";
+  freelocale(locale);
+  if (name.empty() || name == "ANSI_X3.4-1968" || name == "C" || name == "POSIX") return "UTF-8";
+  const std::string normalized = NormalizeEncodingName(name);
+  return normalized == "US-ASCII" ? "UTF-8" : normalized;
+}
+
+// ---- Detection ----------------------------------------------------------------------------------
+
+namespace {
+
+constexpr size_t kDetectorEnough = 4096;
+
+struct DetectorState {
+  uchardet_t detector;
+  size_t fed = 0;
+};
+
+}  // namespace
+
+CharsetDetector::CharsetDetector() {
+  const uchardet_t detector = uchardet_new();
+  if (!detector) throw std::bad_alloc();
+  handle_ = new DetectorState{detector};
+}
+
+CharsetDetector::~CharsetDetector() {
+  auto* state = static_cast<DetectorState*>(handle_);
+  uchardet_delete(state->detector);
+  delete state;
+}
+
+bool CharsetDetector::Feed(std::span<const uint8_t> bytes) {
+  auto* state = static_cast<DetectorState*>(handle_);
+  if (finished_) return true;
+  if (!bytes.empty()) {
+    uchardet_handle_data(state->detector, reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    state->fed += bytes.size();
+  }
+  return state->fed >= kDetectorEnough;
+}
+
+std::optional<std::string> CharsetDetector::Result() {
+  auto* state = static_cast<DetectorState*>(handle_);
+  if (!finished_) {
+    uchardet_data_end(state->detector);
+    finished_ = true;
+  }
+  const char* charset = uchardet_get_charset(state->detector);
+  if (!charset || !*charset) return std::nullopt;
+  const std::string name = NormalizeEncodingName(charset);
+  // Pure ASCII is valid UTF-8, and UTF-8 is what the user's later edits will need.
+  if (name == "US-ASCII") return "UTF-8";
+  return name;
+}
+
+std::optional<std::string> DetectEncoding(std::span<const uint8_t> bytes, size_t limit) {
+  CharsetDetector detector;
+  const std::span<const uint8_t> sample = bytes.first(std::min(limit, bytes.size()));
+  for (size_t offset = 0; offset < sample.size(); offset += 1024) {
+    if (detector.Feed(sample.subspan(offset, std::min<size_t>(1024, sample.size() - offset)))) break;
+  }
+  return detector.Result();
+}
+
+// ---- Conversion ---------------------------------------------------------------------------------
+
+std::u16string Decode(std::span<const uint8_t> bytes, std::string_view encoding) {
+  const std::string name = NormalizeEncodingName(encoding);
+  if (name == "UTF-8") return DecodeUtf8(bytes);
+  if (name == "UTF-16LE") return DecodeUtf16(bytes, false);
+  if (name == "UTF-16BE") return DecodeUtf16(bytes, true);
+  if (name == "UTF-16") {
+    // Without a mark the byte order is big-endian, as the Unicode standard prescribes.
+    const ByteOrderMark mark = DetectByteOrderMark(bytes);
+    if (mark == ByteOrderMark::Utf16Le) return DecodeUtf16(bytes.subspan(2), false);
+    if (mark == ByteOrderMark::Utf16Be) return DecodeUtf16(bytes.subspan(2), true);
+    return DecodeUtf16(bytes, true);
+  }
+  return DecodeWithIconv(bytes, name, encoding);
+}
+
+EncodeResult Encode(std::u16string_view text, std::string_view encoding) {
+  const std::string name = NormalizeEncodingName(encoding);
+  if (name == "UTF-8") return EncodeUtf8(text);
+  if (name == "UTF-16LE") return EncodeUtf16(text, false);
+  if (name == "UTF-16BE" || name == "UTF-16") return EncodeUtf16(text, true);
+  return EncodeWithIconv(text, name, encoding);
+}
+
+std::u16string Utf8ToUtf16(std::string_view text) {
+  return DecodeUtf8({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+  return EncodeUtf8(text).bytes;
+}
+
+}  // namespace zeda::platform

@@ -1,0 +1,213 @@
+#include "platform/FileSystem.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace zeda::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::span<const uint8_t> AsBytes(std::string_view text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+std::string Contents(const std::vector<uint8_t>& bytes) {
+  return {bytes.begin(), bytes.end()};
+}
+
+class FileSystemTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/zeda-fs-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    dir_ = name;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string PathOf(const std::string& name) const { return dir_ + "/" + name; }
+
+  void Create(const std::string& name, std::string_view contents, mode_t mode = 0644) const {
+    std::ofstream(PathOf(name), std::ios::binary) << contents;
+    chmod(PathOf(name).c_str(), mode);
+  }
+
+  std::vector<std::string> Listing() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::string dir_;
+};
+
+mode_t ModeOf(const std::string& path) {
+  struct stat info;
+  EXPECT_EQ(stat(path.c_str(), &info), 0);
+  return info.st_mode & 07777;
+}
+
+TEST_F(FileSystemTest, ReadErrorsNameTheFileAndTheReason) {
+  fs::create_directory(PathOf("folder"));
+  Create("locked.txt", "secret", 0);
+  struct Case {
+    std::string name;
+    std::string expected;
+    bool needsUnprivileged;
+  };
+  const Case cases[] = {
+      {"missing.txt", "cannot open '%': No such file or directory", false},
+      {"folder", "cannot read '%': Is a directory", false},
+      {"locked.txt", "cannot open '%': Permission denied", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Permission bits do not stop root.
+    if (c.needsUnprivileged && geteuid() == 0) continue;
+    const std::string path = PathOf(c.name);
+    std::string expected = c.expected;
+    expected.replace(expected.find('%'), 1, path);
+    try {
+      ReadFileBytes(path);
+      ADD_FAILURE() << "read succeeded";
+    } catch (const FileError& error) {
+      EXPECT_EQ(std::string(error.what()), expected);
+      EXPECT_EQ(error.Path(), path);
+    }
+  }
+}
+
+TEST_F(FileSystemTest, ReadsToTheEndWhateverTheReportedSize) {
+  // /proc files report a size of zero.
+  EXPECT_NE(Contents(ReadFileBytes("/proc/self/status")).find("Pid:"), std::string::npos);
+
+  std::string binary(200000, '\0');
+  for (size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 7);
+  Create("binary.bin", binary);
+  EXPECT_TRUE(Contents(ReadFileBytes(PathOf("binary.bin"))) == binary);
+  Create("empty.txt", "");
+  EXPECT_TRUE(ReadFileBytes(PathOf("empty.txt")).empty());
+
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  ASSERT_EQ(write(pipeEnds[1], "piped text", 10), 10);
+  close(pipeEnds[1]);
+  EXPECT_EQ(Contents(ReadDescriptorBytes(pipeEnds[0], "<stdin>")), "piped text");
+  close(pipeEnds[0]);
+}
+
+TEST_F(FileSystemTest, AtomicWriteCreatesAndReplacesFiles) {
+  const std::string path = PathOf("new.txt");
+  const mode_t savedMask = umask(027);
+  WriteFileAtomically(path, AsBytes("first version, rather long"));
+  umask(savedMask);
+  EXPECT_EQ(Contents(ReadFileBytes(path)), "first version, rather long");
+  EXPECT_EQ(ModeOf(path), 0640u);
+
+  WriteFileAtomically(path, AsBytes("second"));
+  EXPECT_EQ(Contents(ReadFileBytes(path)), "second");
+  EXPECT_EQ(Listing(), std::vector<std::string>{"new.txt"});
+
+  // A relative path writes beside the current directory's file.
+  const fs::path savedCwd = fs::current_path();
+  fs::current_path(dir_);
+  WriteFileAtomically("relative.txt", AsBytes("here"));
+  fs::current_path(savedCwd);
+  EXPECT_EQ(Contents(ReadFileBytes(PathOf("relative.txt"))), "here");
+}
+
+TEST_F(FileSystemTest, ExistingTargetKeepsItsModeAndSymlinksSurvive) {
+  Create("report.txt", "old", 0604);
+  WriteFileAtomically(PathOf("report.txt"), AsBytes("new"));
+  EXPECT_EQ(ModeOf(PathOf("report.txt")), 0604u);
+  EXPECT_EQ(Contents(ReadFileBytes(PathOf("report.txt"))), "new");
+
+  // Saving through a link updates the file it points to and keeps the link.
+  fs::create_symlink("report.txt", PathOf("link.txt"));
+  WriteFileAtomically(PathOf("link.txt"), AsBytes("through link"));
+  EXPECT_TRUE(fs::is_symlink(PathOf("link.txt")));
+  EXPECT_EQ(Contents(ReadFileBytes(PathOf("report.txt"))), "through link");
+  EXPECT_EQ(ModeOf(PathOf("report.txt")), 0604u);
+}
+
+// A full disk, simulated with a file size limit in a child process so the test runner is unaffected.
+TEST_F(FileSystemTest, FailedSaveLeavesTheTargetUntouched) {
+  Create("precious.txt", "original contents\n", 0640);
+  const std::string path = PathOf("precious.txt");
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    const std::vector<uint8_t> big(1 << 20, 'x');
+    try {
+      WriteFileAtomically(path, big);
+    } catch (const FileError& error) {
+      const std::string expected = "cannot write '" + path + "': File too large";
+      _exit(std::string(error.what()) == expected ? 0 : 2);
+    } catch (...) {
+      _exit(3);
+    }
+    _exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: no error raised, 2: wrong message, 3: wrong exception";
+
+  EXPECT_EQ(Contents(ReadFileBytes(path)), "original contents\n");
+  EXPECT_EQ(ModeOf(path), 0640u);
+  EXPECT_EQ(Listing(), std::vector<std::string>{"precious.txt"});
+}
+
+TEST_F(FileSystemTest, WritesThatCannotStartLeaveNothingBehind) {
+  fs::create_directory(PathOf("folder"));
+  struct Case {
+    std::string target;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {PathOf("no-such-dir/file.txt"), "No such file or directory"},
+      {PathOf("folder"), "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    try {
+      WriteFileAtomically(c.target, AsBytes("data"));
+      ADD_FAILURE() << "write succeeded";
+    } catch (const FileError& error) {
+      EXPECT_EQ(std::string(error.what()), "cannot write '" + c.target + "': " + c.reason);
+      EXPECT_EQ(error.Path(), c.target);
+    }
+    EXPECT_EQ(Listing(), std::vector<std::string>{"folder"});
+    EXPECT_TRUE(fs::is_empty(PathOf("folder")));
+  }
+}
+
+TEST_F(FileSystemTest, ExistenceQueries) {
+  Create("file.txt", "x");
+  EXPECT_TRUE(FileExists(PathOf("file.txt")));
+  EXPECT_FALSE(IsDirectory(PathOf("file.txt")));
+  EXPECT_TRUE(FileExists(dir_));
+  EXPECT_TRUE(IsDirectory(dir_));
+  EXPECT_FALSE(FileExists(PathOf("missing")));
+  EXPECT_FALSE(IsDirectory(PathOf("missing")));
+}
+
+}  // namespace
+}  // namespace zeda::platform
