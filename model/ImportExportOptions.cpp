@@ -11,7 +11,9 @@ void DocumentImporterOptions::ResetBase() {
   updateField_ = {};
 }
 
-bool DocumentImporterOptions::IsDefaultEncoding() const { return actualEncoding_ == platform::SystemDefaultEncoding(); }
+bool DocumentImporterOptions::IsDefaultEncoding() const {
+  return platform::NormalizeEncodingName(actualEncoding_) == platform::SystemDefaultEncoding();
+}
 
 void DocumentImporterOptions::CopyFrom(const DocumentImporterOptions& other) {
   SetActualEncoding(other.actualEncoding_);
@@ -30,7 +32,9 @@ void DocumentExporterOptions::ResetBase() {
   targetUri_.clear();
 }
 
-bool DocumentExporterOptions::IsDefaultEncoding() const { return actualEncoding_ == platform::SystemDefaultEncoding(); }
+bool DocumentExporterOptions::IsDefaultEncoding() const {
+  return platform::NormalizeEncodingName(actualEncoding_) == platform::SystemDefaultEncoding();
+}
 
 void DocumentExporterOptions::CopyFrom(const DocumentExporterOptions& other) {
   SetActualEncoding(other.actualEncoding_);

@@ -1,0 +1,63 @@
+// A document with its format services: the load, save and new-document sequences used by the
+// editing control and the command-line program.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "formats/FormatRegistry.h"
+#include "model/DocumentModel.h"
+
+namespace zeda {
+
+class DocumentServer {
+ public:
+  DocumentServer();
+
+  DocumentModel& Model() noexcept { return *model_; }
+  DocumentImportManagerService& ImportManager() noexcept { return importManager_; }
+  DocumentExportManagerService& ExportManager() noexcept { return exportManager_; }
+
+  // Clears to the empty document. With `raiseDocumentClosing`, a modified document is closed only if
+  // CanCloseExistingDocument allows it.
+  bool CreateNewDocument(bool raiseDocumentClosing = false);
+  bool CanCloseExistingDocument();
+
+  // Picks the importer by extension (and, with fallback, plain text), loads the file, and on any
+  // error puts back the previous file name, format and password before re-raising.
+  void LoadDocument(const std::string& fileName, DocumentFormat format = DocumentFormat::Undefined,
+                    const std::string& encoding = {});
+  // Tries `format`, then the format detected by content, then every other rated format; true when
+  // one succeeded. The format that loaded becomes CurrentFormat.
+  bool LoadDocument(InputStream& stream, DocumentFormat format, const std::string& sourceUri = {},
+                    const std::string& encoding = {});
+  // Exports into memory first, then replaces the file atomically; a failed export or write leaves
+  // the file as it was.
+  // False when the user abandoned the save (protection question).
+  bool SaveDocument(const std::string& fileName, DocumentFormat format, const std::string& encoding = {});
+  void SaveDocument(OutputStream& stream, DocumentFormat format, const std::string& encoding = {},
+                    const std::string& targetUri = {});
+  DocumentFormat AutodetectDocumentFormat(const std::string& fileName, bool useFormatFallback) const;
+
+  // Asked before a password-protected document is saved in a format that loses the protection;
+  // no handler, or false, abandons the save.
+  std::function<bool(const std::string& question)> onConfirmProtectionLoss_;
+  // Asked when a modified document would be closed; no handler means allowed.
+  std::function<bool()> onDocumentClosing_;
+
+ private:
+  // Loads with one importer; throws on failure (the model is left consistent).
+  void LoadWithFormat(InputStream& stream, DocumentFormat format, const std::string& sourceUri,
+                      const std::string& encoding);
+  bool ExportToStream(OutputStream& stream, DocumentFormat format, const std::string& encoding,
+                      const std::string& targetUri);
+  bool TryLoad(InputStream& stream, DocumentFormat format, const std::string& sourceUri, const std::string& encoding);
+
+  std::unique_ptr<DocumentModel> model_;
+  DocumentImportManagerService importManager_;
+  DocumentExportManagerService exportManager_;
+};
+
+}  // namespace zeda

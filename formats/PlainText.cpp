@@ -1,0 +1,203 @@
+#include "formats/PlainText.h"
+
+#include <exception>
+
+#include "model/Exceptions.h"
+#include "model/PieceTable.h"
+#include "platform/TextEncoding.h"
+
+namespace zeda {
+
+namespace {
+
+constexpr size_t kDetectionLimit = 4096;
+constexpr size_t kDetectionBlock = 1024;
+
+bool EndsWith(const std::string& s, std::string_view suffix) {
+  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::optional<std::string> DetectStreamEncoding(const InputStream& stream) {
+  auto bytes = stream.RemainingBytes();
+  platform::CharsetDetector detector;
+  for (size_t offset = 0; offset < bytes.size() && offset < kDetectionLimit; offset += kDetectionBlock) {
+    size_t take = std::min({kDetectionBlock, bytes.size() - offset, kDetectionLimit - offset});
+    if (detector.Feed(bytes.subspan(offset, take))) break;
+  }
+  auto result = detector.Result();
+  if (result && !platform::IsEncodingSupported(*result)) return std::nullopt;
+  return result;
+}
+
+}  // namespace
+
+const FileDialogFilter& PlainTextImporter::Filter() const {
+  static const FileDialogFilter filter("Text Files", {"txt"});
+  return filter;
+}
+
+const FileDialogFilter& PlainTextExporter::Filter() const {
+  static const FileDialogFilter filter("Text Files", {"txt"});
+  return filter;
+}
+
+int32_t PlainTextImporter::Calculate(const InputStream& stream) const {
+  return stream.IsFileStream() && EndsWith(stream.FileName(), ".txt") ? 0x7FFF : 0;
+}
+
+bool PlainTextImporter::LoadDocument(DocumentModel& model, InputStream& stream,
+                                     DocumentImporterOptions& options) const {
+  model.onBeforeImport_.Raise(DocumentFormat::PlainText, options);
+  auto* plainOptions = dynamic_cast<PlainTextDocumentImporterOptions*>(&options);
+  if (plainOptions && plainOptions->AutoDetectEncoding() && options.IsDefaultEncoding()) {
+    if (auto detected = DetectStreamEncoding(stream)) options.SetActualEncoding(*detected);
+  }
+  if (options.ActualEncoding().empty()) options.SetActualEncoding(platform::SystemDefaultEncoding());
+  std::u16string text;
+  try {
+    auto bytes = stream.Bytes();
+    auto mark = platform::DetectByteOrderMark(bytes);
+    std::string encoding = options.ActualEncoding();
+    // A byte-order mark says what the bytes are more reliably than any guess or default.
+    if (mark != platform::ByteOrderMark::None) {
+      encoding = std::string(platform::ByteOrderMarkEncoding(mark));
+      options.SetActualEncoding(encoding);
+    }
+    text = platform::Decode(bytes.subspan(platform::ByteOrderMarkLength(mark)), encoding);
+  } catch (...) {
+    model.RaiseInvalidFormatException(std::current_exception());
+    SetDocumentPlainTextContent(model, u"", DocumentModelChangeType::LoadNewDocument);
+    return true;
+  }
+  try {
+    SetDocumentPlainTextContent(model, text, DocumentModelChangeType::LoadNewDocument);
+  } catch (...) {
+    model.RaiseInvalidFormatException(std::current_exception());
+  }
+  return true;
+}
+
+void SetDocumentPlainTextContent(DocumentModel& model, std::u16string_view text, DocumentModelChangeType changeType) {
+  model.BeginSetContent();
+  try {
+    PieceTable* pieceTable = model.MainPieceTable();
+    TextRunBase* mark = pieceTable->Runs()[0];
+    InputPosition position{pieceTable, 0, 0, mark->CharacterPropertiesIndex(), mark->CharacterStyleIndex()};
+    const bool paragraphsAllowed = model.DocumentCapabilities().ParagraphsAllowed();
+    std::u16string line;
+    size_t i = 0;
+    const size_t n = text.size();
+    while (true) {
+      // One line: up to CR or LF, with no-break spaces as spaces and section marks as breaks.
+      line.clear();
+      size_t j = i;
+      for (; j < n; ++j) {
+        char16_t ch = text[j];
+        if (ch == u'\r' || ch == u'\n' || ch == Characters::SectionMark) break;
+        line.push_back(ch == Characters::NonBreakingSpace ? Characters::Space : ch);
+      }
+      pieceTable->InsertTextCore(position, line);
+      if (j >= n) break;
+      // CR LF and LF CR are one break; a section mark counts as a CR.
+      char16_t ch = text[j] == Characters::SectionMark ? u'\r' : text[j];
+      size_t next = j + 1;
+      if (next < n && ((ch == u'\r' && text[next] == u'\n') || (ch == u'\n' && text[next] == u'\r'))) ++next;
+      // A text that ends with a line break has no empty last line.
+      if (next >= n) break;
+      if (paragraphsAllowed)
+        pieceTable->InsertParagraphCore(position);
+      else
+        pieceTable->InsertTextCore(position, u" ");
+      i = next;
+    }
+  } catch (...) {
+    model.EndSetContent(changeType, false);
+    throw;
+  }
+  model.EndSetContent(changeType, false);
+}
+
+namespace {
+
+// Writes the plain text of the document walk.
+class PlainTextDocumentModelExporter final : public DocumentModelExporter {
+ public:
+  PlainTextDocumentModelExporter(DocumentModel* model, PlainTextDocumentExporterOptions& options)
+      : DocumentModelExporter(model, options), plain_(options) {}
+
+  std::u16string TakeText() { return std::move(text_); }
+
+ protected:
+  bool ShouldExportHiddenText() const override { return plain_.exportHiddenText; }
+
+  void ExportFieldCodeStartRun(const FieldCodeStartRun&) override { WriteMarker(plain_.fieldCodeStartMarker); }
+  void ExportFieldCodeEndRun(const FieldCodeEndRun&) override { WriteMarker(plain_.fieldCodeEndMarker); }
+  void ExportFieldResultEndRun(const FieldResultEndRun&) override { WriteMarker(plain_.fieldResultEndMarker); }
+
+  void ExportTextRun(const TextRun& run) override {
+    const auto& buffer = pieceTable_->TextBuffer();
+    buffer.ForEachPiece(run.StartIndex(), run.GetLength(), [&](std::u16string_view piece) {
+      for (char16_t ch : piece) {
+        if (ch == Characters::LineBreak)
+          text_ += u"\r\n";
+        else
+          text_.push_back(ch);
+      }
+    });
+  }
+  void ExportParagraphRun(const ParagraphRun&) override { text_ += u"\r\n"; }
+  void ExportSectionRun(const SectionRun&) override { text_ += u"\r\n"; }
+
+ private:
+  void WriteMarker(const std::u16string& marker) {
+    if (plain_.exportHiddenText && !marker.empty()) text_ += marker;
+  }
+
+  PlainTextDocumentExporterOptions& plain_;
+  std::u16string text_;
+};
+
+}  // namespace
+
+std::u16string ExportPlainText(DocumentModel& model, const PlainTextDocumentExporterOptions& options) {
+  PlainTextDocumentExporterOptions copy(options);
+  PlainTextDocumentModelExporter exporter(&model, copy);
+  exporter.Export();
+  std::u16string text = exporter.TakeText();
+  // One final line break is not written.
+  size_t n = text.size();
+  if (n >= 2 && ((text[n - 2] == u'\r' && text[n - 1] == u'\n') || (text[n - 2] == u'\n' && text[n - 1] == u'\r')))
+    text.resize(n - 2);
+  else if (n >= 1 && (text[n - 1] == u'\r' || text[n - 1] == u'\n'))
+    text.resize(n - 1);
+  return text;
+}
+
+bool PlainTextExporter::SaveDocument(DocumentModel& model, OutputStream& stream,
+                                     DocumentExporterOptions& options) const {
+  PlainTextDocumentExporterOptions fallback;
+  auto* plain = dynamic_cast<PlainTextDocumentExporterOptions*>(&options);
+  if (!plain) {
+    fallback.CopyFrom(options);
+    plain = &fallback;
+  }
+  model.onBeforeExport_.Raise(DocumentFormat::PlainText, options);
+  std::u16string text = ExportPlainText(model, *plain);
+  std::string encoding = platform::NormalizeEncodingName(options.ActualEncoding().empty()
+                                                             ? platform::SystemDefaultEncoding()
+                                                             : options.ActualEncoding());
+  auto encoded = platform::Encode(text, encoding);
+  if (encoded.unmappableCount > 0) {
+    // Never drop characters silently: the user chose an encoding that cannot hold this text.
+    throw EngineException("The text contains " + std::to_string(encoded.unmappableCount) +
+                          " character(s) that cannot be saved in the encoding " + encoding + " (the first at position " +
+                          std::to_string(encoded.firstUnmappableIndex) + ")");
+  }
+  if (plain->writeEncodingPreamble && !options.IsDefaultEncoding())
+    stream.Write(platform::EncodingPreamble(encoding));
+  stream.Write(encoded.bytes);
+  model.onAfterExport_.Raise(DocumentFormat::PlainText, options);
+  return true;
+}
+
+}  // namespace zeda
