@@ -17,8 +17,32 @@ bool EndsWith(const std::string& s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// True when the sample is well-formed UTF-8 (a sequence cut off by the end of the sample counts as
+// well-formed). Legacy single-byte text almost never forms valid multi-byte sequences by accident,
+// while the statistical detector misreads short UTF-8 text as a Greek or Cyrillic code page.
+bool LooksLikeUtf8(std::span<const uint8_t> bytes) {
+  size_t i = 0;
+  const size_t n = bytes.size();
+  while (i < n) {
+    uint8_t b = bytes[i];
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t length = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    if (length == 0 || b == 0xC0 || b == 0xC1 || b > 0xF4) return false;
+    for (size_t k = 1; k < length; ++k) {
+      if (i + k >= n) return true;
+      if ((bytes[i + k] & 0xC0) != 0x80) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
 std::optional<std::string> DetectStreamEncoding(const InputStream& stream) {
   auto bytes = stream.RemainingBytes();
+  if (LooksLikeUtf8(bytes.subspan(0, std::min(bytes.size(), kDetectionLimit)))) return std::string("UTF-8");
   platform::CharsetDetector detector;
   for (size_t offset = 0; offset < bytes.size() && offset < kDetectionLimit; offset += kDetectionBlock) {
     size_t take = std::min({kDetectionBlock, bytes.size() - offset, kDetectionLimit - offset});

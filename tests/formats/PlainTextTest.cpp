@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "formats/DocumentServer.h"
+#include "formats/PlainText.h"
+#include "model/Exceptions.h"
+#include "model/PieceTable.h"
+#include "platform/FileSystem.h"
+#include "platform/TextEncoding.h"
+
+namespace zeda {
+namespace {
+
+std::vector<uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
+
+std::vector<std::u16string> ParagraphTexts(DocumentModel& model) {
+  PieceTable* pt = model.MainPieceTable();
+  std::vector<std::u16string> result;
+  for (int32_t i = 0; i < pt->GetParagraphCount(); ++i) {
+    Paragraph* p = pt->Paragraphs()[i];
+    result.push_back(pt->GetText(p->GetLogPosition(), p->GetEndLogPosition()));
+  }
+  return result;
+}
+
+struct Loaded {
+  DocumentServer server;
+  std::vector<std::string> errors;
+};
+
+std::unique_ptr<Loaded> LoadBytes(std::vector<uint8_t> bytes, const std::string& encoding = {},
+                                  const std::string& name = "a.txt") {
+  auto loaded = std::make_unique<Loaded>();
+  auto* raw = loaded.get();
+  loaded->server.Model().onInvalidFormatException_.Add([raw](std::exception_ptr e) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const std::exception& ex) {
+      raw->errors.push_back(ex.what());
+    }
+  });
+  InputStream stream(std::move(bytes), name);
+  EXPECT_TRUE(loaded->server.LoadDocument(stream, DocumentFormat::PlainText, name, encoding));
+  return loaded;
+}
+
+std::string SaveText(DocumentServer& server, const std::string& encoding = {}) {
+  OutputStream out;
+  server.SaveDocument(out, DocumentFormat::PlainText, encoding);
+  return std::string(out.Data().begin(), out.Data().end());
+}
+
+TEST(PlainTextImport, LineBreaksBecomeParagraphs) {
+  struct Case {
+    const char* input;
+    std::vector<std::u16string> paragraphs;
+  } cases[] = {
+      {"a\r\nb\n\rc", {u"a", u"b", u"c"}},
+      {"a\r\n", {u"a"}},
+      {"", {u""}},
+      {"a\rb\nc", {u"a", u"b", u"c"}},
+      {"a\n\nb", {u"a", u"", u"b"}},
+      {"\r\n\r\n", {u"", u""}},
+      {"tab\there", {u"tab\there"}},
+  };
+  for (const auto& c : cases) {
+    auto loaded = LoadBytes(Bytes(c.input));
+    EXPECT_EQ(ParagraphTexts(loaded->server.Model()), c.paragraphs) << c.input;
+    EXPECT_EQ(loaded->server.Model().MainPieceTable()->CheckIntegrity(), "");
+  }
+}
+
+TEST(PlainTextImport, NoBreakSpaceAndSectionMark) {
+  auto loaded = LoadBytes(Bytes("a\xC2\xA0" "b\x1D" "c"));
+  EXPECT_EQ(ParagraphTexts(loaded->server.Model()), (std::vector<std::u16string>{u"a b", u"c"}));
+}
+
+TEST(PlainTextImport, EmptyFileGivesTheEmptyDocument) {
+  auto loaded = LoadBytes({});
+  EXPECT_TRUE(loaded->server.Model().IsEmpty());
+  EXPECT_FALSE(loaded->server.Model().Modified());
+  EXPECT_FALSE(loaded->server.Model().History().CanUndo());
+}
+
+TEST(PlainTextImport, ByteOrderMarksAreSkippedAndDecide) {
+  const std::u16string expected = u"Žluťoučký kůň";
+  std::string utf8 = platform::Utf16ToUtf8(expected);
+  auto withBom = LoadBytes(Bytes("\xEF\xBB\xBF" + utf8));
+  EXPECT_EQ(ParagraphTexts(withBom->server.Model()), std::vector<std::u16string>{expected});
+  for (auto encoding : {"UTF-16LE", "UTF-16BE"}) {
+    auto encoded = platform::Encode(expected, encoding);
+    std::string bytes = std::string(platform::EncodingPreamble(encoding)) + encoded.bytes;
+    auto loaded = LoadBytes(Bytes(bytes));
+    EXPECT_EQ(ParagraphTexts(loaded->server.Model()), std::vector<std::u16string>{expected}) << encoding;
+  }
+}
+
+TEST(PlainTextImport, ExplicitLegacyEncoding) {
+  auto encoded = platform::Encode(u"Příliš žluťoučký kůň", "WINDOWS-1250");
+  auto loaded = LoadBytes(Bytes(encoded.bytes), "windows-1250");
+  EXPECT_EQ(ParagraphTexts(loaded->server.Model()), std::vector<std::u16string>{u"Příliš žluťoučký kůň"});
+}
+
+TEST(PlainTextImport, HostileInputLoadsWithoutCrashing) {
+  std::mt19937 random(42);
+  std::vector<uint8_t> binary(100000);
+  for (auto& b : binary) b = static_cast<uint8_t>(random());
+  std::vector<std::vector<uint8_t>> inputs = {
+      binary,
+      Bytes(std::string("nul\0inside\0\0", 12)),
+      Bytes("\xC3\x28 invalid \xE2\x82 utf8 \xF0\x90\x28"),
+      std::vector<uint8_t>(5 * 1024 * 1024, 'x'),  // one long line
+  };
+  for (auto& input : inputs) {
+    auto loaded = LoadBytes(input, "UTF-8");
+    EXPECT_EQ(loaded->server.Model().MainPieceTable()->CheckIntegrity(), "");
+    EXPECT_TRUE(loaded->errors.empty());
+  }
+}
+
+TEST(PlainTextImport, UnknownEncodingIsReportedAndTheDocumentStaysConsistent) {
+  auto loaded = LoadBytes(Bytes("abc"), "no-such-encoding");
+  ASSERT_EQ(loaded->errors.size(), 1u);
+  EXPECT_NE(loaded->errors[0].find("no-such-encoding"), std::string::npos);
+  EXPECT_TRUE(loaded->server.Model().IsEmpty());
+}
+
+TEST(PlainTextExport, LineBreaksAndFinalMark) {
+  auto loaded = LoadBytes(Bytes("a\nb"));
+  EXPECT_EQ(SaveText(loaded->server), "a\r\nb");
+  // A soft line break inside a paragraph is written as CR LF.
+  DocumentModel& model = loaded->server.Model();
+  model.MainPieceTable()->InsertText(1, u"\x0B" "x");
+  EXPECT_EQ(SaveText(loaded->server), "a\r\nx\r\nb");
+}
+
+TEST(PlainTextExport, FieldCodesAreHiddenUnlessAsked) {
+  DocumentServer server;
+  PieceTable* pt = server.Model().MainPieceTable();
+  pt->InsertText(0, u"ab");
+  pt->CreateField(1, u"PAGE", u"7");
+  EXPECT_EQ(SaveText(server), "a7b");
+  auto* options =
+      static_cast<PlainTextDocumentExporterOptions*>(server.Model().DocumentExportOptions().GetOptions(DocumentFormat::PlainText));
+  options->exportHiddenText = true;
+  options->fieldCodeStartMarker = u"<";
+  options->fieldCodeEndMarker = u"|";
+  options->fieldResultEndMarker = u">";
+  EXPECT_EQ(SaveText(server), "a<PAGE|7>b");
+}
+
+TEST(PlainTextExport, EncodingsAndPreamble) {
+  auto loaded = LoadBytes(Bytes("Zdeněk\nŁódź"));
+  // The default encoding (UTF-8 here) gets no byte-order mark.
+  EXPECT_EQ(SaveText(loaded->server), "Zdeněk\r\nŁódź");
+  std::string utf16 = SaveText(loaded->server, "UTF-16LE");
+  EXPECT_EQ(utf16.substr(0, 2), "\xFF\xFE");
+  EXPECT_EQ(utf16.size(), 2 + 2 * std::u16string(u"Zdeněk\r\nŁódź").size());
+  // A legacy encoding that cannot hold the text is an error, never silent loss.
+  OutputStream out;
+  EXPECT_THROW(loaded->server.SaveDocument(out, DocumentFormat::PlainText, "WINDOWS-1252"), EngineException);
+  EXPECT_EQ(SaveText(loaded->server, "WINDOWS-1250"), platform::Encode(u"Zdeněk\r\n", "WINDOWS-1250").bytes +
+                                                           platform::Encode(u"Łódź", "WINDOWS-1250").bytes);
+}
+
+TEST(PlainTextRoundTrip, UnicodeFilesSaveBackByteIdentical) {
+  struct Case {
+    std::string bytes;
+    std::string encoding;  // what to save with
+  } cases[] = {
+      {"first line\r\nsecond ž line\r\nthird", ""},
+      {std::string("\xFF\xFE") + platform::Encode(u"one\r\ntwo ř", "UTF-16LE").bytes, "UTF-16LE"},
+      {std::string("\xFE\xFF") + platform::Encode(u"one\r\ntwo ř", "UTF-16BE").bytes, "UTF-16BE"},
+  };
+  for (const auto& c : cases) {
+    auto loaded = LoadBytes(Bytes(c.bytes));
+    EXPECT_EQ(SaveText(loaded->server, c.encoding), c.bytes) << c.encoding;
+  }
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    char pattern[] = "/tmp/zeda-formats-XXXXXX";
+    path_ = mkdtemp(pattern);
+  }
+  ~TempDir() { std::filesystem::remove_all(path_); }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+void WriteFile(const std::string& path, std::string_view content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string ReadFile(const std::string& path) {
+  auto bytes = platform::ReadFileBytes(path);
+  return {bytes.begin(), bytes.end()};
+}
+
+TEST(DocumentFiles, LoadAndSaveFailuresAreClearAndLeaveFilesAlone) {
+  TempDir dir;
+  DocumentServer server;
+  EXPECT_THROW(server.LoadDocument(dir / "missing.txt"), platform::FileError);
+  EXPECT_THROW(server.LoadDocument(dir.Path()), platform::FileError);
+  EXPECT_EQ(server.Model().DocumentSaveOptions().CurrentFileName(), "");
+
+  WriteFile(dir / "in.txt", "hello");
+  server.LoadDocument(dir / "in.txt");
+  EXPECT_EQ(server.Model().DocumentSaveOptions().CurrentFormat(), DocumentFormat::PlainText);
+  // A failed export (unsupported format, unencodable text) leaves an existing target untouched.
+  WriteFile(dir / "out.txt", "precious");
+  EXPECT_THROW(server.SaveDocument(dir / "out.txt", DocumentFormat::Rtf), EngineException);
+  server.Model().MainPieceTable()->InsertText(0, u"€");
+  EXPECT_THROW(server.SaveDocument(dir / "out.txt", DocumentFormat::PlainText, "ISO-8859-2"), EngineException);
+  EXPECT_EQ(ReadFile(dir / "out.txt"), "precious");
+  EXPECT_THROW(server.SaveDocument(dir / "no-such-dir/out.txt", DocumentFormat::PlainText), platform::FileError);
+  EXPECT_TRUE(server.SaveDocument(dir / "out.txt", DocumentFormat::PlainText));
+  EXPECT_EQ(ReadFile(dir / "out.txt"), "€hello");
+}
+
+TEST(DocumentFiles, UnknownExtensionOpensAsPlainText) {
+  TempDir dir;
+  WriteFile(dir / "notes.xyz", "line one\nline two");
+  WriteFile(dir / "NOTES.TXT", "upper");
+  DocumentServer server;
+  EXPECT_EQ(server.AutodetectDocumentFormat(dir / "NOTES.TXT", false), DocumentFormat::PlainText);
+  EXPECT_EQ(server.AutodetectDocumentFormat(dir / "notes.xyz", false), DocumentFormat::Undefined);
+  server.LoadDocument(dir / "notes.xyz");
+  EXPECT_EQ(server.Model().MainPieceTable()->GetParagraphCount(), 2);
+  // The content rating only answers to a lower-case ".txt".
+  PlainTextImporter importer;
+  EXPECT_EQ(importer.Calculate(InputStream({1}, "a.txt")), 0x7FFF);
+  EXPECT_EQ(importer.Calculate(InputStream({1}, "NOTES.TXT")), 0);
+}
+
+TEST(DocumentFiles, ProtectedDocumentAsksBeforeLosingProtection) {
+  TempDir dir;
+  WriteFile(dir / "out.txt", "untouched");
+  DocumentServer server;
+  server.Model().SetEncryptionPassword(u"secret");
+  std::string asked;
+  server.onConfirmProtectionLoss_ = [&](const std::string& q) {
+    asked = q;
+    return false;
+  };
+  EXPECT_FALSE(server.SaveDocument(dir / "out.txt", DocumentFormat::PlainText));
+  EXPECT_NE(asked.find("password protected"), std::string::npos);
+  EXPECT_EQ(ReadFile(dir / "out.txt"), "untouched");
+}
+
+// Every text file of the shared corpus loads to the characters iconv decodes from the same bytes.
+TEST(Corpus, TextFilesLoadToTheRightCharacters) {
+  std::filesystem::path dir = std::filesystem::path(ZEDA_CORPUS_DIR) / "txt";
+  if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "corpus not present";
+  struct Case {
+    const char* file;
+    const char* encoding;
+    bool detected;  // auto-detection is expected to find it on its own
+  } cases[] = {
+      {"czech-windows-1250.txt", "WINDOWS-1250", false},
+      {"polish-windows-1250.txt", "WINDOWS-1250", false},
+      {"german-windows-1252.txt", "WINDOWS-1252", false},
+      {"windows-1252-0x85-lines.txt", "WINDOWS-1252", false},
+      {"russian-cp866.txt", "CP866", false},
+      {"utf16le-bom-subtitles.txt", "UTF-16LE", true},
+      {"utf16be-bom-subtitles.txt", "UTF-16BE", true},
+      {"korean-utf8-nobom.txt", "UTF-8", true},
+      {"multilingual-utf8-nobom.txt", "UTF-8", true},
+      {"welsh-utf8-bom-crlf.txt", "UTF-8", true},
+  };
+  for (const auto& c : cases) {
+    std::string path = (dir / c.file).string();
+    auto bytes = platform::ReadFileBytes(path);
+    size_t bom = platform::ByteOrderMarkLength(platform::DetectByteOrderMark(bytes));
+    std::string command = std::string("iconv -f ") + c.encoding + " -t UTF-16LE '" + path + "'";
+    std::string reference;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char buffer[65536];
+      size_t n;
+      while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) reference.append(buffer, n);
+      pclose(pipe);
+    }
+    std::u16string expected(reference.size() / 2, u'\0');
+    for (size_t i = 0; i < expected.size(); ++i)
+      expected[i] = static_cast<char16_t>(static_cast<uint8_t>(reference[2 * i]) |
+                                          (static_cast<uint8_t>(reference[2 * i + 1]) << 8));
+    if (!expected.empty() && expected[0] == u'\xFEFF') expected.erase(0, 1);
+    (void)bom;
+    DocumentServer server;
+    InputStream stream(bytes, path);
+    ASSERT_TRUE(server.LoadDocument(stream, DocumentFormat::PlainText, path, c.detected ? "" : c.encoding)) << c.file;
+    // What the document holds, joined with the line breaks the exporter writes, must equal the
+    // decoded file with its line breaks normalised the same way.
+    PlainTextDocumentExporterOptions options;
+    std::u16string actual = ExportPlainText(server.Model(), options);
+    std::u16string normalised;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      char16_t ch = expected[i];
+      if (ch == u'\r' || ch == u'\n') {
+        if (i + 1 < expected.size() && expected[i + 1] != ch && (expected[i + 1] == u'\r' || expected[i + 1] == u'\n'))
+          ++i;
+        normalised += u"\r\n";
+      } else {
+        normalised += ch == u'\xA0' ? u' ' : ch;
+      }
+    }
+    // Loading drops one final line break (no empty last paragraph) and so does export.
+    if (normalised.ends_with(u"\r\n")) normalised.resize(normalised.size() - 2);
+    EXPECT_EQ(actual, normalised) << c.file;
+  }
+}
+
+}  // namespace
+}  // namespace zeda
