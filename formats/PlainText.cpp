@@ -1,5 +1,6 @@
 #include "formats/PlainText.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "model/Exceptions.h"
@@ -112,15 +113,22 @@ void SetDocumentPlainTextContent(DocumentModel& model, std::u16string_view text,
     size_t i = 0;
     const size_t n = text.size();
     while (true) {
-      // One line: up to CR or LF, with no-break spaces as spaces and section marks as breaks.
-      line.clear();
+      // One line: up to CR or LF or a section mark; no-break spaces become spaces (a copy is made
+      // only for lines that hold one).
       size_t j = i;
+      bool hasNoBreakSpace = false;
       for (; j < n; ++j) {
         char16_t ch = text[j];
         if (ch == u'\r' || ch == u'\n' || ch == Characters::SectionMark) break;
-        line.push_back(ch == Characters::NonBreakingSpace ? Characters::Space : ch);
+        hasNoBreakSpace |= ch == Characters::NonBreakingSpace;
       }
-      pieceTable->InsertTextCore(position, line);
+      std::u16string_view slice = text.substr(i, j - i);
+      if (hasNoBreakSpace) {
+        line.assign(slice);
+        std::replace(line.begin(), line.end(), Characters::NonBreakingSpace, Characters::Space);
+        slice = line;
+      }
+      pieceTable->InsertTextCore(position, slice);
       if (j >= n) break;
       // CR LF and LF CR are one break; a section mark counts as a CR.
       char16_t ch = text[j] == Characters::SectionMark ? u'\r' : text[j];
@@ -150,6 +158,7 @@ class PlainTextDocumentModelExporter final : public DocumentModelExporter {
       : DocumentModelExporter(model, options), plain_(options) {}
 
   std::u16string TakeText() { return std::move(text_); }
+  void Reserve(size_t size) { text_.reserve(size); }
 
  protected:
   bool ShouldExportHiddenText() const override { return plain_.exportHiddenText; }
@@ -161,11 +170,15 @@ class PlainTextDocumentModelExporter final : public DocumentModelExporter {
   void ExportTextRun(const TextRun& run) override {
     const auto& buffer = pieceTable_->TextBuffer();
     buffer.ForEachPiece(run.StartIndex(), run.GetLength(), [&](std::u16string_view piece) {
-      for (char16_t ch : piece) {
-        if (ch == Characters::LineBreak)
-          text_ += u"\r\n";
-        else
-          text_.push_back(ch);
+      for (size_t from = 0; from <= piece.size();) {
+        size_t at = piece.find(Characters::LineBreak, from);
+        if (at == std::u16string_view::npos) {
+          text_.append(piece.substr(from));
+          break;
+        }
+        text_.append(piece.substr(from, at - from));
+        text_ += u"\r\n";
+        from = at + 1;
       }
     });
   }
@@ -186,6 +199,8 @@ class PlainTextDocumentModelExporter final : public DocumentModelExporter {
 std::u16string ExportPlainText(DocumentModel& model, const PlainTextDocumentExporterOptions& options) {
   PlainTextDocumentExporterOptions copy(options);
   PlainTextDocumentModelExporter exporter(&model, copy);
+  PieceTable* main = model.MainPieceTable();
+  exporter.Reserve(static_cast<size_t>(main->GetDocumentEndLogPosition()) + 2 * main->GetParagraphCount() + 2);
   exporter.Export();
   std::u16string text = exporter.TakeText();
   // One final line break is not written.

@@ -57,6 +57,7 @@ void ParagraphCollection::DeleteParagraphs(IndexedTreeNodeBase* node) {
 }
 
 void ParagraphCollection::Clear() {
+  InvalidateCursor();
   DeleteParagraphs(root_.get());
   root_ = std::make_unique<IndexedTreeNodeLeafLevel>();
 }
@@ -84,9 +85,14 @@ IndexedTreeNodeLeafLevel* ParagraphCollection::FindLeaf(ParagraphIndex index, in
 
 Paragraph* ParagraphCollection::operator[](ParagraphIndex index) const {
   if (index < 0 || index >= Count()) throw ArgumentOutOfRangeException("index");
+  if (cursorLeaf_ && index >= cursorStart_ && index < cursorStart_ + static_cast<int32_t>(cursorLeaf_->items_.size()))
+    return cursorLeaf_->items_[static_cast<size_t>(index - cursorStart_)];
   int32_t pos;
   Base base;
-  return FindLeaf(index, pos, base)->items_[static_cast<size_t>(pos)];
+  const IndexedTreeNodeLeafLevel* leaf = FindLeaf(index, pos, base);
+  cursorLeaf_ = leaf;
+  cursorStart_ = index - pos;
+  return leaf->items_[static_cast<size_t>(pos)];
 }
 
 bool ParagraphCollection::NormaliseLocal(IndexedTreeNodeBase* node) {
@@ -130,6 +136,7 @@ void ParagraphCollection::Insert(ParagraphIndex index, std::unique_ptr<Paragraph
                                  RunIndex lastRunIndex, DocumentLogPosition logPosition) {
   if (index < 0 || index > Count()) throw ArgumentOutOfRangeException("index");
   if (!paragraph) throw ArgumentNilException("paragraph");
+  InvalidateCursor();
   int32_t pos;
   Base base;
   IndexedTreeNodeLeafLevel* leaf = FindLeaf(index, pos, base);
@@ -237,6 +244,7 @@ void ParagraphCollection::SplitIfNeeded(IndexedTreeNodeBase* node, size_t insert
 
 std::unique_ptr<Paragraph> ParagraphCollection::Extract(ParagraphIndex index) {
   if (index < 0 || index >= Count()) throw ArgumentOutOfRangeException("index");
+  InvalidateCursor();
   int32_t pos;
   Base base;
   IndexedTreeNodeLeafLevel* leaf = FindLeaf(index, pos, base);
@@ -363,6 +371,19 @@ int32_t ParagraphCollection::Depth() const noexcept {
   for (const IndexedTreeNodeBase* node = root_.get(); !node->IsLeaf(); ++depth)
     node = static_cast<const IndexedTreeNodeMiddleLevel*>(node)->children_.front().get();
   return depth;
+}
+
+std::vector<int32_t> ParagraphCollection::LeafSizes() const {
+  std::vector<int32_t> sizes;
+  auto walk = [&](auto&& self, const IndexedTreeNodeBase* node) -> void {
+    if (node->IsLeaf()) {
+      sizes.push_back(static_cast<int32_t>(static_cast<const IndexedTreeNodeLeafLevel*>(node)->items_.size()));
+      return;
+    }
+    for (const auto& child : static_cast<const IndexedTreeNodeMiddleLevel*>(node)->children_) self(self, child.get());
+  };
+  walk(walk, root_.get());
+  return sizes;
 }
 
 std::string ParagraphCollection::CheckIntegrity() const {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "model/Paragraph.h"
@@ -84,6 +85,8 @@ class ParagraphCollection {
 
   // Depth of the tree (1 for a single leaf); for tests and diagnostics.
   int32_t Depth() const noexcept;
+  // Paragraph counts of the leaves in document order; for tests and diagnostics.
+  std::vector<int32_t> LeafSizes() const;
   // Verifies every node invariant; returns an empty string or a description of the first fault.
   std::string CheckIntegrity() const;
 
@@ -99,7 +102,14 @@ class ParagraphCollection {
   void Shift(IndexedTreeNodeBase* node, int32_t nodeStart, int32_t from, int32_t to, int32_t dRun, int32_t dLen);
   static void DeleteParagraphs(IndexedTreeNodeBase* node);
 
+  void InvalidateCursor() const noexcept { cursorLeaf_ = nullptr; }
+
   std::unique_ptr<IndexedTreeNodeBase> root_;
+  // The leaf last looked up by index and the absolute index of its first paragraph, so that reading
+  // along in order, or asking for the same paragraph again, skips the walk from the root. Any
+  // insertion or removal drops it; position shifts leave indices alone and keep it.
+  mutable const IndexedTreeNodeLeafLevel* cursorLeaf_ = nullptr;
+  mutable int32_t cursorStart_ = 0;
 };
 
 }  // namespace zeda
