@@ -6,17 +6,16 @@ namespace zeda {
 
 void DocumentImporterOptions::ResetBase() {
   actualEncoding_ = platform::SystemDefaultEncoding();
+  actualEncodingSet_ = false;
   sourceUri_.clear();
   lineBreakSubstitute_ = LineBreakSubstitute::None;
   updateField_ = {};
 }
 
-bool DocumentImporterOptions::IsDefaultEncoding() const {
-  return platform::NormalizeEncodingName(actualEncoding_) == platform::SystemDefaultEncoding();
-}
 
 void DocumentImporterOptions::CopyFrom(const DocumentImporterOptions& other) {
-  SetActualEncoding(other.actualEncoding_);
+  Set(actualEncoding_, other.actualEncoding_, "ActualEncoding");
+  actualEncodingSet_ = other.actualEncodingSet_;
   SetSourceUri(other.sourceUri_);
   SetLineBreakSubstitute(other.lineBreakSubstitute_);
   SetUpdateField(other.updateField_);

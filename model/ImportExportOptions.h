@@ -45,19 +45,24 @@ class DocumentImporterOptions : public NotificationOptions {
   virtual void CopyFrom(const DocumentImporterOptions& other);
 
   const std::string& ActualEncoding() const noexcept { return actualEncoding_; }
-  void SetActualEncoding(std::string value) { Set(actualEncoding_, std::move(value), "ActualEncoding"); }
+  void SetActualEncoding(std::string value) {
+    actualEncodingSet_ = true;
+    Set(actualEncoding_, std::move(value), "ActualEncoding");
+  }
   const std::string& SourceUri() const noexcept { return sourceUri_; }
   void SetSourceUri(std::string value) { Set(sourceUri_, std::move(value), "SourceUri"); }
   zeda::LineBreakSubstitute LineBreakSubstitute() const noexcept { return lineBreakSubstitute_; }
   void SetLineBreakSubstitute(zeda::LineBreakSubstitute value) { Set(lineBreakSubstitute_, value, "LineBreakSubstitute"); }
   const UpdateFieldOptions& UpdateField() const noexcept { return updateField_; }
   void SetUpdateField(UpdateFieldOptions value) { Set(updateField_, value, "UpdateField"); }
-  // True while the encoding is still the default one, so content detection may replace it.
-  bool IsDefaultEncoding() const;
+  // True until somebody chose an encoding (even one equal to the default), so content detection
+  // may replace it.
+  bool IsDefaultEncoding() const noexcept { return !actualEncodingSet_; }
 
  private:
   void ResetBase();
   std::string actualEncoding_;
+  bool actualEncodingSet_ = false;
   std::string sourceUri_;
   zeda::LineBreakSubstitute lineBreakSubstitute_ = LineBreakSubstitute::None;
   UpdateFieldOptions updateField_;

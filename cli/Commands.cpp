@@ -1,0 +1,605 @@
+#include "cli/Commands.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "cli/Json.h"
+#include "cli/ModelDump.h"
+#include "formats/DocumentServer.h"
+#include "model/DocumentModel.h"
+#include "model/Exceptions.h"
+#include "platform/FileSystem.h"
+
+#ifndef ZEDA_VERSION
+#define ZEDA_VERSION "unknown"
+#endif
+
+namespace zeda::cli {
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+const char kStdinName[] = "<stdin>";
+const char kStdoutName[] = "<stdout>";
+const char kNotSupported[] = "File format is not supported";
+
+const char kGlobalHelp[] =
+    "Usage: zeda COMMAND [OPTIONS]\n"
+    "\n"
+    "Commands:\n"
+    "  convert   convert documents between formats\n"
+    "  info      show a document's format, encoding and counts\n"
+    "  dump      show the document model: paragraphs, runs, sections, fields, bookmarks\n"
+    "\n"
+    "Options:\n"
+    "  --help      show this help (zeda COMMAND --help for a command's own)\n"
+    "  --version   show the version\n"
+    "\n"
+    "Formats: txt, rtf, html, docx, doc (this build reads and writes txt only).\n"
+    "Exit status: 0 success, 1 a file failed, 2 wrong usage.\n";
+
+const char kConvertHelp[] =
+    "Usage: zeda convert INPUT OUTPUT [OPTIONS]\n"
+    "       zeda convert --to FORMAT --outdir DIR FILE...\n"
+    "\n"
+    "Converts INPUT to OUTPUT. '-' as INPUT reads standard input, '-' as OUTPUT writes standard output.\n"
+    "OUTPUT is replaced only after the whole document was written; a failed conversion leaves it as it was.\n"
+    "\n"
+    "Options:\n"
+    "  --from FORMAT             input format; default: by INPUT's extension, then by content\n"
+    "  --to FORMAT               output format; default: by OUTPUT's extension (txt for '-')\n"
+    "  --encoding NAME           encoding of the plain-text side: the input's when the input is plain\n"
+    "                            text, else the output's\n"
+    "  --output-encoding NAME    encoding of plain-text output (default: the locale's, UTF-8 under C)\n"
+    "  --partial                 write what could be read from a damaged input (with a warning)\n"
+    "                            instead of failing\n"
+    "  --outdir DIR              batch mode: convert each FILE to DIR/<name>.<format extension>;\n"
+    "                            DIR is created when missing; a failing file is reported and the\n"
+    "                            others go on; exit status 1 when any failed\n"
+    "\n"
+    "FORMAT: txt, rtf, html, docx, doc.\n";
+
+const char kInfoHelp[] =
+    "Usage: zeda info FILE [--json] [--from FORMAT] [--encoding NAME] [--partial]\n"
+    "\n"
+    "Shows, one 'key: value' line each (or one JSON object with --json):\n"
+    "  format      the format the document was read as\n"
+    "  encoding    the character encoding used to read it (empty for formats without one)\n"
+    "  characters  Unicode characters of the main text, without paragraph marks, field marks and\n"
+    "              other special characters\n"
+    "  paragraphs, sections, tables, fields, bookmarks, pictures (inline pictures) of the main text\n"
+    "  pages       not known without layout: 'unknown' (JSON null)\n"
+    "FILE '-' reads standard input. A damaged file fails unless --partial is given.\n";
+
+const char kDumpHelp[] =
+    "Usage: zeda dump FILE [--json] [--from FORMAT] [--encoding NAME] [--partial]\n"
+    "\n"
+    "Writes the document model of the main text as it is: each paragraph with its runs (kind and\n"
+    "text), then sections (first..last paragraph), fields (code start..code end..result end run\n"
+    "indices, code and result text) and bookmarks (name, start..end positions). Characters that do\n"
+    "not print are written as \\uXXXX. The output is stable: equal documents give equal dumps.\n"
+    "FILE '-' reads standard input. A damaged file fails unless --partial is given.\n";
+
+// Whether stderr ends in a progress line that a report must clear first.
+bool progressShown = false;
+
+void ClearProgress() {
+  if (!progressShown) return;
+  std::fputs("\r\033[K", stderr);
+  std::fflush(stderr);
+  progressShown = false;
+}
+
+// One line on stderr: "zeda: <subject>: <reason>".
+void Report(const std::string& subject, const std::string& reason) {
+  ClearProgress();
+  std::string line = "zeda: ";
+  if (!subject.empty()) line += subject + ": ";
+  line += reason;
+  line += '\n';
+  std::fputs(line.c_str(), stderr);
+}
+
+int UsageError(const std::string& reason) {
+  Report({}, reason + " (see zeda --help)");
+  return kExitUsage;
+}
+
+// FileError texts name the path already ("cannot open 'a.txt': ..."); the line names it first, so
+// the repetition is dropped.
+std::string ReasonOf(const std::exception& error) {
+  std::string text = error.what();
+  if (auto* fileError = dynamic_cast<const platform::FileError*>(&error)) {
+    const std::string quoted = " '" + fileError->Path() + "'";
+    if (auto at = text.find(quoted); at != std::string::npos) text.erase(at, quoted.size());
+  }
+  // One line, whatever the message holds.
+  for (char& ch : text)
+    if (ch == '\n' || ch == '\r') ch = ' ';
+  return text.empty() ? "unknown error" : text;
+}
+
+std::string ReasonOf(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return ReasonOf(e);
+  } catch (...) {
+    return "damaged content";
+  }
+}
+
+void WriteAllToFd(int fd, const std::vector<uint8_t>& bytes) {
+  const uint8_t* data = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t count = ::write(fd, data, left);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      throw std::system_error(errno, std::generic_category(), "cannot write");
+    }
+    data += count;
+    left -= static_cast<size_t>(count);
+  }
+}
+
+void WriteStdout(const std::string& text) {
+  WriteAllToFd(1, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+// ---- Arguments -------------------------------------------------------------------------------------
+
+struct Arguments {
+  std::vector<std::string> positional;
+  std::map<std::string, std::string> values;
+  std::map<std::string, bool> flags;
+  bool help = false;
+};
+
+// Parses "--name value", "--name=value" and flags; "--" ends the options; "-" is positional.
+std::optional<Arguments> ParseArguments(const std::vector<std::string>& args, const std::vector<std::string>& valueOptions,
+                                        const std::vector<std::string>& flagOptions, std::string& error) {
+  Arguments parsed;
+  bool optionsEnded = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (optionsEnded || arg == "-" || arg.rfind("--", 0) != 0) {
+      if (!optionsEnded && arg.size() > 1 && arg[0] == '-' && arg != "-") {
+        error = "unknown option '" + arg + "'";
+        return std::nullopt;
+      }
+      parsed.positional.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (arg == "--help") {
+      parsed.help = true;
+      continue;
+    }
+    std::string name = arg;
+    std::optional<std::string> value;
+    if (auto eq = arg.find('='); eq != std::string::npos) {
+      name = arg.substr(0, eq);
+      value = arg.substr(eq + 1);
+    }
+    if (std::find(valueOptions.begin(), valueOptions.end(), name) != valueOptions.end()) {
+      if (!value) {
+        if (i + 1 >= args.size()) {
+          error = "option '" + name + "' needs a value";
+          return std::nullopt;
+        }
+        value = args[++i];
+      }
+      parsed.values[name] = *value;
+    } else if (!value && std::find(flagOptions.begin(), flagOptions.end(), name) != flagOptions.end()) {
+      parsed.flags[name] = true;
+    } else {
+      error = "unknown option '" + arg + "'";
+      return std::nullopt;
+    }
+  }
+  return parsed;
+}
+
+// The format named by --from/--to, or Undefined when not given; false for a name that is no format.
+bool FormatOption(const Arguments& args, const std::string& option, DocumentFormat& format, std::string& error) {
+  format = DocumentFormat::Undefined;
+  auto it = args.values.find(option);
+  if (it == args.values.end()) return true;
+  format = DocumentFormatFromShortName(it->second);
+  if (format == DocumentFormat::Undefined) {
+    error = "unknown format '" + it->second + "' for " + option + " (txt, rtf, html, docx, doc)";
+    return false;
+  }
+  return true;
+}
+
+std::string ValueOr(const Arguments& args, const std::string& option, const std::string& fallback = {}) {
+  auto it = args.values.find(option);
+  return it == args.values.end() ? fallback : it->second;
+}
+
+bool Flag(const Arguments& args, const std::string& option) { return args.flags.count(option) > 0; }
+
+// ---- Loading ---------------------------------------------------------------------------------------
+
+// Wraps a registered importer to see what happened during the one attempt that succeeded: the
+// options object holding the encoding actually used lives only for the importer's call, and
+// damage reported by an attempt that then failed must not count against the format that loaded.
+class ObservingImporter final : public IImporter {
+ public:
+  struct Observation {
+    std::string encoding;
+    std::exception_ptr damage;
+  };
+
+  ObservingImporter(std::shared_ptr<IImporter> inner, Observation& observation)
+      : inner_(std::move(inner)), observation_(observation) {}
+
+  DocumentFormat Format() const override { return inner_->Format(); }
+  const FileDialogFilter& Filter() const override { return inner_->Filter(); }
+  std::unique_ptr<DocumentImporterOptions> SetupLoading() const override { return inner_->SetupLoading(); }
+  int32_t Calculate(const InputStream& stream) const override { return inner_->Calculate(stream); }
+  bool LoadDocument(DocumentModel& model, InputStream& stream, DocumentImporterOptions& options) const override {
+    std::exception_ptr damage;
+    const int32_t token = model.onInvalidFormatException_.Add([&](std::exception_ptr error) {
+      if (!damage) damage = error;
+    });
+    bool loaded;
+    try {
+      loaded = inner_->LoadDocument(model, stream, options);
+    } catch (...) {
+      model.onInvalidFormatException_.Remove(token);
+      throw;
+    }
+    model.onInvalidFormatException_.Remove(token);
+    observation_.encoding = options.ActualEncoding();
+    observation_.damage = damage;
+    return loaded;
+  }
+
+ private:
+  std::shared_ptr<IImporter> inner_;
+  Observation& observation_;
+};
+
+struct LoadRequest {
+  std::string path;  // "-" for standard input
+  DocumentFormat format = DocumentFormat::Undefined;
+  std::string encoding;
+  bool partial = false;
+};
+
+std::string DisplayName(const std::string& path) { return path == "-" ? kStdinName : path; }
+
+// Loads into `server`; false after reporting why. Damage is a failure unless partial reading was
+// asked for.
+bool LoadInto(DocumentServer& server, const LoadRequest& request, ObservingImporter::Observation& observation) {
+  const std::string name = DisplayName(request.path);
+  for (auto& importer : server.ImportManager().GetImporters())
+    server.ImportManager().RegisterImporter(std::make_shared<ObservingImporter>(importer, observation));
+  // The importer takes an encoding equal to the locale's for "not chosen" and lets detection
+  // replace it; one the user named must be used as named.
+  if (!request.encoding.empty()) {
+    if (auto* plain = dynamic_cast<PlainTextDocumentImporterOptions*>(
+            server.Model().DocumentImportOptions().GetOptions(DocumentFormat::PlainText)))
+      plain->SetAutoDetectEncoding(false);
+  }
+  // An explicitly named format that this build cannot read must not quietly fall back to another.
+  if (request.format != DocumentFormat::Undefined && !server.ImportManager().GetImporter(request.format)) {
+    Report(name, kNotSupported);
+    return false;
+  }
+  try {
+    if (request.path == "-") {
+      InputStream stream(platform::ReadDescriptorBytes(0, kStdinName));
+      DocumentFormat format = request.format;
+      // Content detection has nothing to go on in an empty stream; empty input is an empty text.
+      if (format == DocumentFormat::Undefined && stream.Size() == 0) format = DocumentFormat::PlainText;
+      if (!server.LoadDocument(stream, format, {}, request.encoding)) throw EngineException(kNotSupported);
+    } else {
+      server.LoadDocument(request.path, request.format, request.encoding);
+    }
+  } catch (const std::exception& error) {
+    Report(name, ReasonOf(error));
+    return false;
+  }
+  if (observation.damage) {
+    if (!request.partial) {
+      Report(name, ReasonOf(observation.damage));
+      return false;
+    }
+    Report(name, "warning: " + ReasonOf(observation.damage) + " (using the part that was read)");
+  }
+  return true;
+}
+
+// ---- convert ---------------------------------------------------------------------------------------
+
+struct ConvertSettings {
+  DocumentFormat from = DocumentFormat::Undefined;
+  DocumentFormat to = DocumentFormat::Undefined;
+  std::string encoding;
+  std::optional<std::string> outputEncoding;
+  bool partial = false;
+};
+
+// The output format for `output`, or Undefined after reporting why there is none.
+DocumentFormat ChooseOutputFormat(DocumentServer& server, const std::string& output, DocumentFormat requested) {
+  const std::string name = output == "-" ? kStdoutName : output;
+  DocumentFormat format = requested;
+  if (format == DocumentFormat::Undefined) {
+    if (output == "-") return DocumentFormat::PlainText;
+    if (auto exporter = server.ExportManager().AutodetectExporter(output)) return exporter->Format();
+    // A known format's extension whose exporter is missing is a different story from a name that
+    // says nothing.
+    format = DocumentFormatFromShortName(FileExtension(output));
+    if (format == DocumentFormat::Undefined) {
+      Report(name, "cannot tell the output format from the file name (use --to)");
+      return DocumentFormat::Undefined;
+    }
+  }
+  if (!server.ExportManager().GetExporter(format)) {
+    Report(name, kNotSupported);
+    return DocumentFormat::Undefined;
+  }
+  return format;
+}
+
+bool ConvertOne(const std::string& input, const std::string& output, const ConvertSettings& settings) {
+  DocumentServer server;
+  const DocumentFormat outputFormat = ChooseOutputFormat(server, output, settings.to);
+  if (outputFormat == DocumentFormat::Undefined) return false;
+
+  DocumentFormat inputGuess = settings.from;
+  if (inputGuess == DocumentFormat::Undefined && input != "-") inputGuess = server.AutodetectDocumentFormat(input, true);
+  const bool inputIsText = inputGuess == DocumentFormat::PlainText || (input == "-" && settings.from == DocumentFormat::Undefined);
+  const bool outputIsText = outputFormat == DocumentFormat::PlainText;
+
+  LoadRequest request{input, settings.from, inputIsText ? settings.encoding : std::string(), settings.partial};
+  ObservingImporter::Observation observation;
+  if (!LoadInto(server, request, observation)) return false;
+
+  std::string outputEncoding;
+  if (settings.outputEncoding)
+    outputEncoding = *settings.outputEncoding;
+  else if (!inputIsText && outputIsText)
+    outputEncoding = settings.encoding;
+
+  const std::string name = output == "-" ? kStdoutName : output;
+  try {
+    if (output == "-") {
+      OutputStream stream;
+      server.SaveDocument(stream, outputFormat, outputEncoding);
+      WriteAllToFd(1, stream.Data());
+    } else if (!server.SaveDocument(output, outputFormat, outputEncoding)) {
+      Report(name, "the save was abandoned");
+      return false;
+    }
+  } catch (const std::exception& error) {
+    Report(name, ReasonOf(error));
+    return false;
+  }
+  return true;
+}
+
+// "[3/10] name" on a terminal only: in a log file the carriage returns would be noise.
+class ProgressLine {
+ public:
+  ProgressLine() : enabled_(::isatty(2) == 1) {}
+  void Show(size_t index, size_t total, const std::string& name) {
+    if (!enabled_) return;
+    std::fprintf(stderr, "\r\033[K[%zu/%zu] %s", index, total, name.c_str());
+    std::fflush(stderr);
+    progressShown = true;
+  }
+
+ private:
+  bool enabled_;
+};
+
+int ConvertBatch(const Arguments& args, const ConvertSettings& settings) {
+  const std::string outdir = ValueOr(args, "--outdir");
+  if (settings.to == DocumentFormat::Undefined) return UsageError("--outdir needs --to FORMAT");
+  if (args.positional.empty()) return UsageError("no input files");
+  // The process-wide lists are filled on first use, which has not happened yet.
+  RegisterNativeFormats();
+  if (!ExportFileFormats::IsFormatSupported(settings.to)) {
+    Report(std::string(DocumentFormatShortName(settings.to)), kNotSupported);
+    return kExitFailed;
+  }
+  const std::string extension = ExportFileFormats::GetFileExtension(settings.to);
+  std::error_code error;
+  std::filesystem::create_directories(outdir, error);
+  if (error || !platform::IsDirectory(outdir)) {
+    Report(outdir, "cannot create the output folder: " + (error ? error.message() : std::string("not a folder")));
+    return kExitFailed;
+  }
+
+  const size_t total = args.positional.size();
+  size_t converted = 0;
+  size_t failed = 0;
+  std::map<std::string, std::string> written;  // output -> the input that produced it
+  ProgressLine progress;
+  for (size_t i = 0; i < total; ++i) {
+    const std::string& input = args.positional[i];
+    const std::filesystem::path inputPath(input);
+    progress.Show(i + 1, total, inputPath.filename().string());
+    bool ok = false;
+    std::string output;
+    if (input == "-") {
+      Report(kStdinName, "standard input cannot be converted in batch mode");
+    } else {
+      output = (std::filesystem::path(outdir) / inputPath.stem()).string() + "." + extension;
+      if (auto it = written.find(output); it != written.end()) {
+        Report(input, "would overwrite '" + output + "', written from '" + it->second + "'");
+      } else {
+        ok = ConvertOne(input, output, settings);
+      }
+    }
+    if (ok) {
+      ++converted;
+      written[output] = input;
+    } else {
+      ++failed;
+    }
+  }
+  ClearProgress();
+  std::fprintf(stderr, "%zu converted, %zu failed\n", converted, failed);
+  return failed == 0 ? kExitOk : kExitFailed;
+}
+
+int RunConvert(const std::vector<std::string>& rawArgs) {
+  std::string error;
+  auto args = ParseArguments(rawArgs, {"--from", "--to", "--encoding", "--output-encoding", "--outdir"}, {"--partial"},
+                             error);
+  if (!args) return UsageError(error);
+  if (args->help) {
+    std::fputs(kConvertHelp, stdout);
+    return kExitOk;
+  }
+  ConvertSettings settings;
+  if (!FormatOption(*args, "--from", settings.from, error) || !FormatOption(*args, "--to", settings.to, error))
+    return UsageError(error);
+  settings.encoding = ValueOr(*args, "--encoding");
+  if (args->values.count("--output-encoding")) settings.outputEncoding = ValueOr(*args, "--output-encoding");
+  settings.partial = Flag(*args, "--partial");
+
+  if (args->values.count("--outdir")) return ConvertBatch(*args, settings);
+  if (args->positional.size() != 2) return UsageError("convert needs INPUT and OUTPUT");
+  return ConvertOne(args->positional[0], args->positional[1], settings) ? kExitOk : kExitFailed;
+}
+
+// ---- info and dump ---------------------------------------------------------------------------------
+
+std::optional<LoadRequest> ParseReadCommand(const std::vector<std::string>& rawArgs, const char* help, bool& json,
+                                            int& exitCode) {
+  std::string error;
+  auto args = ParseArguments(rawArgs, {"--from", "--encoding"}, {"--json", "--partial"}, error);
+  exitCode = kExitOk;
+  if (!args) {
+    exitCode = UsageError(error);
+    return std::nullopt;
+  }
+  if (args->help) {
+    std::fputs(help, stdout);
+    return std::nullopt;
+  }
+  LoadRequest request;
+  if (!FormatOption(*args, "--from", request.format, error)) {
+    exitCode = UsageError(error);
+    return std::nullopt;
+  }
+  if (args->positional.size() != 1) {
+    exitCode = UsageError("expected one FILE");
+    return std::nullopt;
+  }
+  request.path = args->positional[0];
+  request.encoding = ValueOr(*args, "--encoding");
+  request.partial = Flag(*args, "--partial");
+  json = Flag(*args, "--json");
+  return request;
+}
+
+int RunInfo(const std::vector<std::string>& rawArgs) {
+  bool json = false;
+  int exitCode = kExitOk;
+  auto request = ParseReadCommand(rawArgs, kInfoHelp, json, exitCode);
+  if (!request) return exitCode;
+  DocumentServer server;
+  ObservingImporter::Observation observation;
+  if (!LoadInto(server, *request, observation)) return kExitFailed;
+
+  const DocumentCounts counts = CountDocument(server.Model());
+  const std::string format(DocumentFormatShortName(server.Model().DocumentSaveOptions().CurrentFormat()));
+  if (json) {
+    JsonValue root = JsonValue::MakeObject();
+    root.Set("format", format);
+    root.Set("encoding", observation.encoding);
+    root.Set("characters", counts.characters);
+    root.Set("paragraphs", counts.paragraphs);
+    root.Set("sections", counts.sections);
+    root.Set("tables", counts.tables);
+    root.Set("fields", counts.fields);
+    root.Set("bookmarks", counts.bookmarks);
+    root.Set("pictures", counts.pictures);
+    root.Set("pages", nullptr);
+    WriteStdout(root.Serialize() + "\n");
+    return kExitOk;
+  }
+  std::string out;
+  out += "format: " + format + "\n";
+  out += "encoding: " + observation.encoding + "\n";
+  out += "characters: " + std::to_string(counts.characters) + "\n";
+  out += "paragraphs: " + std::to_string(counts.paragraphs) + "\n";
+  out += "sections: " + std::to_string(counts.sections) + "\n";
+  out += "tables: " + std::to_string(counts.tables) + "\n";
+  out += "fields: " + std::to_string(counts.fields) + "\n";
+  out += "bookmarks: " + std::to_string(counts.bookmarks) + "\n";
+  out += "pictures: " + std::to_string(counts.pictures) + "\n";
+  out += "pages: unknown\n";
+  WriteStdout(out);
+  return kExitOk;
+}
+
+int RunDump(const std::vector<std::string>& rawArgs) {
+  bool json = false;
+  int exitCode = kExitOk;
+  auto request = ParseReadCommand(rawArgs, kDumpHelp, json, exitCode);
+  if (!request) return exitCode;
+  DocumentServer server;
+  ObservingImporter::Observation observation;
+  if (!LoadInto(server, *request, observation)) return kExitFailed;
+  WriteStdout(DumpModel(server.Model(), json));
+  return kExitOk;
+}
+
+}  // namespace
+
+int RunZeda(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  try {
+    if (args.empty()) {
+      std::fputs(kGlobalHelp, stderr);
+      return kExitUsage;
+    }
+    const std::string command = args[0];
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (command == "--help" || command == "-h" || command == "help") {
+      std::fputs(kGlobalHelp, stdout);
+      return kExitOk;
+    }
+    if (command == "--version") {
+      std::fputs("zeda " ZEDA_VERSION "\n", stdout);
+      return kExitOk;
+    }
+    if (command == "convert") return RunConvert(rest);
+    if (command == "info") return RunInfo(rest);
+    if (command == "dump") return RunDump(rest);
+    return UsageError("unknown command '" + command + "'");
+  } catch (const std::exception& error) {
+    // Writing to a closed standard output, or an engine fault: still one line and a failure.
+    Report({}, ReasonOf(error));
+    return kExitFailed;
+  }
+}
+
+}  // namespace zeda::cli

@@ -1,0 +1,50 @@
+// The document model written out as it is, for people and for tests that compare documents "equal
+// by dump". The output depends only on the model's structure and text, never on addresses or
+// timing, so two equal documents give byte-identical dumps.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "model/Runs.h"
+
+namespace zeda {
+class DocumentModel;
+}
+
+namespace zeda::cli {
+
+// Text form:
+//   paragraph 0
+//     text "Hello"
+//     paragraph-mark
+//   section 0 paragraphs 0..2
+//   field 0 runs 1..3..5 code "PAGE" result "1"
+//   bookmark "intro" 0..5
+// Strings are quoted; '"', '\\' and characters that do not print (controls, unpaired surrogates,
+// line and paragraph separators, byte-order marks) are written as \" \\ and \uXXXX.
+// JSON form: {"paragraphs": [{"runs": [{"kind", "text"?}]}], "sections": [{"firstParagraph",
+// "lastParagraph"}], "fields": [{"codeStart", "codeEnd", "resultEnd", "code", "result"}],
+// "bookmarks": [{"name", "start", "end"}]}; run, field and bookmark positions are run indices and
+// log positions of the main piece table. Both forms end with a newline.
+std::string DumpModel(const DocumentModel& model, bool json);
+
+// The stable lower-case name of a run kind ("text", "paragraph-mark", "field-code-start").
+std::string_view RunKindName(RunKind kind) noexcept;
+
+// Counts of the main text, as `zeda info` reports them.
+struct DocumentCounts {
+  // Unicode characters (code points) in text runs: no paragraph or section marks, field marks,
+  // pictures or other special runs.
+  int64_t characters = 0;
+  int64_t paragraphs = 0;
+  int64_t sections = 0;
+  int64_t tables = 0;  // the model has no tables yet
+  int64_t fields = 0;
+  int64_t bookmarks = 0;
+  int64_t pictures = 0;  // inline pictures
+};
+DocumentCounts CountDocument(const DocumentModel& model);
+
+}  // namespace zeda::cli

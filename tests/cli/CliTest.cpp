@@ -1,0 +1,381 @@
+// Runs the built `zeda` program as a subprocess in a scratch folder and checks its output, exit
+// status, stderr and the files it leaves behind.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int exitCode = -1;  // -1 when killed by a signal
+  std::string out;
+  std::string err;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+bool IsValidUtf8(const std::string& s) {
+  for (size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
+class ZedaCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "zeda-cli-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path P(const std::string& name) const { return dir_ / name; }
+
+  // Runs zeda in the scratch folder with `input` on standard input; stdout and stderr go to files
+  // so a large output cannot block the child.
+  Result Run(const std::vector<std::string>& args, const std::string& input = {}) {
+    const fs::path in = dir_ / ".stdin", out = dir_ / ".stdout", err = dir_ / ".stderr";
+    WriteFile(in, input);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::chdir(dir_.c_str()) != 0) ::_exit(127);
+      const int fdIn = ::open(in.c_str(), O_RDONLY);
+      const int fdOut = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int fdErr = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(fdIn, 0);
+      ::dup2(fdOut, 1);
+      ::dup2(fdErr, 2);
+      std::vector<char*> argv;
+      argv.push_back(const_cast<char*>(ZEDA_BINARY));
+      for (auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+      argv.push_back(nullptr);
+      ::execv(ZEDA_BINARY, argv.data());
+      ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    Result result;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = ReadFile(out);
+    result.err = ReadFile(err);
+    fs::remove(in);
+    fs::remove(out);
+    fs::remove(err);
+    return result;
+  }
+
+  // What the scratch folder holds, to catch temporary files left behind.
+  std::set<std::string> Entries() const {
+    std::set<std::string> names;
+    for (auto& entry : fs::directory_iterator(dir_)) names.insert(entry.path().filename().string());
+    return names;
+  }
+
+  fs::path dir_;
+};
+
+// Sanitizer reports end the process with a non-zero status, but say so for the log.
+void ExpectNoSanitizerReport(const Result& r) {
+  EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
+}
+
+TEST_F(ZedaCli, VersionAndHelp) {
+  auto version = Run({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, "zeda " ZEDA_VERSION "\n");
+
+  for (std::vector<std::string> args : {std::vector<std::string>{"--help"}, {"convert", "--help"}, {"info", "--help"},
+                                        {"dump", "--help"}}) {
+    auto r = Run(args);
+    EXPECT_EQ(r.exitCode, 0) << args.back();
+    EXPECT_EQ(r.out.rfind("Usage: zeda", 0), 0u) << r.out;
+  }
+  for (std::vector<std::string> args : {std::vector<std::string>{}, {"frobnicate"}, {"convert", "a.txt"},
+                                        {"convert", "a.txt", "b.txt", "--to", "pdf"}, {"info", "--bogus", "a"}}) {
+    auto r = Run(args);
+    EXPECT_EQ(r.exitCode, 2) << ::testing::PrintToString(args);
+    EXPECT_FALSE(r.err.empty());
+  }
+}
+
+TEST_F(ZedaCli, TextRoundTripIsByteIdentical) {
+  // The plain-text exporter writes CR LF between paragraphs and no final break, so this is the
+  // shape of file that survives unchanged.
+  const std::string text = "Gr\xC3\xBC\xC3\x9F" "e\r\n\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80\r\n\r\nlast line";
+  WriteFile(P("in.txt"), text);
+  auto r = Run({"convert", "in.txt", "out.txt"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(ReadFile(P("out.txt")), text);
+  // Replacing an existing output works too and leaves no temporary file.
+  r = Run({"convert", "in.txt", "out.txt", "--to", "txt"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadFile(P("out.txt")), text);
+  EXPECT_EQ(Entries(), (std::set<std::string>{"in.txt", "out.txt"}));
+}
+
+TEST_F(ZedaCli, StandardInputAndOutput) {
+  const std::string text = "one\r\ntwo \xE2\x82\xAC";
+  auto r = Run({"convert", "-", "-"}, text);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, text);
+
+  WriteFile(P("in.txt"), text);
+  r = Run({"convert", "in.txt", "-", "--to", "txt"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, text);
+
+  r = Run({"convert", "-", "piped.txt", "--from", "txt"}, text);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadFile(P("piped.txt")), text);
+
+  // Nothing to detect a format from: still an empty text, not an error.
+  r = Run({"convert", "-", "-"}, "");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+
+  r = Run({"dump", "-"}, "a\r\nb");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "paragraph 0\n  text \"a\"\n  paragraph-mark\nparagraph 1\n  text \"b\"\n  paragraph-mark\n"
+                   "section 0 paragraphs 0..1\n");
+}
+
+struct FailureCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* namedFile;   // the file the error line must name
+  const char* reasonPart;  // a piece of the reason
+  const char* output;      // the output path that must be absent or untouched
+  bool outputExists;       // whether the output exists beforehand (and must survive unchanged)
+};
+
+TEST_F(ZedaCli, FailuresReportOneLineAndLeaveOutputAlone) {
+  const std::vector<FailureCase> cases = {
+      {"missing input", {"convert", "missing.txt", "new.txt"}, "missing.txt", "No such file", "new.txt", false},
+      {"missing input onto existing output", {"convert", "missing.txt", "keep.txt"}, "missing.txt", "No such file",
+       "keep.txt", true},
+      {"unsupported --to onto existing output", {"convert", "in.txt", "keep.txt", "--to", "rtf"}, "keep.txt",
+       "File format is not supported", "keep.txt", true},
+      {"unsupported output extension", {"convert", "in.txt", "new.docx"}, "new.docx", "File format is not supported",
+       "new.docx", false},
+      {"unsupported --from", {"convert", "in.txt", "new.txt", "--from", "html"}, "in.txt",
+       "File format is not supported", "new.txt", false},
+      {"unknown output extension", {"convert", "in.txt", "new.xyz"}, "new.xyz", "--to", "new.xyz", false},
+      {"output folder missing", {"convert", "in.txt", "nodir/out.txt"}, "nodir/out.txt", "No such file",
+       "nodir/out.txt", false},
+      {"output under a regular file", {"convert", "in.txt", "in.txt/out.txt"}, "in.txt/out.txt", "Not a directory",
+       "in.txt/out.txt", false},
+      {"output is a folder", {"convert", "in.txt", "folder", "--to", "txt"}, "folder", "Is a directory", "", false},
+      {"folder as input", {"convert", "folder", "new.txt"}, "folder", "Is a directory", "new.txt", false},
+      {"folder for info", {"info", "folder"}, "folder", "Is a directory", "", false},
+      // An encoding the decoder does not know makes the importer report damaged content.
+      {"damaged input", {"convert", "in.txt", "keep.txt", "--encoding", "no-such-encoding"}, "in.txt",
+       "no-such-encoding", "keep.txt", true},
+      {"unwritable output encoding", {"convert", "in.txt", "keep.txt", "--output-encoding", "ASCII"}, "keep.txt",
+       "cannot be saved", "keep.txt", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    WriteFile(P("in.txt"), "text \xC3\xA9");
+    fs::create_directory(P("folder"));
+    const std::string previous = "previous content";
+    if (c.outputExists) WriteFile(P(c.output), previous);
+    const auto before = Entries();
+
+    auto r = Run(c.args);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    auto lines = Lines(r.err);
+    ASSERT_EQ(lines.size(), 1u) << r.err;
+    EXPECT_EQ(lines[0].rfind(std::string("zeda: ") + c.namedFile + ": ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(c.reasonPart), std::string::npos) << lines[0];
+    if (c.outputExists) {
+      EXPECT_EQ(ReadFile(P(c.output)), previous);
+    }
+    EXPECT_EQ(Entries(), before);
+  }
+}
+
+TEST_F(ZedaCli, PartialWritesWhatWasReadWithAWarning) {
+  WriteFile(P("in.txt"), "text");
+  auto r = Run({"convert", "in.txt", "out.txt", "--encoding", "no-such-encoding", "--partial"});
+  EXPECT_EQ(r.exitCode, 0);
+  auto lines = Lines(r.err);
+  ASSERT_EQ(lines.size(), 1u) << r.err;
+  EXPECT_EQ(lines[0].rfind("zeda: in.txt: warning: ", 0), 0u) << lines[0];
+  EXPECT_TRUE(fs::exists(P("out.txt")));
+}
+
+TEST_F(ZedaCli, EncodingsOnEachSide) {
+  WriteFile(P("latin1.txt"), "caf\xE9");
+  auto r = Run({"convert", "latin1.txt", "utf8.txt", "--encoding", "ISO-8859-1", "--output-encoding", "UTF-16LE"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  // An explicitly chosen UTF-16 output gets its byte-order mark.
+  EXPECT_EQ(ReadFile(P("utf8.txt")), std::string("\xFF\xFE" "c\0a\0f\0\xE9\0", 10));
+
+  r = Run({"info", "latin1.txt", "--encoding", "ISO-8859-1"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("encoding: ISO-8859-1\n"), std::string::npos) << r.out;
+}
+
+TEST_F(ZedaCli, BatchConvertsTheGoodFilesAndCountsFailures) {
+  WriteFile(P("a.txt"), "alpha");
+  WriteFile(P("b.text"), "beta\r\nsecond");
+  fs::create_directory(P("sub"));
+  WriteFile(P("sub/a.txt"), "same name as a.txt");
+  auto r = Run({"convert", "--to", "txt", "--outdir", "out/deeper", "a.txt", "missing.txt", "b.text", "sub/a.txt"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(ReadFile(P("out/deeper/a.txt")), "alpha");
+  EXPECT_EQ(ReadFile(P("out/deeper/b.txt")), "beta\r\nsecond");
+  std::set<std::string> written;
+  for (auto& entry : fs::directory_iterator(P("out/deeper"))) written.insert(entry.path().filename().string());
+  EXPECT_EQ(written, (std::set<std::string>{"a.txt", "b.txt"}));
+
+  auto lines = Lines(r.err);
+  ASSERT_EQ(lines.size(), 3u) << r.err;
+  EXPECT_EQ(lines[0].rfind("zeda: missing.txt: ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("zeda: sub/a.txt: ", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2], "2 converted, 2 failed");
+  // No progress line when stderr is not a terminal.
+  EXPECT_EQ(r.err.find('\r'), std::string::npos);
+
+  r = Run({"convert", "--to", "txt", "--outdir", "out", "a.txt"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "1 converted, 0 failed\n");
+
+  r = Run({"convert", "--to", "docx", "--outdir", "out2", "a.txt"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("File format is not supported"), std::string::npos);
+}
+
+TEST_F(ZedaCli, InfoReportsStableKeysAndCounts) {
+  // Characters count code points of text only: "Hello" 5, "W\u00f6rld" 5, an emoji and "x" 2.
+  WriteFile(P("three.txt"), "Hello\r\nW\xC3\xB6rld\r\n\xF0\x9F\x98\x80x");
+  auto r = Run({"info", "three.txt", "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "{\n"
+            "  \"format\": \"txt\",\n"
+            "  \"encoding\": \"UTF-8\",\n"
+            "  \"characters\": 12,\n"
+            "  \"paragraphs\": 3,\n"
+            "  \"sections\": 1,\n"
+            "  \"tables\": 0,\n"
+            "  \"fields\": 0,\n"
+            "  \"bookmarks\": 0,\n"
+            "  \"pictures\": 0,\n"
+            "  \"pages\": null\n"
+            "}\n");
+
+  r = Run({"info", "three.txt"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "format: txt\nencoding: UTF-8\ncharacters: 12\nparagraphs: 3\nsections: 1\ntables: 0\nfields: 0\n"
+            "bookmarks: 0\npictures: 0\npages: unknown\n");
+
+  // A file whose extension says nothing is still read as plain text.
+  WriteFile(P("notes"), "");
+  r = Run({"info", "notes", "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("\"paragraphs\": 1,"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"characters\": 0,"), std::string::npos) << r.out;
+}
+
+TEST_F(ZedaCli, DumpOfThreeParagraphs) {
+  WriteFile(P("three.txt"), "First \"one\"\r\n\r\nTab\there\x01");
+  auto r = Run({"dump", "three.txt"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "paragraph 0\n"
+            "  text \"First \\\"one\\\"\"\n"
+            "  paragraph-mark\n"
+            "paragraph 1\n"
+            "  paragraph-mark\n"
+            "paragraph 2\n"
+            "  text \"Tab\\u0009here\\u0001\"\n"
+            "  paragraph-mark\n"
+            "section 0 paragraphs 0..2\n");
+
+  r = Run({"dump", "three.txt", "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("\"text\": \"Tab\\u0009here\\u0001\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"sections\": [\n    {\n      \"firstParagraph\": 0,\n      \"lastParagraph\": 2\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\"fields\": [],\n  \"bookmarks\": []\n}\n"), std::string::npos) << r.out;
+}
+
+TEST_F(ZedaCli, HostileBytesDoNotCrash) {
+  std::mt19937 random(12345);
+  std::string binary(64 * 1024, '\0');
+  for (char& ch : binary) ch = static_cast<char>(random() & 0xFF);
+  binary[10] = '\0';
+  WriteFile(P("binary.txt"), binary);
+  WriteFile(P("binary.bin"), binary);
+  // Truncated sequences, overlong forms, encoded surrogates, bytes that never occur in UTF-8.
+  static constexpr char kInvalid[] = "ok \xC3 \xE2\x82 \xC0\xAF \xED\xA0\x80 \xFF\xFE end\0x";
+  WriteFile(P("invalid.txt"), std::string(kInvalid, sizeof kInvalid - 1));
+
+  const std::vector<std::vector<std::string>> commands = {
+      {"convert", "binary.txt", "out1.txt"},
+      {"convert", "binary.bin", "out2.txt"},
+      {"convert", "invalid.txt", "out3.txt"},
+      {"convert", "invalid.txt", "out4.txt", "--encoding", "UTF-8"},
+      {"dump", "binary.txt", "--json"},
+      {"dump", "invalid.txt", "--json", "--encoding", "UTF-8"},
+      {"dump", "invalid.txt"},
+      {"info", "binary.bin", "--json"},
+  };
+  for (const auto& args : commands) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    auto r = Run(args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    ExpectNoSanitizerReport(r);
+    EXPECT_TRUE(IsValidUtf8(r.out));
+  }
+  // Malformed UTF-8 becomes U+FFFD and the rest, NUL included, comes through.
+  auto r = Run({"dump", "invalid.txt", "--encoding", "UTF-8"});
+  EXPECT_NE(r.out.find("\"ok \xEF\xBF\xBD"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("end\\u0000x\""), std::string::npos) << r.out;
+}
+
+}  // namespace
