@@ -244,6 +244,8 @@ void DocumentModel::EndSetContent(DocumentModelChangeType changeType, bool updat
 }
 
 void DocumentModel::ClearDocument() {
+  // Recorded items point into the content about to go; undoing one would corrupt the new document.
+  history_->Clear();
   ClearDocumentCore();
   MainPieceTable()->CreateEmptyParagraph();
   sections_.Add(std::make_unique<Section>(this, 0, 0));

@@ -114,6 +114,8 @@ void DocumentHistory::ReportModifiedChange(bool previous) {
 void DocumentHistory::Clear() {
   bool previous = Modified();
   items_.clear();
+  // Items of an open transaction are forgotten too; the transaction itself stays open.
+  if (transaction_) transaction_ = std::make_unique<CompositeHistoryItem>(documentModel_->MainPieceTable());
   currentIndex_ = -1;
   unmodifiedIndex_ = -1;
   ReportModifiedChange(previous);

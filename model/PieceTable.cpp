@@ -406,7 +406,9 @@ void PieceTable::UnmergeParagraphsCore(ParagraphIndex startParagraphIndex, std::
   runs_.ForEach(endFirstRunIndex, startLast, [&](RunIndex, TextRunBase* run) { run->SetParagraph(end); });
   SectionIndex sectionIndex = 0;
   if (GetIsMain()) {
-    documentModel_->Sections().ParagraphInserted(startParagraphIndex + 1);
+    // The restored paragraph is split off the start paragraph, so it joins the start paragraph's
+    // section even when that paragraph is the section's last.
+    documentModel_->Sections().ParagraphInserted(startParagraphIndex);
     sectionIndex = documentModel_->Sections().LookupSectionIndexByParagraphIndex(startParagraphIndex + 1);
   }
   if (ShouldNotifyIntervals()) {

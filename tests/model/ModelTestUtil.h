@@ -1,0 +1,57 @@
+// Helpers shared by the document model tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/DocumentModel.h"
+#include "model/PieceTable.h"
+
+namespace zeda::modeltest {
+
+// A document with its main piece table at hand.
+struct Doc {
+  DocumentModel model;
+  PieceTable* pt = model.MainPieceTable();
+
+  // Buffer text of the whole piece table, the last paragraph mark included.
+  std::u16string Text() const { return pt->GetText(0, pt->GetDocumentEndLogPosition() + 1); }
+  std::u16string Plain() const { return pt->GetPlainText(0, pt->GetDocumentEndLogPosition() + 1); }
+  // Builds the document from text where CR separates paragraphs; one undoable transaction.
+  void Set(std::u16string_view text) { pt->InsertPlainText(0, text); }
+};
+
+// The structure a test compares before and after undo/redo: each paragraph's range and each run's
+// kind, length and text.
+inline std::string Structure(const PieceTable& pt) {
+  std::string out;
+  for (int32_t p = 0; p < pt.Paragraphs().Count(); ++p) {
+    const Paragraph* paragraph = pt.Paragraphs()[p];
+    out += "P" + std::to_string(p) + "[" + std::to_string(paragraph->GetFirstRunIndex()) + ".." +
+           std::to_string(paragraph->GetLastRunIndex()) + "@" + std::to_string(paragraph->GetLogPosition()) + "]";
+  }
+  out += " runs";
+  pt.Runs().ForEach(0, pt.Runs().Count() - 1, [&](RunIndex, TextRunBase* run) {
+    out += " " + std::to_string(static_cast<int>(run->Kind())) + ":" + std::to_string(run->GetLength());
+  });
+  for (int32_t f = 0; f < pt.Fields().Count(); ++f) {
+    const Field* field = pt.Fields()[f];
+    out += " F" + std::to_string(f) + "(" + std::to_string(field->Code().start) + "," +
+           std::to_string(field->Code().end) + "," + std::to_string(field->Result().end) + ")";
+  }
+  return out;
+}
+
+inline std::string Utf8(const std::u16string& s) {
+  std::string out;
+  for (char16_t ch : s) {
+    if (ch == u'\r') out += "\\r";
+    else if (ch < 0x80 && ch >= 0x20) out += static_cast<char>(ch);
+    else out += "\\u" + std::to_string(static_cast<int>(ch));
+  }
+  return out;
+}
+
+}  // namespace zeda::modeltest
