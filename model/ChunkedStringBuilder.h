@@ -2,6 +2,7 @@
 // never moved once appended and run start indices stay valid for the life of the document.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,17 +16,20 @@ class ChunkedStringBuilder {
   static constexpr int32_t MaxChunkSize = 0x8000;
 
   ChunkedStringBuilder() { Clear(); }
+  ~ChunkedStringBuilder() { FreeChunks(); }
+  ChunkedStringBuilder(const ChunkedStringBuilder&) = delete;
+  ChunkedStringBuilder& operator=(const ChunkedStringBuilder&) = delete;
 
   int32_t Length() const noexcept { return static_cast<int32_t>(totalLength_); }
   int32_t ChunkCount() const noexcept { return static_cast<int32_t>(chunks_.size()); }
-  int32_t ChunkLength(int32_t chunk) const { return static_cast<int32_t>(chunks_.at(chunk).size()); }
+  int32_t ChunkLength(int32_t chunk) const { return chunks_.at(static_cast<size_t>(chunk)).length; }
 
   void Append(char16_t ch);
   void Append(std::u16string_view text);
   void Append(const ChunkedStringBuilder& other);
 
   char16_t operator[](int32_t index) const noexcept {
-    return chunks_[static_cast<size_t>(index) / MaxChunkSize][static_cast<size_t>(index) % MaxChunkSize];
+    return chunks_[static_cast<size_t>(index) / MaxChunkSize].data[static_cast<size_t>(index) % MaxChunkSize];
   }
   char16_t At(int32_t index) const;  // range-checked
   // Overwrites one character in place; only case conversion of a run does this.
@@ -40,8 +44,8 @@ class ChunkedStringBuilder {
     while (length > 0) {
       size_t chunk = static_cast<size_t>(start) / MaxChunkSize;
       size_t offset = static_cast<size_t>(start) % MaxChunkSize;
-      size_t take = std::min<size_t>(static_cast<size_t>(length), chunks_[chunk].size() - offset);
-      f(std::u16string_view(chunks_[chunk].data() + offset, take));
+      size_t take = std::min<size_t>(static_cast<size_t>(length), chunks_[chunk].length - offset);
+      f(std::u16string_view(chunks_[chunk].data + offset, take));
       start += static_cast<int32_t>(take);
       length -= static_cast<int32_t>(take);
     }
@@ -51,8 +55,18 @@ class ChunkedStringBuilder {
   void Clear();
 
  private:
-  // Each chunk grows by doubling up to MaxChunkSize, so a small document does not pay for a full chunk.
-  std::vector<std::vector<char16_t>> chunks_;
+  struct Chunk {
+    char16_t* data;
+    uint32_t length;
+    uint32_t capacity;
+  };
+  void AddChunk();
+  void GrowFirstChunk(size_t needed);
+  void FreeChunks() noexcept;
+
+  // The first chunk grows by doubling, so a small document does not pay for a full chunk; later
+  // chunks are full-size blocks from the platform's block pool.
+  std::vector<Chunk> chunks_;
   int64_t totalLength_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "model/Types.h"
+#include "platform/SmallObjectArena.h"
 
 namespace zeda {
 
@@ -17,7 +18,7 @@ constexpr int32_t NumberingListIndexListIndexNotSetting = -1;
 // Marks a paragraph explicitly taken out of the list its style would give it.
 constexpr int32_t NumberingListIndexNoNumberingList = -2;
 
-class ParagraphBase {
+class ParagraphBase : public platform::PooledObject {
  public:
   explicit ParagraphBase(PieceTable* pieceTable) : pieceTable_(pieceTable) {}
   virtual ~ParagraphBase() = default;

@@ -86,16 +86,36 @@ void RunCollection::Insert(RunIndex index, std::unique_ptr<TextRunBase> run) {
   auto& items = blocks_[block];
   items.insert(items.begin() + static_cast<ptrdiff_t>(offset), std::move(run));
   ++count_;
-  if (items.size() >= 2 * kBlockSize) {
+  if (items.size() < 2 * kBlockSize) {
+    FenwickAdd(block, 1);
+    return;
+  }
+  if (block + 1 == blocks_.size() && offset + 2 >= items.size()) {
+    // Growing at the end of the document (loading appends before the final paragraph mark): the
+    // last one or two runs start a new block, so neither the block list nor the index is rebuilt.
+    size_t splitAt = offset + 1 < items.size() ? offset + 1 : offset;
     std::vector<std::unique_ptr<TextRunBase>> tail;
     tail.reserve(2 * kBlockSize);
-    for (size_t i = kBlockSize; i < items.size(); ++i) tail.push_back(std::move(items[i]));
-    items.resize(kBlockSize);
-    blocks_.insert(blocks_.begin() + static_cast<ptrdiff_t>(block) + 1, std::move(tail));
-    RebuildIndex();
-  } else {
-    FenwickAdd(block, 1);
+    for (size_t i = splitAt; i < items.size(); ++i) tail.push_back(std::move(items[i]));
+    int32_t moved = static_cast<int32_t>(tail.size());
+    items.resize(splitAt);
+    FenwickAdd(block, 1 - moved);
+    blocks_.push_back(std::move(tail));
+    FenwickPushBack(moved);
+    return;
   }
+  std::vector<std::unique_ptr<TextRunBase>> tail;
+  tail.reserve(2 * kBlockSize);
+  for (size_t i = kBlockSize; i < items.size(); ++i) tail.push_back(std::move(items[i]));
+  items.resize(kBlockSize);
+  blocks_.insert(blocks_.begin() + static_cast<ptrdiff_t>(block) + 1, std::move(tail));
+  RebuildIndex();
+}
+
+void RunCollection::FenwickPushBack(int32_t blockSize) {
+  size_t i = fenwick_.size();  // the new block's 1-based index
+  size_t low = i & (~i + 1);
+  fenwick_.push_back(blockSize + FenwickPrefix(i - 1) - FenwickPrefix(i - low));
 }
 
 std::unique_ptr<TextRunBase> RunCollection::Extract(RunIndex index) {

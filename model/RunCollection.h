@@ -60,6 +60,7 @@ class RunCollection {
   void Locate(RunIndex index) const noexcept;
   void RebuildIndex();
   void FenwickAdd(size_t block, int32_t delta) noexcept;
+  void FenwickPushBack(int32_t blockSize);
   int32_t FenwickPrefix(size_t blockCount) const noexcept;  // runs in blocks [0, blockCount)
 
   std::vector<std::vector<std::unique_ptr<TextRunBase>>> blocks_;

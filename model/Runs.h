@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/Types.h"
+#include "platform/SmallObjectArena.h"
 
 namespace zeda {
 
@@ -46,7 +47,7 @@ enum class RowProcessingFlag : uint16_t {
   LastInvisibleEmptyCellRowAfterNestedTable = 1 << 9,
 };
 
-class RunBase {
+class RunBase : public platform::PooledObject {
  public:
   RunBase(Paragraph* paragraph, int32_t startIndex, int32_t length)
       : paragraph_(paragraph), startIndex_(startIndex), length_(length) {}
