@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -144,7 +145,7 @@ std::string ReasonOf(std::exception_ptr error) {
   }
 }
 
-void WriteAllToFd(int fd, const std::vector<uint8_t>& bytes) {
+void WriteAllToFd(int fd, std::span<const uint8_t> bytes) {
   const uint8_t* data = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
@@ -159,7 +160,7 @@ void WriteAllToFd(int fd, const std::vector<uint8_t>& bytes) {
 }
 
 void WriteStdout(const std::string& text) {
-  WriteAllToFd(1, std::vector<uint8_t>(text.begin(), text.end()));
+  WriteAllToFd(1, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
 }
 
 // ---- Arguments -------------------------------------------------------------------------------------

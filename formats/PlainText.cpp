@@ -5,6 +5,7 @@
 
 #include "model/Exceptions.h"
 #include "model/PieceTable.h"
+#include "platform/Memory.h"
 #include "platform/TextEncoding.h"
 
 namespace zeda {
@@ -158,7 +159,7 @@ class PlainTextDocumentModelExporter final : public DocumentModelExporter {
       : DocumentModelExporter(model, options), plain_(options) {}
 
   std::u16string TakeText() { return std::move(text_); }
-  void Reserve(size_t size) { text_.reserve(size); }
+  void Reserve(size_t size) { platform::ReserveLarge(text_, size); }
 
  protected:
   bool ShouldExportHiddenText() const override { return plain_.exportHiddenText; }
@@ -234,7 +235,7 @@ bool PlainTextExporter::SaveDocument(DocumentModel& model, OutputStream& stream,
   }
   if (plain->writeEncodingPreamble && !options.IsDefaultEncoding())
     stream.Write(platform::EncodingPreamble(encoding));
-  stream.Write(encoded.bytes);
+  stream.Write(std::move(encoded.bytes));
   model.onAfterExport_.Raise(DocumentFormat::PlainText, options);
   return true;
 }

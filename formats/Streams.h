@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zeda {
@@ -38,13 +39,22 @@ class InputStream {
 
 class OutputStream {
  public:
-  void Write(std::span<const uint8_t> bytes) { data_.insert(data_.end(), bytes.begin(), bytes.end()); }
-  void Write(std::string_view bytes) { data_.insert(data_.end(), bytes.begin(), bytes.end()); }
-  const std::vector<uint8_t>& Data() const noexcept { return data_; }
-  std::vector<uint8_t>& Data() noexcept { return data_; }
+  void Write(std::span<const uint8_t> bytes) { data_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size()); }
+  void Write(std::string_view bytes) { data_.append(bytes); }
+  // Takes a whole encoded document over without copying it when nothing was written before.
+  void Write(std::string&& bytes) {
+    if (data_.empty())
+      data_ = std::move(bytes);
+    else
+      data_.append(bytes);
+  }
+  std::span<const uint8_t> Data() const noexcept {
+    return {reinterpret_cast<const uint8_t*>(data_.data()), data_.size()};
+  }
+  const std::string& Text() const noexcept { return data_; }
 
  private:
-  std::vector<uint8_t> data_;
+  std::string data_;
 };
 
 inline size_t InputStream::Read(uint8_t* buffer, size_t count) noexcept {

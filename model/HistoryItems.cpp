@@ -52,9 +52,7 @@ void ParagraphInsertedHistoryItem::RedoCore() {
   }
   int32_t id = NotificationId();
   pieceTable_->InsertRunCore(paragraphIndex_, markRunIndex_, std::move(mark), id);
-  bool fresh = !paragraph_;
-  Paragraph* created = pieceTable_->SplitParagraphCore(paragraphIndex_, markRunIndex_, id, std::move(paragraph_));
-  if (fresh) created->CopyFormattingFrom(*pieceTable_->Paragraphs()[paragraphIndex_ + 1]);
+  pieceTable_->SplitParagraphCore(paragraphIndex_, markRunIndex_, id, std::move(paragraph_));
 }
 
 void ParagraphInsertedHistoryItem::UndoCore() {

@@ -159,6 +159,10 @@ void ParagraphCollection::Insert(ParagraphIndex index, std::unique_ptr<Paragraph
   if (pos == 0) NormaliseUp(leaf);
   if (items.size() > static_cast<size_t>(MaxChildrenCount)) {
     SplitIfNeeded(leaf, static_cast<size_t>(pos));
+  } else {
+    // Callers look at the paragraph they just inserted and its neighbours next.
+    cursorLeaf_ = leaf;
+    cursorStart_ = index - pos;
   }
 }
 
@@ -175,6 +179,7 @@ void ParagraphCollection::SplitIfNeeded(IndexedTreeNodeBase* node, size_t insert
   if (leaf) {
     auto* from = static_cast<IndexedTreeNodeLeafLevel*>(node);
     auto to = std::make_unique<IndexedTreeNodeLeafLevel>();
+    to->items_.reserve(MaxChildrenCount + 1);
     Paragraph* first = from->items_[splitAt];
     movedIndex = first->relativeIndex_;
     movedRun = first->relativeFirstRunIndex_;

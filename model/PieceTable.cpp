@@ -194,10 +194,15 @@ TextRunBase* PieceTable::InsertRunCore(ParagraphIndex paragraphIndex, RunIndex r
   Paragraph* paragraph = paragraphs_[paragraphIndex];
   if (runIndex < paragraph->GetFirstRunIndex() || runIndex > paragraph->GetLastRunIndex() + 1)
     throw ArgumentOutOfRangeException("runIndex");
+  return InsertRunAt(paragraph, paragraphIndex, runIndex, std::move(run), notificationId);
+}
+
+TextRunBase* PieceTable::InsertRunAt(Paragraph* paragraph, ParagraphIndex paragraphIndex, RunIndex runIndex,
+                                     std::unique_ptr<TextRunBase> run, int32_t notificationId) {
   run->SetParagraph(paragraph);
   TextRunBase* raw = run.get();
   runs_.Insert(runIndex, std::move(run));
-  RunInserted(paragraphIndex, runIndex, raw->GetLength(), notificationId);
+  RunInserted(paragraph, paragraphIndex, runIndex, raw->GetLength(), notificationId);
   return raw;
 }
 
@@ -210,9 +215,8 @@ TextRunBase* PieceTable::InsertTextRunCore(ParagraphIndex paragraphIndex, RunInd
   return InsertRunCore(paragraphIndex, runIndex, std::move(run), notificationId);
 }
 
-void PieceTable::RunInserted(ParagraphIndex paragraphIndex, RunIndex newRunIndex, int32_t length,
-                             int32_t notificationId) {
-  Paragraph* paragraph = paragraphs_[paragraphIndex];
+void PieceTable::RunInserted(Paragraph* paragraph, ParagraphIndex paragraphIndex, RunIndex newRunIndex,
+                             int32_t length, int32_t notificationId) {
   paragraph->SetLength(paragraph->Length() + length);
   paragraphs_.ShiftParagraph(paragraph, 0, 1, 0);
   paragraphs_.RecalcParagraphsPositions(paragraphIndex + 1, paragraphs_.Count() - 1, 1, length);
@@ -322,8 +326,11 @@ Paragraph* PieceTable::SplitParagraphCore(ParagraphIndex paragraphIndex, RunInde
   int32_t newLength = 1;
   if (markRunIndex > oldFirst)
     runs_.ForEach(oldFirst, markRunIndex - 1, [&](RunIndex, TextRunBase* run) { newLength += run->GetLength(); });
-  std::unique_ptr<Paragraph> created = reuse ? std::move(reuse) : std::make_unique<Paragraph>(this);
+  const bool fresh = !reuse;
+  std::unique_ptr<Paragraph> created = fresh ? std::make_unique<Paragraph>(this) : std::move(reuse);
   Paragraph* first = created.get();
+  // A new first half takes the style and formatting of the paragraph it was split from.
+  if (fresh) first->CopyFormattingFrom(*old);
   if (first->GetPieceTable() != this) throw InternalException("paragraph of another piece table");
   first->SetLength(newLength);
   paragraphs_.Insert(paragraphIndex, std::move(created), oldFirst, markRunIndex, oldStart);
@@ -824,7 +831,7 @@ void PieceTable::InsertTextCore(InputPosition& position, std::u16string_view tex
   auto run = std::make_unique<TextRun>(nullptr, start, length);
   run->SetCharacterPropertiesIndex(position.characterPropertiesIndex);
   run->SetCharacterStyleIndex(position.characterStyleIndex);
-  InsertRunCore(p, r, std::move(run), 0);
+  InsertRunAt(paragraph, p, r, std::move(run), 0);
   position.logPosition += length;
 }
 
@@ -848,15 +855,14 @@ RunIndex PieceTable::InsertSpecialRunAtInput(InputPosition& position, char16_t c
   auto run = std::make_unique<RunType>(nullptr, start, 1);
   run->SetCharacterPropertiesIndex(position.characterPropertiesIndex);
   run->SetCharacterStyleIndex(position.characterStyleIndex);
-  InsertRunCore(p, r, std::move(run), 0);
+  InsertRunAt(paragraph, p, r, std::move(run), 0);
   position.logPosition += 1;
   return r;
 }
 
 void PieceTable::InsertParagraphCore(InputPosition& position) {
   RunIndex mark = InsertSpecialRunAtInput<ParagraphRun>(position, Characters::ParagraphMark);
-  Paragraph* created = SplitParagraphCore(position.paragraphIndex, mark, 0);
-  created->CopyFormattingFrom(*paragraphs_[position.paragraphIndex + 1]);
+  SplitParagraphCore(position.paragraphIndex, mark, 0);
   ++position.paragraphIndex;
 }
 

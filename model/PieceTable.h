@@ -179,7 +179,10 @@ class PieceTable {
 
  private:
   // Own bookkeeping after a change, then dependents.
-  void RunInserted(ParagraphIndex paragraphIndex, RunIndex newRunIndex, int32_t length, int32_t notificationId);
+  void RunInserted(Paragraph* paragraph, ParagraphIndex paragraphIndex, RunIndex newRunIndex, int32_t length,
+                   int32_t notificationId);
+  TextRunBase* InsertRunAt(Paragraph* paragraph, ParagraphIndex paragraphIndex, RunIndex runIndex,
+                           std::unique_ptr<TextRunBase> run, int32_t notificationId);
   void RunRemoved(ParagraphIndex paragraphIndex, RunIndex runIndex, int32_t length, int32_t notificationId);
   void NotifyDependents(const std::function<void(IDocumentModelStructureChangedListener&)>& notify);
   bool ShouldNotifyIntervals() const;

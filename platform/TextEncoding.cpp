@@ -1,5 +1,7 @@
 #include "platform/TextEncoding.h"
 
+#include "platform/Memory.h"
+
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
@@ -68,20 +70,6 @@ class IconvHandle {
   iconv_t cd_;
 };
 
-// For the buffer of a big file, first-touch page faults cost more than decoding itself; huge
-// pages cut their number by a factor of 512. The hint must be given before the memory is first
-// written, hence reserve first and fill afterwards.
-template <typename String>
-void ReserveLarge(String& text, size_t length) {
-  text.reserve(length);
-  constexpr size_t kHugePage = 2 * 1024 * 1024;
-  const size_t bytes = length * sizeof(typename String::value_type);
-  if (bytes < 4 * kHugePage) return;
-  const auto address = reinterpret_cast<uintptr_t>(text.data());
-  const uintptr_t start = (address + kHugePage - 1) & ~(kHugePage - 1);
-  const uintptr_t end = (address + bytes) & ~(kHugePage - 1);
-  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-}
 
 // ---- UTF-8 -> UTF-16 ----------------------------------------------------------------------------
 
@@ -259,31 +247,52 @@ void NoteUnmappable(EncodeResult& result, size_t index) {
 EncodeResult EncodeUtf8(std::u16string_view text) {
   EncodeResult result;
   std::string& out = result.bytes;
-  ReserveLarge(out, text.size() + text.size() / 2);
   const size_t size = text.size();
-  for (size_t i = 0; i < size; ++i) {
-    const char16_t unit = text[i];
+  // Sized for the worst case (3 bytes per unit) and written through a pointer: push_back's
+  // capacity check per byte was most of the cost of saving a large document.
+  ReserveLarge(out, size * 3);
+  out.resize(size * 3);
+  char* dst = out.data();
+  const char16_t* src = text.data();
+  size_t i = 0;
+  while (i < size) {
+    // Runs of ASCII, four units at a time.
+    while (i + 4 <= size) {
+      uint64_t four;
+      std::memcpy(&four, src + i, sizeof four);
+      if (four & 0xFF80FF80FF80FF80ull) break;
+      dst[0] = static_cast<char>(src[i]);
+      dst[1] = static_cast<char>(src[i + 1]);
+      dst[2] = static_cast<char>(src[i + 2]);
+      dst[3] = static_cast<char>(src[i + 3]);
+      dst += 4;
+      i += 4;
+    }
+    if (i >= size) break;
+    const char16_t unit = src[i];
     if (unit < 0x80) {
-      out.push_back(static_cast<char>(unit));
+      *dst++ = static_cast<char>(unit);
     } else if (unit < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (unit >> 6)));
-      out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+      *dst++ = static_cast<char>(0xC0 | (unit >> 6));
+      *dst++ = static_cast<char>(0x80 | (unit & 0x3F));
     } else if (!IsSurrogate(unit)) {
-      out.push_back(static_cast<char>(0xE0 | (unit >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
-    } else if (IsHighSurrogate(unit) && i + 1 < size && IsLowSurrogate(text[i + 1])) {
-      const uint32_t codePoint = 0x10000 + ((unit - 0xD800u) << 10) + (text[i + 1] - 0xDC00u);
-      out.push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+      *dst++ = static_cast<char>(0xE0 | (unit >> 12));
+      *dst++ = static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+      *dst++ = static_cast<char>(0x80 | (unit & 0x3F));
+    } else if (IsHighSurrogate(unit) && i + 1 < size && IsLowSurrogate(src[i + 1])) {
+      const uint32_t codePoint = 0x10000 + ((unit - 0xD800u) << 10) + (src[i + 1] - 0xDC00u);
+      *dst++ = static_cast<char>(0xF0 | (codePoint >> 18));
+      *dst++ = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+      *dst++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+      *dst++ = static_cast<char>(0x80 | (codePoint & 0x3F));
       ++i;
     } else {
       NoteUnmappable(result, i);
-      out.push_back('?');
+      *dst++ = '?';
     }
+    ++i;
   }
+  out.resize(static_cast<size_t>(dst - out.data()));
   return result;
 }
 
