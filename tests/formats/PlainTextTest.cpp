@@ -113,7 +113,7 @@ TEST(PlainTextImport, HostileInputLoadsWithoutCrashing) {
       binary,
       Bytes(std::string("nul\0inside\0\0", 12)),
       Bytes("\xC3\x28 invalid \xE2\x82 utf8 \xF0\x90\x28"),
-      std::vector<uint8_t>(5 * 1024 * 1024, 'x'),  // one long line
+      std::vector<uint8_t>(50 * 1024 * 1024, 'x'),  // one 50 MB line
   };
   for (auto& input : inputs) {
     auto loaded = LoadBytes(input, "UTF-8");
