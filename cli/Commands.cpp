@@ -88,12 +88,17 @@ const char kInfoHelp[] =
     "FILE '-' reads standard input. A damaged file fails unless --partial is given.\n";
 
 const char kDumpHelp[] =
-    "Usage: zeda dump FILE [--json] [--from FORMAT] [--encoding NAME] [--partial]\n"
+    "Usage: zeda dump FILE [--json] [--styles] [--from FORMAT] [--encoding NAME] [--partial]\n"
     "\n"
-    "Writes the document model of the main text as it is: each paragraph with its runs (kind and\n"
-    "text), then sections (first..last paragraph), fields (code start..code end..result end run\n"
+    "Writes the document model of the main text as it is: each paragraph with its style and runs\n"
+    "(kind, text and character style), then sections (first..last paragraph), fields (code start..code end..result end run\n"
     "indices, code and result text) and bookmarks (name, start..end positions). Characters that do\n"
     "not print are written as \\uXXXX. The output is stable: equal documents give equal dumps.\n"
+    "Paragraphs and runs also list, as key=value, their effective properties that differ from the\n"
+    "defaults (Calibri 11 pt; spacing after 200 twips, line spacing multiple 1.15, widow/orphan\n"
+    "control): bold=true double-font-size=28 alignment=center tabs=720:left:none ...\n"
+    "--styles lists the styles instead: paragraph styles, then character styles, each with its\n"
+    "parent, next and linked style, flags and the properties it sets itself.\n"
     "FILE '-' reads standard input. A damaged file fails unless --partial is given.\n";
 
 // Whether stderr ends in a progress line that a report must clear first.
@@ -492,9 +497,11 @@ int RunConvert(const std::vector<std::string>& rawArgs) {
 // ---- info and dump ---------------------------------------------------------------------------------
 
 std::optional<LoadRequest> ParseReadCommand(const std::vector<std::string>& rawArgs, const char* help, bool& json,
-                                            int& exitCode) {
+                                            int& exitCode, bool* styles = nullptr) {
   std::string error;
-  auto args = ParseArguments(rawArgs, {"--from", "--encoding"}, {"--json", "--partial"}, error);
+  std::vector<std::string> flags = {"--json", "--partial"};
+  if (styles) flags.push_back("--styles");
+  auto args = ParseArguments(rawArgs, {"--from", "--encoding"}, flags, error);
   exitCode = kExitOk;
   if (!args) {
     exitCode = UsageError(error);
@@ -517,6 +524,7 @@ std::optional<LoadRequest> ParseReadCommand(const std::vector<std::string>& rawA
   request.encoding = ValueOr(*args, "--encoding");
   request.partial = Flag(*args, "--partial");
   json = Flag(*args, "--json");
+  if (styles) *styles = Flag(*args, "--styles");
   return request;
 }
 
@@ -564,12 +572,13 @@ int RunInfo(const std::vector<std::string>& rawArgs) {
 int RunDump(const std::vector<std::string>& rawArgs) {
   bool json = false;
   int exitCode = kExitOk;
-  auto request = ParseReadCommand(rawArgs, kDumpHelp, json, exitCode);
+  bool styles = false;
+  auto request = ParseReadCommand(rawArgs, kDumpHelp, json, exitCode, &styles);
   if (!request) return exitCode;
   DocumentServer server;
   ObservingImporter::Observation observation;
   if (!LoadInto(server, *request, observation)) return kExitFailed;
-  WriteStdout(DumpModel(server.Model(), json));
+  WriteStdout(styles ? DumpStyles(server.Model(), json) : DumpModel(server.Model(), json));
   return kExitOk;
 }
 

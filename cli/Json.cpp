@@ -1,5 +1,7 @@
 #include "cli/Json.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
@@ -105,6 +107,19 @@ std::string JsonValue::Serialize() const {
   return out;
 }
 
+namespace {
+template <typename T>
+std::string Shortest(T value) {
+  if (!std::isfinite(value)) return "null";
+  char buffer[64];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+}  // namespace
+
+std::string FormatShortest(double value) { return Shortest(value); }
+std::string FormatShortest(float value) { return Shortest(value); }
+
 void JsonValue::Write(std::string& out, int indent) const {
   if (std::holds_alternative<std::nullptr_t>(value_)) {
     out += "null";
@@ -112,6 +127,8 @@ void JsonValue::Write(std::string& out, int indent) const {
     out += *b ? "true" : "false";
   } else if (auto* n = std::get_if<int64_t>(&value_)) {
     out += std::to_string(*n);
+  } else if (auto* d = std::get_if<double>(&value_)) {
+    out += FormatShortest(*d);
   } else if (auto* s = std::get_if<std::string>(&value_)) {
     out += JsonQuote(*s);
   } else if (auto* text = std::get_if<std::u16string>(&value_)) {

@@ -21,6 +21,8 @@ class JsonValue {
   JsonValue(bool value) : value_(value) {}
   JsonValue(int value) : value_(static_cast<int64_t>(value)) {}
   JsonValue(int64_t value) : value_(value) {}
+  // Written in the shortest form that reads back to the same double.
+  JsonValue(double value) : value_(value) {}
   JsonValue(std::string value) : value_(std::move(value)) {}
   JsonValue(const char* value) : value_(std::string(value)) {}
   JsonValue(std::string_view value) : value_(std::string(value)) {}
@@ -42,8 +44,13 @@ class JsonValue {
 
  private:
   void Write(std::string& out, int indent) const;
-  std::variant<std::nullptr_t, bool, int64_t, std::string, std::u16string, Array, Object> value_ = nullptr;
+  std::variant<std::nullptr_t, bool, int64_t, double, std::string, std::u16string, Array, Object> value_ = nullptr;
 };
+
+// The shortest text that reads back to the same value ("1.15", "2", "-0.5"); NaN and infinities,
+// which JSON cannot carry, become "null".
+std::string FormatShortest(double value);
+std::string FormatShortest(float value);
 
 // A JSON string literal (quotes included) for UTF-8 text. Control characters become \u00XX; bytes
 // that are not valid UTF-8 become U+FFFD so the output is always valid UTF-8.

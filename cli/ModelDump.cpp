@@ -3,8 +3,10 @@
 #include <cstdio>
 
 #include "cli/Json.h"
+#include "model/DocumentCache.h"
 #include "model/DocumentModel.h"
 #include "model/PieceTable.h"
+#include "model/Styles.h"
 #include "platform/TextEncoding.h"
 
 namespace zeda::cli {
@@ -52,6 +54,234 @@ std::u16string TextBetweenRuns(const PieceTable& table, RunIndex first, RunIndex
   return table.GetText(table.GetRunLogPosition(first + 1), table.GetRunLogPosition(last));
 }
 
+// ---- formatting --------------------------------------------------------------------------------
+
+// One property as the dump shows it: `key=text` in the text form, `"key": json` in JSON.
+struct DumpProperty {
+  std::string key;
+  std::string text;
+  JsonValue json;
+};
+using DumpProperties = std::vector<DumpProperty>;
+
+std::string ColorText(uint32_t color) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "#%08X", static_cast<unsigned>(color));
+  return buffer;
+}
+
+void AddInt(DumpProperties& out, const char* key, int64_t value) {
+  out.push_back({key, std::to_string(value), JsonValue(value)});
+}
+void AddBool(DumpProperties& out, const char* key, bool value) {
+  out.push_back({key, value ? "true" : "false", JsonValue(value)});
+}
+void AddName(DumpProperties& out, const char* key, std::string_view name) {
+  out.push_back({key, std::string(name), JsonValue(name)});
+}
+void AddColor(DumpProperties& out, const char* key, uint32_t value) {
+  out.push_back({key, ColorText(value), JsonValue(ColorText(value))});
+}
+
+std::string_view UnderlineName(UnderlineType type) {
+  static constexpr std::string_view names[] = {
+      "none", "single", "dotted", "dashed", "dash-dotted", "dash-dot-dotted", "double", "heavy-wave", "long-dashed",
+      "thick-single", "thick-dotted", "thick-dashed", "thick-dash-dotted", "thick-dash-dot-dotted",
+      "thick-long-dashed", "double-wave", "wave", "dash-small-gap"};
+  return names[static_cast<size_t>(type)];
+}
+std::string_view StrikeoutName(StrikeoutType type) {
+  static constexpr std::string_view names[] = {"none", "single", "double"};
+  return names[static_cast<size_t>(type)];
+}
+std::string_view ScriptName(CharacterFormattingScript script) {
+  static constexpr std::string_view names[] = {"normal", "subscript", "superscript"};
+  return names[static_cast<size_t>(script)];
+}
+std::string_view AlignmentName(ParagraphAlignment alignment) {
+  static constexpr std::string_view names[] = {"left", "right", "center", "justify"};
+  return names[static_cast<size_t>(alignment)];
+}
+std::string_view LineSpacingName(ParagraphLineSpacing type) {
+  static constexpr std::string_view names[] = {"single", "sesquialteral", "double", "multiple", "exactly", "at-least"};
+  return names[static_cast<size_t>(type)];
+}
+std::string_view FirstLineIndentName(ParagraphFirstLineIndent type) {
+  static constexpr std::string_view names[] = {"none", "indented", "hanging"};
+  return names[static_cast<size_t>(type)];
+}
+std::string_view TabAlignmentName(TabAlignmentType type) {
+  static constexpr std::string_view names[] = {"left", "center", "right", "decimal"};
+  return names[static_cast<size_t>(type)];
+}
+std::string_view TabLeaderName(TabLeaderType type) {
+  static constexpr std::string_view names[] = {"none",      "dots",       "middle-dots", "hyphens",
+                                               "underline", "thick-line", "equal-sign"};
+  return names[static_cast<size_t>(type)];
+}
+
+// Either every property that differs from `reference`, or (no reference) every property the use
+// mask sets.
+DumpProperties DescribeCharacter(const CharacterFormattingInfo& info, const CharacterFormattingInfo* reference,
+                                   CharacterFormattingOptions options = {CharacterFormattingOptions::RootMask}) {
+  DumpProperties out;
+  auto show = [&](CharacterFormattingOption use, bool differs) {
+    return reference ? differs : options.Has(use);
+  };
+  using O = CharacterFormattingOption;
+  const CharacterFormattingInfo& r = reference ? *reference : info;
+  if (show(O::UseFontName, info.GetFontName() != r.GetFontName()))
+    out.push_back({"font-name", Quote(info.GetFontName()), JsonValue(info.GetFontName())});
+  if (show(O::UseDoubleFontSize, info.GetDoubleFontSize() != r.GetDoubleFontSize()))
+    AddInt(out, "double-font-size", info.GetDoubleFontSize());
+  if (show(O::UseFontBold, info.GetFontBold() != r.GetFontBold())) AddBool(out, "bold", info.GetFontBold());
+  if (show(O::UseFontItalic, info.GetFontItalic() != r.GetFontItalic())) AddBool(out, "italic", info.GetFontItalic());
+  if (show(O::UseFontUnderlineType, info.GetFontUnderlineType() != r.GetFontUnderlineType()))
+    AddName(out, "underline", UnderlineName(info.GetFontUnderlineType()));
+  if (show(O::UseFontStrikeoutType, info.GetFontStrikeoutType() != r.GetFontStrikeoutType()))
+    AddName(out, "strikeout", StrikeoutName(info.GetFontStrikeoutType()));
+  if (show(O::UseAllCaps, info.GetAllCaps() != r.GetAllCaps())) AddBool(out, "all-caps", info.GetAllCaps());
+  if (show(O::UseForeColor, info.GetForeColor() != r.GetForeColor())) AddColor(out, "fore-color", info.GetForeColor());
+  if (show(O::UseBackColor, info.GetBackColor() != r.GetBackColor())) AddColor(out, "back-color", info.GetBackColor());
+  if (show(O::UseUnderlineColor, info.GetUnderlineColor() != r.GetUnderlineColor()))
+    AddColor(out, "underline-color", info.GetUnderlineColor());
+  if (show(O::UseStrikeoutColor, info.GetStrikeoutColor() != r.GetStrikeoutColor()))
+    AddColor(out, "strikeout-color", info.GetStrikeoutColor());
+  if (show(O::UseUnderlineWordsOnly, info.GetUnderlineWordsOnly() != r.GetUnderlineWordsOnly()))
+    AddBool(out, "underline-words-only", info.GetUnderlineWordsOnly());
+  if (show(O::UseStrikeoutWordsOnly, info.GetStrikeoutWordsOnly() != r.GetStrikeoutWordsOnly()))
+    AddBool(out, "strikeout-words-only", info.GetStrikeoutWordsOnly());
+  if (show(O::UseScript, info.GetScript() != r.GetScript())) AddName(out, "script", ScriptName(info.GetScript()));
+  if (show(O::UseHidden, info.GetHidden() != r.GetHidden())) AddBool(out, "hidden", info.GetHidden());
+  if (show(O::UseNoProof, info.GetNoProof() != r.GetNoProof())) AddBool(out, "no-proof", info.GetNoProof());
+  return out;
+}
+
+void AddBorder(DumpProperties& out, const char* key, const BorderInfo& border) {
+  std::string text = std::string(BorderLineStyleName(border.Style())) + ",width=" + std::to_string(border.Width()) +
+                     ",color=" + ColorText(border.Color()) + ",offset=" + std::to_string(border.Offset()) +
+                     ",frame=" + (border.Frame() ? "true" : "false") + ",shadow=" + (border.Shadow() ? "true" : "false");
+  JsonValue json = JsonValue::MakeObject();
+  json.Set("style", BorderLineStyleName(border.Style()));
+  json.Set("width", border.Width());
+  json.Set("color", ColorText(border.Color()));
+  json.Set("offset", border.Offset());
+  json.Set("frame", border.Frame());
+  json.Set("shadow", border.Shadow());
+  out.push_back({key, text, std::move(json)});
+}
+
+void AddTabs(DumpProperties& out, const TabFormattingInfo& tabs) {
+  if (tabs.Empty()) return;
+  std::string text;
+  JsonValue json = JsonValue::MakeArray();
+  for (const TabInfo& tab : tabs.Items()) {
+    if (!text.empty()) text += ",";
+    text += std::to_string(tab.Position()) + ":" + std::string(TabAlignmentName(tab.Alignment())) + ":" +
+            std::string(TabLeaderName(tab.Leader()));
+    if (tab.Deleted()) text += ":deleted";
+    JsonValue& item = json.Push(JsonValue::MakeObject());
+    item.Set("position", tab.Position());
+    item.Set("alignment", TabAlignmentName(tab.Alignment()));
+    item.Set("leader", TabLeaderName(tab.Leader()));
+    if (tab.Deleted()) item.Set("deleted", true);
+  }
+  out.push_back({"tabs", text, std::move(json)});
+}
+
+DumpProperties DescribeParagraph(const ParagraphFormattingInfo& info, const ParagraphFormattingInfo* reference,
+                                   ParagraphFormattingOptions options = {ParagraphFormattingOptions::RootMask}) {
+  DumpProperties out;
+  auto show = [&](ParagraphFormattingOption use, bool differs) { return reference ? differs : options.Has(use); };
+  using O = ParagraphFormattingOption;
+  const ParagraphFormattingInfo& r = reference ? *reference : info;
+  if (show(O::UseAlignment, info.GetAlignment() != r.GetAlignment()))
+    AddName(out, "alignment", AlignmentName(info.GetAlignment()));
+  if (show(O::UseLeftIndent, info.GetLeftIndent() != r.GetLeftIndent())) AddInt(out, "left-indent", info.GetLeftIndent());
+  if (show(O::UseRightIndent, info.GetRightIndent() != r.GetRightIndent()))
+    AddInt(out, "right-indent", info.GetRightIndent());
+  if (show(O::UseFirstLineIndent, info.GetFirstLineIndentType() != r.GetFirstLineIndentType() ||
+                                      (info.GetFirstLineIndentType() != ParagraphFirstLineIndent::None &&
+                                       info.GetFirstLineIndent() != r.GetFirstLineIndent()))) {
+    AddName(out, "first-line-indent-type", FirstLineIndentName(info.GetFirstLineIndentType()));
+    if (info.GetFirstLineIndentType() != ParagraphFirstLineIndent::None)
+      AddInt(out, "first-line-indent", info.GetFirstLineIndent());
+  }
+  if (show(O::UseSpacingBefore, info.GetSpacingBefore() != r.GetSpacingBefore()))
+    AddInt(out, "spacing-before", info.GetSpacingBefore());
+  if (show(O::UseSpacingAfter, info.GetSpacingAfter() != r.GetSpacingAfter()))
+    AddInt(out, "spacing-after", info.GetSpacingAfter());
+  const bool usesValue = LineSpacingTypeUsesValue(info.GetLineSpacingType());
+  if (show(O::UseLineSpacing, info.GetLineSpacingType() != r.GetLineSpacingType() ||
+                                  (usesValue && info.GetLineSpacing() != r.GetLineSpacing()))) {
+    AddName(out, "line-spacing-type", LineSpacingName(info.GetLineSpacingType()));
+    if (usesValue) {
+      const std::string text = FormatShortest(info.GetLineSpacing());
+      out.push_back({"line-spacing", text, JsonValue(std::stod(text))});
+    }
+  }
+#define ZEDA_FLAG(Name, key)                                                  \
+  if (show(O::Use##Name, info.Get##Name() != r.Get##Name())) AddBool(out, key, info.Get##Name());
+  ZEDA_FLAG(SuppressHyphenation, "suppress-hyphenation")
+  ZEDA_FLAG(SuppressLineNumbers, "suppress-line-numbers")
+  ZEDA_FLAG(ContextualSpacing, "contextual-spacing")
+  ZEDA_FLAG(PageBreakBefore, "page-break-before")
+  ZEDA_FLAG(BeforeAutoSpacing, "before-auto-spacing")
+  ZEDA_FLAG(AfterAutoSpacing, "after-auto-spacing")
+  ZEDA_FLAG(KeepWithNext, "keep-with-next")
+  ZEDA_FLAG(KeepLinesTogether, "keep-lines-together")
+  ZEDA_FLAG(WidowOrphanControl, "widow-orphan-control")
+#undef ZEDA_FLAG
+  if (show(O::UseOutlineLevel, info.GetOutlineLevel() != r.GetOutlineLevel()))
+    AddInt(out, "outline-level", info.GetOutlineLevel());
+  if (show(O::UseBackColor, info.GetBackColor() != r.GetBackColor())) AddColor(out, "back-color", info.GetBackColor());
+  if (show(O::UseLeftBorder, info.GetLeftBorder() != r.GetLeftBorder())) AddBorder(out, "left-border", info.GetLeftBorder());
+  if (show(O::UseRightBorder, info.GetRightBorder() != r.GetRightBorder()))
+    AddBorder(out, "right-border", info.GetRightBorder());
+  if (show(O::UseTopBorder, info.GetTopBorder() != r.GetTopBorder())) AddBorder(out, "top-border", info.GetTopBorder());
+  if (show(O::UseBottomBorder, info.GetBottomBorder() != r.GetBottomBorder()))
+    AddBorder(out, "bottom-border", info.GetBottomBorder());
+  return out;
+}
+
+std::string PropertiesText(const DumpProperties& properties) {
+  std::string out;
+  for (const DumpProperty& p : properties) out += " " + p.key + "=" + p.text;
+  return out;
+}
+
+JsonValue PropertiesJson(const DumpProperties& properties) {
+  JsonValue object = JsonValue::MakeObject();
+  for (const DumpProperty& p : properties) object.Set(p.key, p.json);
+  return object;
+}
+
+// The effective formatting compared with the built-in defaults, so that a document whose defaults
+// differ shows that difference on every paragraph and run.
+const CharacterFormattingInfo& DefaultCharacterInfo() {
+  static const CharacterFormattingInfo info = CharacterFormattingInfo::CreateDefault();
+  return info;
+}
+const ParagraphFormattingInfo& DefaultParagraphInfo() {
+  static const ParagraphFormattingInfo info = ParagraphFormattingInfo::CreateDefault();
+  return info;
+}
+
+DumpProperties ParagraphDifferences(const Paragraph& paragraph) {
+  DumpProperties out = DescribeParagraph(paragraph.GetMergedParagraphProperties().info, &DefaultParagraphInfo());
+  AddTabs(out, paragraph.GetTabs());
+  return out;
+}
+
+DumpProperties CharacterDifferences(const TextRunBase& run) {
+  return DescribeCharacter(run.GetMergedCharacterProperties().info, &DefaultCharacterInfo());
+}
+
+template <typename TStyle>
+std::u16string StyleNameAt(const StyleCollectionBase<TStyle>& styles, int32_t index) {
+  return index >= 0 && index < styles.Count() ? styles[index]->StyleName() : u"";
+}
+
 }  // namespace
 
 std::string_view RunKindName(RunKind kind) noexcept {
@@ -86,14 +316,18 @@ std::string DumpModel(const DocumentModel& model, bool json) {
   if (!json) {
     std::string out;
     for (ParagraphIndex p = 0; p < paragraphs.Count(); ++p) {
-      out += "paragraph " + std::to_string(p) + "\n";
       const Paragraph* paragraph = paragraphs[p];
+      out += "paragraph " + std::to_string(p) + " style " +
+             Quote(StyleNameAt(model.ParagraphStyles(), paragraph->ParagraphStyleIndex())) +
+             PropertiesText(ParagraphDifferences(*paragraph)) + "\n";
       for (RunIndex r = paragraph->GetFirstRunIndex(); r <= paragraph->GetLastRunIndex(); ++r) {
-        const RunKind kind = runs[r]->Kind();
+        const TextRunBase* run = runs[r];
+        const RunKind kind = run->Kind();
         out += "  ";
         out += RunKindName(kind);
         if (HasOwnText(kind)) out += " " + Quote(table.GetRunText(r));
-        out += "\n";
+        out += " style " + Quote(StyleNameAt(model.CharacterStyles(), run->CharacterStyleIndex()));
+        out += PropertiesText(CharacterDifferences(*run)) + "\n";
       }
     }
     for (int32_t s = 0; s < sections.Count(); ++s) {
@@ -118,13 +352,19 @@ std::string DumpModel(const DocumentModel& model, bool json) {
   JsonValue root = JsonValue::MakeObject();
   JsonValue& paragraphList = root.Set("paragraphs", JsonValue::MakeArray());
   for (ParagraphIndex p = 0; p < paragraphs.Count(); ++p) {
-    JsonValue& runList = paragraphList.Push(JsonValue::MakeObject()).Set("runs", JsonValue::MakeArray());
     const Paragraph* paragraph = paragraphs[p];
+    JsonValue& paragraphItem = paragraphList.Push(JsonValue::MakeObject());
+    paragraphItem.Set("style", StyleNameAt(model.ParagraphStyles(), paragraph->ParagraphStyleIndex()));
+    paragraphItem.Set("properties", PropertiesJson(ParagraphDifferences(*paragraph)));
+    JsonValue& runList = paragraphItem.Set("runs", JsonValue::MakeArray());
     for (RunIndex r = paragraph->GetFirstRunIndex(); r <= paragraph->GetLastRunIndex(); ++r) {
-      const RunKind kind = runs[r]->Kind();
+      const TextRunBase* source = runs[r];
+      const RunKind kind = source->Kind();
       JsonValue& run = runList.Push(JsonValue::MakeObject());
       run.Set("kind", RunKindName(kind));
       if (HasOwnText(kind)) run.Set("text", table.GetRunText(r));
+      run.Set("style", StyleNameAt(model.CharacterStyles(), source->CharacterStyleIndex()));
+      run.Set("properties", PropertiesJson(CharacterDifferences(*source)));
     }
   }
   JsonValue& sectionList = root.Set("sections", JsonValue::MakeArray());
@@ -150,6 +390,86 @@ std::string DumpModel(const DocumentModel& model, bool json) {
     item.Set("name", bookmark.Name());
     item.Set("start", static_cast<int64_t>(bookmark.NormalizedStart()));
     item.Set("end", static_cast<int64_t>(bookmark.NormalizedEnd()));
+  }
+  return root.Serialize() + "\n";
+}
+
+namespace {
+
+DumpProperties StyleOwnCharacter(const zeda::CharacterProperties& properties) {
+  return DescribeCharacter(properties.Info(), nullptr, properties.Options());
+}
+
+void StyleFlagsText(std::string& out, const StyleBase& style) {
+  if (style.Deleted()) out += " deleted";
+  if (style.Hidden()) out += " hidden";
+  if (style.Semihidden()) out += " semihidden";
+}
+
+void StyleFlagsJson(JsonValue& item, const StyleBase& style) {
+  item.Set("deleted", style.Deleted());
+  item.Set("hidden", style.Hidden());
+  item.Set("semihidden", style.Semihidden());
+}
+
+JsonValue NameOrNull(const StyleBase* style) { return style ? JsonValue(style->StyleName()) : JsonValue(); }
+
+}  // namespace
+
+std::string DumpStyles(const DocumentModel& model, bool json) {
+  const ParagraphStyleCollection& paragraphStyles = model.ParagraphStyles();
+  const CharacterStyleCollection& characterStyles = model.CharacterStyles();
+  const zeda::StyleLinkManager& links = model.StyleLinkManager();
+  if (!json) {
+    std::string out;
+    for (int32_t i = 0; i < paragraphStyles.Count(); ++i) {
+      const ParagraphStyle& style = *paragraphStyles[i];
+      out += "paragraph-style " + std::to_string(i) + " " + Quote(style.StyleName());
+      if (style.Parent()) out += " parent " + Quote(style.Parent()->StyleName());
+      if (style.NextParagraphStyle()) out += " next " + Quote(style.NextParagraphStyle()->StyleName());
+      if (const CharacterStyle* link = links.GetLinkedCharacterStyle(&style)) out += " link " + Quote(link->StyleName());
+      StyleFlagsText(out, style);
+      DumpProperties properties = DescribeParagraph(style.ParagraphProperties().Info(), nullptr,
+                                                      style.ParagraphProperties().Options());
+      AddTabs(properties, style.Tabs().GetTabs());
+      for (DumpProperty& p : StyleOwnCharacter(style.CharacterProperties())) properties.push_back(std::move(p));
+      out += PropertiesText(properties) + "\n";
+    }
+    for (int32_t i = 0; i < characterStyles.Count(); ++i) {
+      const CharacterStyle& style = *characterStyles[i];
+      out += "character-style " + std::to_string(i) + " " + Quote(style.StyleName());
+      if (style.Parent()) out += " parent " + Quote(style.Parent()->StyleName());
+      if (const ParagraphStyle* link = links.GetLinkedParagraphStyle(&style)) out += " link " + Quote(link->StyleName());
+      StyleFlagsText(out, style);
+      out += PropertiesText(StyleOwnCharacter(style.CharacterProperties())) + "\n";
+    }
+    return out;
+  }
+  JsonValue root = JsonValue::MakeObject();
+  JsonValue& paragraphList = root.Set("paragraphStyles", JsonValue::MakeArray());
+  for (int32_t i = 0; i < paragraphStyles.Count(); ++i) {
+    const ParagraphStyle& style = *paragraphStyles[i];
+    JsonValue& item = paragraphList.Push(JsonValue::MakeObject());
+    item.Set("name", style.StyleName());
+    item.Set("parent", NameOrNull(style.Parent()));
+    item.Set("next", NameOrNull(style.NextParagraphStyle()));
+    item.Set("link", NameOrNull(links.GetLinkedCharacterStyle(&style)));
+    StyleFlagsJson(item, style);
+    DumpProperties paragraph = DescribeParagraph(style.ParagraphProperties().Info(), nullptr,
+                                                   style.ParagraphProperties().Options());
+    AddTabs(paragraph, style.Tabs().GetTabs());
+    item.Set("paragraphProperties", PropertiesJson(paragraph));
+    item.Set("characterProperties", PropertiesJson(StyleOwnCharacter(style.CharacterProperties())));
+  }
+  JsonValue& characterList = root.Set("characterStyles", JsonValue::MakeArray());
+  for (int32_t i = 0; i < characterStyles.Count(); ++i) {
+    const CharacterStyle& style = *characterStyles[i];
+    JsonValue& item = characterList.Push(JsonValue::MakeObject());
+    item.Set("name", style.StyleName());
+    item.Set("parent", NameOrNull(style.Parent()));
+    item.Set("link", NameOrNull(links.GetLinkedParagraphStyle(&style)));
+    StyleFlagsJson(item, style);
+    item.Set("characterProperties", PropertiesJson(StyleOwnCharacter(style.CharacterProperties())));
   }
   return root.Serialize() + "\n";
 }

@@ -16,19 +16,28 @@ class DocumentModel;
 namespace zeda::cli {
 
 // Text form:
-//   paragraph 0
-//     text "Hello"
-//     paragraph-mark
+//   paragraph 0 style "Normal" alignment=center spacing-after=0
+//     text "Hello" style "Default Paragraph Font" bold=true font-name="Arial"
+//     paragraph-mark style "Default Paragraph Font"
 //   section 0 paragraphs 0..2
 //   field 0 runs 1..3..5 code "PAGE" result "1"
 //   bookmark "intro" 0..5
 // Strings are quoted; '"', '\\' and characters that do not print (controls, unpaired surrogates,
 // line and paragraph separators, byte-order marks) are written as \" \\ and \uXXXX.
-// JSON form: {"paragraphs": [{"runs": [{"kind", "text"?}]}], "sections": [{"firstParagraph",
+// Each paragraph and run names its style and lists, as key=value, the effective properties that
+// differ from the built-in defaults (Calibri 11 pt; spacing after 200 twips, line spacing multiple
+// 1.15, widow/orphan control), and a paragraph's tab stops as tabs=position:alignment:leader,...
+// JSON form: {"paragraphs": [{"style", "properties": {}, "runs": [{"kind", "text"?, "style",
+// "properties": {}}]}], "sections": [{"firstParagraph",
 // "lastParagraph"}], "fields": [{"codeStart", "codeEnd", "resultEnd", "code", "result"}],
 // "bookmarks": [{"name", "start", "end"}]}; run, field and bookmark positions are run indices and
 // log positions of the main piece table. Both forms end with a newline.
 std::string DumpModel(const DocumentModel& model, bool json);
+
+// The styles, one line each: paragraph styles, then character styles, with index, name, parent,
+// next style and linked style, flags (deleted, hidden, semihidden) and the properties the style
+// sets itself. JSON: {"paragraphStyles": [...], "characterStyles": [...]}.
+std::string DumpStyles(const DocumentModel& model, bool json);
 
 // The stable lower-case name of a run kind ("text", "paragraph-mark", "field-code-start").
 std::string_view RunKindName(RunKind kind) noexcept;

@@ -1,5 +1,6 @@
 #include "formats/DocumentModelExporter.h"
 
+#include "model/CharacterFormatting.h"
 #include "model/Exceptions.h"
 
 namespace zeda {
@@ -9,9 +10,8 @@ DocumentModelExporter::DocumentModelExporter(DocumentModel* documentModel, Docum
   if (!documentModel) throw ArgumentNilException("documentModel");
 }
 
-bool DocumentModelExporter::IsRunHidden(const TextRunBase&) const {
-  // Runs carry no hidden formatting until character properties are resolved; nothing is hidden.
-  return false;
+bool DocumentModelExporter::IsRunHidden(RunIndex runIndex) const {
+  return pieceTable_->GetMergedCharacterFormatting(runIndex).GetHidden();
 }
 
 void DocumentModelExporter::Export() { PerformExportPieceTable(documentModel_->MainPieceTable()); }
@@ -47,7 +47,7 @@ void DocumentModelExporter::ExportParagraph(ParagraphIndex paragraphIndex) {
                               [&](RunIndex r, TextRunBase* run) { ExportRun(r, run); });
 }
 
-void DocumentModelExporter::ExportRun(RunIndex, TextRunBase* run) {
+void DocumentModelExporter::ExportRun(RunIndex runIndex, TextRunBase* run) {
   switch (run->Kind()) {
     case RunKind::FieldCodeStart:
       ++fieldLevel_;
@@ -64,7 +64,8 @@ void DocumentModelExporter::ExportRun(RunIndex, TextRunBase* run) {
       break;
   }
   // Field code text and hidden runs are written only when hidden text is exported.
-  if (!ShouldExportHiddenText() && (fieldLevel_ > 0 || IsRunHidden(*run))) return;
+  if (!ShouldExportHiddenText() && (fieldLevel_ > 0 || IsRunHidden(runIndex))) return;
+  currentRunIndex_ = runIndex;
   switch (run->Kind()) {
     case RunKind::FootNote: ExportFootNoteRun(static_cast<const FootNoteRun&>(*run)); break;
     case RunKind::EndNote: ExportEndNoteRun(static_cast<const EndNoteRun&>(*run)); break;

@@ -26,8 +26,8 @@ class DocumentModelExporter {
   virtual void ExportParagraph(ParagraphIndex paragraphIndex);
   void ExportRun(RunIndex runIndex, TextRunBase* run);
   void PerformExportPieceTable(PieceTable* pieceTable);
-  // Whether the run's character formatting hides it.
-  virtual bool IsRunHidden(const TextRunBase& run) const;
+  // Whether the run's effective character formatting hides it.
+  bool IsRunHidden(RunIndex runIndex) const;
 
   virtual void ExportFieldCodeStartRun(const FieldCodeStartRun&) {}
   virtual void ExportFieldCodeEndRun(const FieldCodeEndRun&) {}
@@ -48,6 +48,7 @@ class DocumentModelExporter {
   const Section* currentSection_ = nullptr;
   int32_t fieldLevel_ = 0;
   int32_t exportedParagraphCount_ = 0;
+  RunIndex currentRunIndex_ = -1;  // the run being exported
 };
 
 }  // namespace zeda

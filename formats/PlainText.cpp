@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <exception>
 
+#include "model/CharacterFormatting.h"
 #include "model/Exceptions.h"
+#include "model/HistoryItems.h"
 #include "model/PieceTable.h"
 #include "platform/Memory.h"
 #include "platform/TextEncoding.h"
@@ -170,6 +172,18 @@ class PlainTextDocumentModelExporter final : public DocumentModelExporter {
 
   void ExportTextRun(const TextRun& run) override {
     const auto& buffer = pieceTable_->TextBuffer();
+    if (pieceTable_->GetMergedCharacterFormatting(currentRunIndex_).GetAllCaps()) {
+      // All-caps formatting shows the text in capitals, so plain text writes it that way.
+      buffer.ForEachPiece(run.StartIndex(), run.GetLength(), [&](std::u16string_view piece) {
+        for (char16_t ch : piece) {
+          if (ch == Characters::LineBreak)
+            text_ += u"\r\n";
+          else
+            text_.push_back(ConvertCase(ch, CaseConversion::Upper, false));
+        }
+      });
+      return;
+    }
     buffer.ForEachPiece(run.StartIndex(), run.GetLength(), [&](std::u16string_view piece) {
       for (size_t from = 0; from <= piece.size();) {
         size_t at = piece.find(Characters::LineBreak, from);

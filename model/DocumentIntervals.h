@@ -1,6 +1,7 @@
 // Intervals of a piece table that follow its edits: bookmarks and range permissions.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -83,6 +84,11 @@ class DocumentIntervalCollection {
   int32_t Count() const noexcept { return static_cast<int32_t>(items_.size()); }
   T* operator[](int32_t index) const { return items_.at(static_cast<size_t>(index)).get(); }
   int32_t Add(std::unique_ptr<T> item);
+  // Puts an item back where it was taken out (undo), keeping the order among equal starts.
+  void InsertAt(int32_t index, std::unique_ptr<T> item) {
+    index = std::clamp(index, 0, Count());
+    items_.insert(items_.begin() + index, std::move(item));
+  }
   std::unique_ptr<T> Extract(int32_t index);
   int32_t IndexOf(const T* item) const noexcept;
   void Clear() { items_.clear(); }

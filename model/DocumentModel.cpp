@@ -3,8 +3,11 @@
 #include <clocale>
 #include <string>
 
+#include "model/DocumentCache.h"
 #include "model/Exceptions.h"
 #include "model/PieceTable.h"
+#include "model/PropertyObjects.h"
+#include "model/Styles.h"
 
 namespace zeda {
 
@@ -72,6 +75,7 @@ class CallbackScope {
 }  // namespace
 
 DocumentModel::DocumentModel() : structureForwarder_(std::make_unique<StructureForwarder>(this)) {
+  CreateFormattingState();
   auto main = std::make_unique<MainContentType>(this);
   mainContentType_ = main.get();
   contentTypes_.push_back(std::move(main));
@@ -86,6 +90,12 @@ DocumentModel::~DocumentModel() {
   deferredChanges_.reset();
   history_.reset();
   contentTypes_.clear();
+  defaultCharacterProperties_.reset();
+  defaultParagraphProperties_.reset();
+  styleLinkManager_.reset();
+  paragraphStyles_.reset();
+  characterStyles_.reset();
+  cache_.reset();
 }
 
 IDocumentModelStructureChangedListener& DocumentModel::StructureListener() noexcept { return *structureForwarder_; }
@@ -185,11 +195,13 @@ void DocumentModel::ApplyChangesCore(PieceTable* pieceTable, DocumentModelChange
 // History
 
 std::unique_ptr<DocumentHistory> DocumentModel::CreateNormalHistory() {
-  if (documentCapabilities_.UndoAllowed()) return std::make_unique<DocumentHistory>(this);
+  if (documentCapabilities_.UndoAllowed()) return std::make_unique<EditorDocumentHistory>(this);
   return std::make_unique<DisabledHistory>(this);
 }
 
 void DocumentModel::InstallHistory(std::unique_ptr<DocumentHistory> history) {
+  // The last inserted run's item belongs to the history being replaced.
+  ResetMerging();
   history_ = std::move(history);
   history_->onModifiedChanged_ = [this] { OnHistoryModifiedChanged(); };
   history_->onOperationCompleted_ = [this] { OnHistoryOperationCompleted(); };
@@ -256,6 +268,56 @@ void DocumentModel::ClearDocumentCore() {
   sections_.Clear();
   TakeCultureSeparators();
   documentProperties_ = zeda::DocumentProperties();
+  CreateFormattingState();
+}
+
+namespace {
+// The document defaults: a change resets every resolved formatting and reaches the whole text.
+class DefaultPropertiesOwner final : public IPropertiesOwner {
+ public:
+  DefaultPropertiesOwner(DocumentModel* model, int32_t* slot) : model_(model), slot_(slot) {}
+  DocumentModel* GetDocumentModel() const override { return model_; }
+  PieceTable* GetPieceTable() const override { return model_->MainPieceTable(); }
+  int32_t GetPropertiesIndex() const override { return *slot_; }
+  void SetPropertiesIndex(int32_t index) override {
+    *slot_ = index;
+    model_->ResetMergedFormattingCaches();
+  }
+  void ApplyChanges(DocumentModelChangeActions actions) override {
+    for (PieceTable* table : model_->GetPieceTables(true))
+      table->ApplyChangesCore(actions, 0, table->Runs().Count() - 1);
+  }
+  std::unique_ptr<IPropertiesOwner> Clone() const override {
+    return std::make_unique<DefaultPropertiesOwner>(model_, slot_);
+  }
+
+ private:
+  DocumentModel* model_;
+  int32_t* slot_;
+};
+}  // namespace
+
+void DocumentModel::CreateFormattingState() {
+  // The old styles' property objects refer to the old cache: drop them before it.
+  defaultCharacterProperties_.reset();
+  defaultParagraphProperties_.reset();
+  styleLinkManager_.reset();
+  paragraphStyles_.reset();
+  characterStyles_.reset();
+  cache_ = std::make_unique<DocumentCache>();
+  defaultCharacterPropertiesIndex_ = CharacterFormattingCache::DefaultCharacterFormattingIndex;
+  defaultParagraphPropertiesIndex_ = ParagraphFormattingCache::DefaultParagraphFormattingIndex;
+  defaultCharacterProperties_ = std::make_unique<CharacterProperties>(
+      std::make_unique<DefaultPropertiesOwner>(this, &defaultCharacterPropertiesIndex_));
+  defaultParagraphProperties_ = std::make_unique<ParagraphProperties>(
+      std::make_unique<DefaultPropertiesOwner>(this, &defaultParagraphPropertiesIndex_));
+  characterStyles_ = std::make_unique<CharacterStyleCollection>(this);
+  paragraphStyles_ = std::make_unique<ParagraphStyleCollection>(this);
+  styleLinkManager_ = std::make_unique<zeda::StyleLinkManager>(this);
+}
+
+void DocumentModel::ResetMergedFormattingCaches() {
+  for (PieceTable* table : GetPieceTables(true)) table->ResetMergedFormattingCaches();
 }
 
 void DocumentModel::TakeCultureSeparators() {

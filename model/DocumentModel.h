@@ -15,6 +15,7 @@
 #include "model/DocumentFormat.h"
 #include "model/History.h"
 #include "model/ImportExportOptions.h"
+#include "model/LastInsertedRunInfo.h"
 #include "model/MulticastEvent.h"
 #include "model/Section.h"
 #include "model/StructureListener.h"
@@ -22,6 +23,12 @@
 namespace zeda {
 
 class PieceTable;
+class DocumentCache;
+class CharacterProperties;
+class ParagraphProperties;
+class CharacterStyleCollection;
+class ParagraphStyleCollection;
+class StyleLinkManager;
 
 struct DocumentProperties {
   int32_t defaultTabWidth = 720;  // twips
@@ -105,6 +112,10 @@ class DocumentModel {
   void SetModified(bool value) { history_->SetModified(value); }
   void Undo() { history_->Undo(); }
   void Redo() { history_->Redo(); }
+  // The run typed last; see the text inserter.
+  zeda::LastInsertedRunInfo& GetLastInsertedRunInfo() noexcept { return lastInsertedRunInfo_; }
+  // Ends typing into the last inserted run: the next typed text starts a run and an item of its own.
+  void ResetMerging() noexcept { lastInsertedRunInfo_.Reset(); }
 
   // --- Structure notifications -----------------------------------------------------------------
   // Receives a piece table's notifications after its own dependents.
@@ -137,6 +148,24 @@ class DocumentModel {
   char16_t NumberDecimalSeparator() const noexcept { return numberDecimalSeparator_; }
   char16_t NumberGroupSeparator() const noexcept { return numberGroupSeparator_; }
 
+  // --- Formatting and styles -------------------------------------------------------------------
+  // Recreated at every clear, so references must not outlive a ClearDocument.
+  DocumentCache& Cache() noexcept { return *cache_; }
+  const DocumentCache& Cache() const noexcept { return *cache_; }
+  CharacterStyleCollection& CharacterStyles() noexcept { return *characterStyles_; }
+  const CharacterStyleCollection& CharacterStyles() const noexcept { return *characterStyles_; }
+  ParagraphStyleCollection& ParagraphStyles() noexcept { return *paragraphStyles_; }
+  const ParagraphStyleCollection& ParagraphStyles() const noexcept { return *paragraphStyles_; }
+  zeda::StyleLinkManager& StyleLinkManager() noexcept { return *styleLinkManager_; }
+  const zeda::StyleLinkManager& StyleLinkManager() const noexcept { return *styleLinkManager_; }
+  // Start at formatting index 1: every property set to the cache default.
+  CharacterProperties& DefaultCharacterProperties() noexcept { return *defaultCharacterProperties_; }
+  const CharacterProperties& DefaultCharacterProperties() const noexcept { return *defaultCharacterProperties_; }
+  ParagraphProperties& DefaultParagraphProperties() noexcept { return *defaultParagraphProperties_; }
+  const ParagraphProperties& DefaultParagraphProperties() const noexcept { return *defaultParagraphProperties_; }
+  // Forgets the resolved formatting of every run and paragraph (a style or a default changed).
+  void ResetMergedFormattingCaches();
+
   // --- Events ----------------------------------------------------------------------------------
   MulticastEvent<> onBeginDocumentUpdate_;
   MulticastEvent<const DocumentUpdateCompleteEventArgs&> onBeforeEndDocumentUpdate_;
@@ -165,6 +194,7 @@ class DocumentModel {
   void OnHistoryModifiedChanged();
   void OnHistoryOperationCompleted();
   void TakeCultureSeparators();
+  void CreateFormattingState();
 
   std::vector<std::unique_ptr<ContentTypeBase>> contentTypes_;
   MainContentType* mainContentType_ = nullptr;
@@ -172,6 +202,7 @@ class DocumentModel {
   SectionIndex activeSectionIndex_ = -1;
   SectionCollection sections_;
   std::unique_ptr<DocumentHistory> history_;
+  zeda::LastInsertedRunInfo lastInsertedRunInfo_;
   std::unique_ptr<DocumentModelDeferredChanges> deferredChanges_;
   std::unique_ptr<StructureForwarder> structureForwarder_;
   std::vector<IDocumentModelStructureChangedListener*> structureListeners_;
@@ -181,6 +212,15 @@ class DocumentModel {
   bool isSetContentMode_ = false;
   bool forceNotifyStructureChanged_ = false;
   bool isDestroying_ = false;
+
+  std::unique_ptr<DocumentCache> cache_;
+  std::unique_ptr<CharacterStyleCollection> characterStyles_;
+  std::unique_ptr<ParagraphStyleCollection> paragraphStyles_;
+  std::unique_ptr<zeda::StyleLinkManager> styleLinkManager_;
+  int32_t defaultCharacterPropertiesIndex_ = 1;
+  int32_t defaultParagraphPropertiesIndex_ = 1;
+  std::unique_ptr<CharacterProperties> defaultCharacterProperties_;
+  std::unique_ptr<ParagraphProperties> defaultParagraphProperties_;
 
   DocumentCapabilitiesOptions documentCapabilities_;
   zeda::DocumentImportOptions documentImportOptions_;

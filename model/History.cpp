@@ -1,6 +1,7 @@
 #include "model/History.h"
 
 #include "model/DocumentModel.h"
+#include "model/HistoryItems.h"
 
 namespace zeda {
 
@@ -24,20 +25,31 @@ void CompositeHistoryItem::UndoCore() {
   for (auto it = items_.rbegin(); it != items_.rend(); ++it) (*it)->Undo();
 }
 
+DocumentHistory::~DocumentHistory() {
+  if (onDestroying_) onDestroying_();
+}
+
+std::unique_ptr<CompositeHistoryItem> DocumentHistory::CreateCompositeHistoryItem() {
+  return std::make_unique<CompositeHistoryItem>(documentModel_->MainPieceTable());
+}
+
 void DocumentHistory::BeginTransaction() {
-  if (transactionLevel_ == 0) transaction_ = std::make_unique<CompositeHistoryItem>(documentModel_->MainPieceTable());
+  if (transactionLevel_ == 0) transaction_ = CreateCompositeHistoryItem();
   ++transactionLevel_;
 }
 
 void DocumentHistory::EndTransaction() {
   if (transactionLevel_ == 0) return;
   if (--transactionLevel_ > 0) return;
-  auto transaction = std::move(transaction_);
-  if (transaction->Count() == 0) return;
+  CommitTransaction(std::move(transaction_));
+}
+
+void DocumentHistory::CommitTransaction(std::unique_ptr<CompositeHistoryItem> transaction) {
+  if (!transaction || transaction->Count() == 0) return;
   if (transaction->Count() == 1)
-    Add(transaction->TakeSingle());
+    AddCore(transaction->TakeSingle());
   else
-    Add(std::move(transaction));
+    AddCore(std::move(transaction));
 }
 
 void DocumentHistory::Add(std::unique_ptr<HistoryItem> item) {
@@ -45,6 +57,10 @@ void DocumentHistory::Add(std::unique_ptr<HistoryItem> item) {
     transaction_->AddItem(std::move(item));
     return;
   }
+  AddCore(std::move(item));
+}
+
+void DocumentHistory::AddCore(std::unique_ptr<HistoryItem> item) {
   if (IsHistoryDisabled()) {
     lastDisabledHistoryItem_ = std::move(item);
     return;
@@ -58,30 +74,43 @@ void DocumentHistory::Add(std::unique_ptr<HistoryItem> item) {
   ++currentIndex_;
   ReportModifiedChange(previous);
   RaiseOperationCompleted();
+  OnItemRecorded();
 }
+
+namespace {
+// Recording stays disabled while an item is undone or redone, also when it fails.
+class DisabledScope {
+ public:
+  explicit DisabledScope(DocumentHistory& history) : history_(history) { history_.DisableHistory(); }
+  ~DisabledScope() { history_.EnableHistory(); }
+
+ private:
+  DocumentHistory& history_;
+};
+}  // namespace
 
 void DocumentHistory::Undo() {
   if (!CanUndo()) return;
-  DisableHistory();
+  DisabledScope disabled(*this);
   DocumentModelUpdateScope update(*documentModel_);
   bool previous = Modified();
   items_[static_cast<size_t>(currentIndex_)]->Undo();
   --currentIndex_;
   RaiseOperationCompleted();
   ReportModifiedChange(previous);
-  EnableHistory();
+  OnUndoRedoDone();
 }
 
 void DocumentHistory::Redo() {
   if (!CanRedo()) return;
-  DisableHistory();
+  DisabledScope disabled(*this);
   DocumentModelUpdateScope update(*documentModel_);
   bool previous = Modified();
   ++currentIndex_;
   items_[static_cast<size_t>(currentIndex_)]->Redo();
   RaiseOperationCompleted();
   ReportModifiedChange(previous);
-  EnableHistory();
+  OnUndoRedoDone();
 }
 
 void DocumentHistory::EnableHistory() {
@@ -113,9 +142,10 @@ void DocumentHistory::ReportModifiedChange(bool previous) {
 
 void DocumentHistory::Clear() {
   bool previous = Modified();
+  documentModel_->ResetMerging();
   items_.clear();
   // Items of an open transaction are forgotten too; the transaction itself stays open.
-  if (transaction_) transaction_ = std::make_unique<CompositeHistoryItem>(documentModel_->MainPieceTable());
+  if (transaction_) transaction_ = CreateCompositeHistoryItem();
   currentIndex_ = -1;
   unmodifiedIndex_ = -1;
   ReportModifiedChange(previous);
@@ -126,6 +156,57 @@ void DocumentHistory::SmartClear() {
     if (unmodifiedIndex_ > currentIndex_) unmodifiedIndex_ = -2;
     items_.resize(static_cast<size_t>(currentIndex_ + 1));
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::unique_ptr<CompositeHistoryItem> EditorDocumentHistory::CreateCompositeHistoryItem() {
+  return std::make_unique<EditorCompositeHistoryItem>(documentModel_->MainPieceTable());
+}
+
+void EditorDocumentHistory::CommitTransaction(std::unique_ptr<CompositeHistoryItem> transaction) {
+  if (!transaction || transaction->Count() == 0) return;
+  if (transaction->Count() > 1) {
+    AddCore(std::move(transaction));
+    return;
+  }
+  if (dynamic_cast<TextRunAppendTextHistoryItem*>(transaction->Item(0))) {
+    // The typed characters already extended the earlier inserted-run item: nothing new is
+    // recorded, yet the document changed. The saved state now lies inside that item, where no
+    // undo or redo can return to, so the save point is lost rather than moved one item down
+    // (which would report the state before the typing as the saved one).
+    bool previous = Modified();
+    if (unmodifiedIndex_ == currentIndex_) unmodifiedIndex_ = -2;
+    ReportModifiedChange(previous);
+    RaiseOperationCompleted();
+    return;
+  }
+  if (transaction->Item(0)->NeedStoreSelection())
+    AddCore(std::move(transaction));
+  else
+    AddCore(transaction->TakeSingle());
+}
+
+void EditorDocumentHistory::OnItemRecorded() {
+  LastInsertedRunInfo& info = documentModel_->GetLastInsertedRunInfo();
+  if (!info.run) return;
+  if (info.committed)
+    info.Reset();
+  else
+    info.committed = true;
+}
+
+void EditorDocumentHistory::OnUndoRedoDone() { documentModel_->ResetMerging(); }
+
+// ---------------------------------------------------------------------------------------------
+
+HistoryTransaction::HistoryTransaction(DocumentHistory& history)
+    : history_(&history), alive_(history.LifetimeToken()) {
+  history_->BeginTransaction();
+}
+
+HistoryTransaction::~HistoryTransaction() {
+  if (!alive_.expired()) history_->EndTransaction();
 }
 
 }  // namespace zeda

@@ -19,7 +19,7 @@ class HistoryItem {
   HistoryItem(const HistoryItem&) = delete;
   HistoryItem& operator=(const HistoryItem&) = delete;
 
-  void Execute() { RedoCore(); }
+  virtual void Execute() { RedoCore(); }
   void Redo() { RedoCore(); }
   void Undo() { UndoCore(); }
   virtual bool GetChangeModified() const { return true; }
@@ -50,10 +50,19 @@ class CompositeHistoryItem : public HistoryItem {
   std::vector<std::unique_ptr<HistoryItem>> items_;
 };
 
+// The editor's composite. The selection before and after the transaction is stored here once the
+// selection exists; until then it behaves as the plain composite.
+class EditorCompositeHistoryItem : public CompositeHistoryItem {
+ public:
+  using CompositeHistoryItem::CompositeHistoryItem;
+};
+
 class DocumentHistory {
  public:
   explicit DocumentHistory(DocumentModel* documentModel) : documentModel_(documentModel) {}
-  virtual ~DocumentHistory() = default;
+  virtual ~DocumentHistory();
+  DocumentHistory(const DocumentHistory&) = delete;
+  DocumentHistory& operator=(const DocumentHistory&) = delete;
 
   // Records an item that has already been executed.
   virtual void Add(std::unique_ptr<HistoryItem> item);
@@ -85,17 +94,33 @@ class DocumentHistory {
   bool IsHistoryDisabled() const noexcept { return disableCount_ > 0; }
   // The next id of the history's generator: starts at 1, never 0.
   int32_t GetNotificationId() noexcept { return ++lastNotificationId_; }
+  // Whether typed text may extend the previously inserted run and its item instead of recording one.
+  virtual bool SupportsTypingMerge() const noexcept { return false; }
 
   int32_t Count() const noexcept { return static_cast<int32_t>(items_.size()); }
   int32_t CurrentIndex() const noexcept { return currentIndex_; }
+  int32_t UnmodifiedIndex() const noexcept { return unmodifiedIndex_; }
+  HistoryItem* Item(int32_t index) const { return items_.at(static_cast<size_t>(index)).get(); }
+
+  void RaiseOperationCompleted() {
+    if (!suppressRaiseOperationComplete_ && onOperationCompleted_) onOperationCompleted_();
+  }
+  void SetSuppressRaiseOperationComplete(bool value) noexcept { suppressRaiseOperationComplete_ = value; }
 
   std::function<void()> onOperationCompleted_;
   std::function<void()> onModifiedChanged_;
+  std::function<void()> onDestroying_;
+  // Expires when the history is destroyed, so that open transaction objects let go of it.
+  std::weak_ptr<void> LifetimeToken() const noexcept { return lifetime_; }
 
  protected:
-  void RaiseOperationCompleted() {
-    if (onOperationCompleted_) onOperationCompleted_();
-  }
+  virtual std::unique_ptr<CompositeHistoryItem> CreateCompositeHistoryItem();
+  // Commits the closed outer transaction.
+  virtual void CommitTransaction(std::unique_ptr<CompositeHistoryItem> transaction);
+  // Records an item at the top level (outside any transaction).
+  void AddCore(std::unique_ptr<HistoryItem> item);
+  virtual void OnItemRecorded() {}
+  virtual void OnUndoRedoDone() {}
   void ReportModifiedChange(bool previous);
   bool ModifiedBetween(int32_t from, int32_t to) const;
 
@@ -108,13 +133,30 @@ class DocumentHistory {
   std::unique_ptr<CompositeHistoryItem> transaction_;
   int32_t disableCount_ = 0;
   std::unique_ptr<HistoryItem> lastDisabledHistoryItem_;
+  bool suppressRaiseOperationComplete_ = false;
+  std::shared_ptr<void> lifetime_ = std::make_shared<char>(0);
+};
+
+// The normal history of the editor: typing into the run typed last extends that run's item instead
+// of recording one item per key press.
+class EditorDocumentHistory : public DocumentHistory {
+ public:
+  using DocumentHistory::DocumentHistory;
+  bool SupportsTypingMerge() const noexcept override { return !IsHistoryDisabled(); }
+
+ protected:
+  std::unique_ptr<CompositeHistoryItem> CreateCompositeHistoryItem() override;
+  void CommitTransaction(std::unique_ptr<CompositeHistoryItem> transaction) override;
+  void OnItemRecorded() override;
+  void OnUndoRedoDone() override;
 };
 
 // Installed while loading: items are executed and immediately discarded.
 class EmptyHistory : public DocumentHistory {
  public:
   using DocumentHistory::DocumentHistory;
-  void Add(std::unique_ptr<HistoryItem>) override {}
+  // Kept until the next one, so a caller may still read the item it just executed.
+  void Add(std::unique_ptr<HistoryItem> item) override { lastDisabledHistoryItem_ = std::move(item); }
   void Undo() override {}
   void Redo() override {}
 };
@@ -123,6 +165,20 @@ class EmptyHistory : public DocumentHistory {
 class DisabledHistory : public EmptyHistory {
  public:
   using EmptyHistory::EmptyHistory;
+};
+
+// Opens a transaction for its lifetime, so the transaction is closed even when the operation fails.
+// If the history goes first, the transaction lets go of it.
+class HistoryTransaction {
+ public:
+  explicit HistoryTransaction(DocumentHistory& history);
+  ~HistoryTransaction();
+  HistoryTransaction(const HistoryTransaction&) = delete;
+  HistoryTransaction& operator=(const HistoryTransaction&) = delete;
+
+ private:
+  DocumentHistory* history_;
+  std::weak_ptr<void> alive_;
 };
 
 }  // namespace zeda

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "model/DocumentModel.h"
 #include "model/History.h"
 #include "model/PieceTable.h"
 
@@ -21,13 +22,22 @@ class PieceTableHistoryItem : public HistoryItem {
   int32_t notificationId_ = 0;
 };
 
-// A text run over buffer text already appended, formatted like its neighbour.
+// A text run over buffer text already appended, formatted like its neighbour (or, when copied
+// from elsewhere, with the formatting given). It becomes the last inserted run, which typing extends.
 class TextRunInsertedHistoryItem : public PieceTableHistoryItem {
  public:
   TextRunInsertedHistoryItem(PieceTable* pieceTable, ParagraphIndex paragraphIndex, RunIndex runIndex,
-                             int32_t startIndex, int32_t length)
+                             int32_t startIndex, int32_t length, bool forceVisible = false)
       : PieceTableHistoryItem(pieceTable), paragraphIndex_(paragraphIndex), runIndex_(runIndex),
-        startIndex_(startIndex), newLength_(length) {}
+        startIndex_(startIndex), newLength_(length), forceVisible_(forceVisible) {}
+  void SetFormatting(int32_t characterPropertiesIndex, int32_t characterStyleIndex) {
+    hasFormatting_ = true;
+    characterPropertiesIndex_ = characterPropertiesIndex;
+    characterStyleIndex_ = characterStyleIndex;
+  }
+  int32_t NewLength() const noexcept { return newLength_; }
+  // Typing on at the run's end lengthens the item with the run.
+  void ChangeLength(int32_t delta) noexcept { newLength_ += delta; }
 
  protected:
   void RedoCore() override;
@@ -38,6 +48,56 @@ class TextRunInsertedHistoryItem : public PieceTableHistoryItem {
   RunIndex runIndex_;
   int32_t startIndex_;
   int32_t newLength_;
+  bool forceVisible_;
+  bool hasFormatting_ = false;
+  int32_t characterPropertiesIndex_ = 0;
+  int32_t characterStyleIndex_ = 0;
+};
+
+// Typed text appended to the last inserted run: the run and its inserted-run item grow together,
+// so one undo of that item removes everything typed.
+class TextRunAppendTextHistoryItem : public PieceTableHistoryItem {
+ public:
+  TextRunAppendTextHistoryItem(PieceTable* pieceTable, ParagraphIndex paragraphIndex, RunIndex runIndex,
+                               DocumentLogPosition logPosition, int32_t textLength,
+                               TextRunInsertedHistoryItem* insertedItem)
+      : PieceTableHistoryItem(pieceTable), paragraphIndex_(paragraphIndex), runIndex_(runIndex),
+        logPosition_(logPosition), textLength_(textLength), insertedItem_(insertedItem) {}
+
+ protected:
+  void RedoCore() override;
+  void UndoCore() override;
+
+ private:
+  ParagraphIndex paragraphIndex_;
+  RunIndex runIndex_;
+  DocumentLogPosition logPosition_;
+  int32_t textLength_;
+  TextRunInsertedHistoryItem* insertedItem_;
+};
+
+// Any special run copied from a prototype (pictures, custom objects, notes, anchors, field marks
+// from another document): the prototype is cloned over the new buffer character.
+class RunObjectInsertedHistoryItem : public PieceTableHistoryItem {
+ public:
+  RunObjectInsertedHistoryItem(PieceTable* pieceTable, ParagraphIndex paragraphIndex, RunIndex runIndex,
+                               std::unique_ptr<TextRunBase> prototype)
+      : PieceTableHistoryItem(pieceTable), paragraphIndex_(paragraphIndex), runIndex_(runIndex),
+        prototype_(std::move(prototype)) {}
+
+ protected:
+  void RedoCore() override {
+    pieceTable_->GetDocumentModel()->ResetMerging();
+    pieceTable_->InsertRunCore(paragraphIndex_, runIndex_,
+                               prototype_->Clone(nullptr, prototype_->StartIndex(), prototype_->GetLength()),
+                               NotificationId());
+  }
+  void UndoCore() override { pieceTable_->RemoveRunsCore(paragraphIndex_, runIndex_, 1, {notificationId_}); }
+
+ private:
+  ParagraphIndex paragraphIndex_;
+  RunIndex runIndex_;
+  std::unique_ptr<TextRunBase> prototype_;
 };
 
 // A special run of length 1 (field marks, separators, note and layout-dependent runs).
@@ -99,6 +159,8 @@ class TextRunsJoinedHistoryItem : public PieceTableHistoryItem {
   int32_t secondStartIndex_ = 0;
 };
 
+// Removes runs of one paragraph. Bookmark and permission ends that the removal collapses are put
+// back on undo from the positions they had before the first removal.
 class TextRunsDeletedHistoryItem : public PieceTableHistoryItem {
  public:
   TextRunsDeletedHistoryItem(PieceTable* pieceTable, ParagraphIndex paragraphIndex, RunIndex firstRunIndex,
@@ -116,6 +178,13 @@ class TextRunsDeletedHistoryItem : public PieceTableHistoryItem {
   int32_t deletedRunCount_;
   std::vector<int32_t> notificationIds_;
   RemovedRuns removed_;
+  struct IntervalEnds {
+    BookmarkBase* interval;
+    DocumentLogPosition start;
+    DocumentLogPosition end;
+  };
+  std::vector<IntervalEnds> touchedIntervals_;
+  bool intervalsRecorded_ = false;
 };
 
 // Inserts a paragraph mark at a run index and splits the paragraph before it.
@@ -243,6 +312,66 @@ class DeleteBookmarkHistoryItem : public PieceTableHistoryItem {
  private:
   Bookmark* bookmark_;
   std::unique_ptr<Bookmark> removed_;
+  int32_t index_ = -1;  // its place among bookmarks of the same start comes back too
 };
+
+enum class CaseConversion : uint8_t { Upper, Lower, Toggle };
+
+// Case conversion of one text run, in place in the buffer: the run keeps its length and window.
+class TextRunChangeCaseHistoryItem : public PieceTableHistoryItem {
+ public:
+  TextRunChangeCaseHistoryItem(PieceTable* pieceTable, RunIndex runIndex, CaseConversion conversion, bool allCaps)
+      : PieceTableHistoryItem(pieceTable), runIndex_(runIndex), conversion_(conversion), allCaps_(allCaps) {}
+  bool NeedStoreSelection() const override { return false; }
+
+ protected:
+  void RedoCore() override;
+  void UndoCore() override;
+
+ private:
+  RunIndex runIndex_;
+  CaseConversion conversion_;
+  bool allCaps_;
+  std::u16string originalText_;  // taken when first executed
+};
+
+class TextRunMakeUpperCaseHistoryItem : public TextRunChangeCaseHistoryItem {
+ public:
+  TextRunMakeUpperCaseHistoryItem(PieceTable* pieceTable, RunIndex runIndex)
+      : TextRunChangeCaseHistoryItem(pieceTable, runIndex, CaseConversion::Upper, false) {}
+};
+class TextRunMakeLowerCaseHistoryItem : public TextRunChangeCaseHistoryItem {
+ public:
+  TextRunMakeLowerCaseHistoryItem(PieceTable* pieceTable, RunIndex runIndex)
+      : TextRunChangeCaseHistoryItem(pieceTable, runIndex, CaseConversion::Lower, false) {}
+};
+class TextRunToggleCaseHistoryItem : public TextRunChangeCaseHistoryItem {
+ public:
+  TextRunToggleCaseHistoryItem(PieceTable* pieceTable, RunIndex runIndex, bool allCaps)
+      : TextRunChangeCaseHistoryItem(pieceTable, runIndex, CaseConversion::Toggle, allCaps) {}
+};
+
+// The converted form of one UTF-16 code unit; characters whose other case lies outside the basic
+// plane, or would change the length, stay as they are.
+char16_t ConvertCase(char16_t ch, CaseConversion conversion, bool allCaps);
+
+// Removes the empty last paragraph that pasting or loading left behind.
+class RemoveLastParagraphHistoryItem : public PieceTableHistoryItem {
+ public:
+  explicit RemoveLastParagraphHistoryItem(PieceTable* pieceTable);
+
+ protected:
+  void RedoCore() override;
+  void UndoCore() override;
+
+ private:
+  int32_t originalParagraphCount_;
+  std::vector<int32_t> notificationIds_;
+  RemovedRuns removedMark_;
+  std::unique_ptr<Paragraph> removedParagraph_;
+};
+
+using ParagraphRunInsertedHistoryItem = ParagraphInsertedHistoryItem;
+using SimpleTextRunsDeletedHistoryItem = TextRunsDeletedHistoryItem;
 
 }  // namespace zeda

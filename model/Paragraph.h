@@ -11,6 +11,10 @@ namespace zeda {
 
 class PieceTable;
 class IndexedTreeNodeLeafLevel;
+class ParagraphStyle;
+class ParagraphFormattingInfo;
+class TabFormattingInfo;
+struct MergedParagraphProperties;
 class ParagraphCollection;
 
 // Marks a paragraph that takes its list from its style (own numbering list index).
@@ -62,6 +66,12 @@ class Paragraph : public ParagraphBase {
   bool IsInList() const noexcept { return numberingListIndex_ >= 0; }
   int32_t TabsIndex() const noexcept { return tabsIndex_; }
   void SetTabsIndex(int32_t value) noexcept { tabsIndex_ = value; }
+
+  // Resolution (PieceTableFormatting.cpp): own properties, style chain, document defaults.
+  ParagraphStyle* GetParagraphStyle() const;
+  MergedParagraphProperties GetMergedParagraphProperties() const;
+  const ParagraphFormattingInfo& GetMergedParagraphFormatting();
+  TabFormattingInfo GetTabs() const;
 
   // Takes the formatting a split-off half keeps from the paragraph it came from.
   void CopyFormattingFrom(const Paragraph& other) noexcept {

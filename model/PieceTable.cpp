@@ -7,6 +7,7 @@
 #include "model/DocumentModel.h"
 #include "model/Exceptions.h"
 #include "model/HistoryItems.h"
+#include "model/PieceTableCommands.h"
 
 namespace zeda {
 
@@ -199,6 +200,7 @@ TextRunBase* PieceTable::InsertRunCore(ParagraphIndex paragraphIndex, RunIndex r
 
 TextRunBase* PieceTable::InsertRunAt(Paragraph* paragraph, ParagraphIndex paragraphIndex, RunIndex runIndex,
                                      std::unique_ptr<TextRunBase> run, int32_t notificationId) {
+  documentModel_->ResetMerging();
   run->SetParagraph(paragraph);
   TextRunBase* raw = run.get();
   runs_.Insert(runIndex, std::move(run));
@@ -241,7 +243,35 @@ void PieceTable::RunRemoved(ParagraphIndex paragraphIndex, RunIndex runIndex, in
   documentModel_->StructureListener().OnRunRemoved(this, paragraphIndex, runIndex, length, notificationId);
 }
 
+void PieceTable::AppendTextToRunCore(ParagraphIndex paragraphIndex, RunIndex runIndex, int32_t delta) {
+  TextRunBase* run = runs_.At(runIndex);
+  Paragraph* paragraph = paragraphs_[paragraphIndex];
+  run->SetLength(run->GetLength() + delta);
+  paragraph->SetLength(paragraph->Length() + delta);
+  paragraphs_.RecalcParagraphsPositions(paragraphIndex + 1, paragraphs_.Count() - 1, 0, delta);
+  if (ShouldNotifyIntervals()) {
+    bookmarks_.ForEach([&](Bookmark& b) { b.OnRunMerged(runIndex, delta); });
+    rangePermissions_.ForEach([&](RangePermission& b) { b.OnRunMerged(runIndex, delta); });
+  }
+  documentModel_->StructureListener().OnRunMerged(this, paragraphIndex, runIndex, delta);
+}
+
+void PieceTable::RemoveTextFromRunEndCore(ParagraphIndex paragraphIndex, RunIndex runIndex, int32_t delta) {
+  TextRunBase* run = runs_.At(runIndex);
+  if (delta <= 0 || delta >= run->GetLength()) throw InternalException("taking back more than was typed");
+  Paragraph* paragraph = paragraphs_[paragraphIndex];
+  run->SetLength(run->GetLength() - delta);
+  paragraph->SetLength(paragraph->Length() - delta);
+  paragraphs_.RecalcParagraphsPositions(paragraphIndex + 1, paragraphs_.Count() - 1, 0, -delta);
+  if (ShouldNotifyIntervals()) {
+    bookmarks_.ForEach([&](Bookmark& b) { b.OnRunUnmerged(runIndex, delta); });
+    rangePermissions_.ForEach([&](RangePermission& b) { b.OnRunUnmerged(runIndex, delta); });
+  }
+  documentModel_->StructureListener().OnRunUnmerged(this, paragraphIndex, runIndex, delta);
+}
+
 void PieceTable::SplitTextRunCore(ParagraphIndex paragraphIndex, RunIndex runIndex, int32_t splitOffset) {
+  documentModel_->ResetMerging();
   TextRunBase* run = runs_.At(runIndex);
   if (run->Kind() != RunKind::Text && run->Kind() != RunKind::FieldSymbol)
     throw ArgumentException("runIndex", "only text runs can be split");
@@ -263,6 +293,7 @@ void PieceTable::SplitTextRunCore(ParagraphIndex paragraphIndex, RunIndex runInd
 }
 
 int32_t PieceTable::JoinTextRunsCore(ParagraphIndex paragraphIndex, RunIndex runIndex) {
+  documentModel_->ResetMerging();
   TextRunBase* first = runs_.At(runIndex);
   TextRunBase* second = runs_.At(runIndex + 1);
   if (first->Kind() != second->Kind() || (first->Kind() != RunKind::Text && first->Kind() != RunKind::FieldSymbol) ||
@@ -295,6 +326,7 @@ int32_t PieceTable::JoinTextRunsCore(ParagraphIndex paragraphIndex, RunIndex run
 
 RemovedRuns PieceTable::RemoveRunsCore(ParagraphIndex paragraphIndex, RunIndex firstRunIndex, int32_t count,
                                        const std::vector<int32_t>& notificationIds) {
+  documentModel_->ResetMerging();
   RemovedRuns removed;
   removed.paragraphIndex = paragraphIndex;
   removed.firstRunIndex = firstRunIndex;
@@ -320,6 +352,7 @@ void PieceTable::ReinsertRunsCore(RemovedRuns& removed) {
 
 Paragraph* PieceTable::SplitParagraphCore(ParagraphIndex paragraphIndex, RunIndex markRunIndex, int32_t notificationId,
                                           std::unique_ptr<Paragraph> reuse) {
+  documentModel_->ResetMerging();
   Paragraph* old = paragraphs_[paragraphIndex];
   DocumentLogPosition oldStart = old->GetLogPosition();
   RunIndex oldFirst = old->GetFirstRunIndex();
@@ -352,6 +385,7 @@ Paragraph* PieceTable::SplitParagraphCore(ParagraphIndex paragraphIndex, RunInde
 }
 
 std::unique_ptr<Paragraph> PieceTable::UnsplitParagraphCore(ParagraphIndex paragraphIndex, int32_t notificationId) {
+  documentModel_->ResetMerging();
   Paragraph* first = paragraphs_[paragraphIndex];
   Paragraph* second = paragraphs_[paragraphIndex + 1];
   RunIndex firstRun = first->GetFirstRunIndex();
@@ -376,6 +410,7 @@ std::unique_ptr<Paragraph> PieceTable::UnsplitParagraphCore(ParagraphIndex parag
 
 std::unique_ptr<Paragraph> PieceTable::MergeParagraphsCore(ParagraphIndex startParagraphIndex,
                                                            bool useFirstParagraphStyle, int32_t notificationId) {
+  documentModel_->ResetMerging();
   Paragraph* start = paragraphs_[startParagraphIndex];
   Paragraph* end = paragraphs_[startParagraphIndex + 1];
   RunIndex endFirst = end->GetFirstRunIndex();
@@ -402,6 +437,7 @@ std::unique_ptr<Paragraph> PieceTable::MergeParagraphsCore(ParagraphIndex startP
 void PieceTable::UnmergeParagraphsCore(ParagraphIndex startParagraphIndex, std::unique_ptr<Paragraph> endParagraph,
                                        RunIndex endFirstRunIndex, int32_t startParagraphLength,
                                        int32_t notificationId) {
+  documentModel_->ResetMerging();
   Paragraph* start = paragraphs_[startParagraphIndex];
   RunIndex startLast = start->GetLastRunIndex();
   DocumentLogPosition endStart = start->GetLogPosition() + startParagraphLength;
@@ -429,6 +465,7 @@ void PieceTable::UnmergeParagraphsCore(ParagraphIndex startParagraphIndex, std::
 }
 
 std::unique_ptr<Paragraph> PieceTable::RemoveParagraphCore(ParagraphIndex paragraphIndex, int32_t notificationId) {
+  documentModel_->ResetMerging();
   Paragraph* paragraph = paragraphs_[paragraphIndex];
   if (paragraph->Length() != 0) throw InternalException("removing a paragraph that still has runs");
   RunIndex firstRun = paragraph->GetFirstRunIndex();
@@ -448,6 +485,7 @@ std::unique_ptr<Paragraph> PieceTable::RemoveParagraphCore(ParagraphIndex paragr
 
 void PieceTable::InsertEmptyParagraphCore(ParagraphIndex paragraphIndex, std::unique_ptr<Paragraph> paragraph,
                                           int32_t notificationId) {
+  documentModel_->ResetMerging();
   RunIndex firstRun;
   DocumentLogPosition log;
   if (paragraphIndex < paragraphs_.Count()) {
@@ -575,54 +613,20 @@ void PieceTable::InsertText(DocumentLogPosition logPosition, std::u16string_view
   ValidateInsertPosition(*this, logPosition);
   ValidateInlineText(text);
   if (text.empty()) return;
-  DocumentModelUpdateScope update(*documentModel_);
-  SplitRunAt(logPosition);
-  ParagraphIndex p = FindParagraphIndex(logPosition);
-  RunIndex r;
-  FindRunStartLogPosition(paragraphs_[p], logPosition, r);
-  int32_t start = textBuffer_.Length();
-  textBuffer_.Append(text);
-  documentModel_->History().Execute(
-      std::make_unique<TextRunInsertedHistoryItem>(this, p, r, start, static_cast<int32_t>(text.size())));
-  (void)forceVisible;
-  ApplyChanges(DocumentModelChangeType::InsertText, paragraphs_[p]->GetFirstRunIndex(),
-               paragraphs_[p]->GetLastRunIndex());
+  PieceTableInsertTextAtLogPositionCommand(this, logPosition, text, forceVisible).Execute();
 }
 
 void PieceTable::InsertPlainText(DocumentLogPosition logPosition, std::u16string_view text) {
   ValidateInsertPosition(*this, logPosition);
-  DocumentModelUpdateScope update(*documentModel_);
-  size_t i = 0;
-  while (i <= text.size()) {
-    size_t j = i;
-    while (j < text.size() && text[j] != u'\r' && text[j] != u'\n') ++j;
-    if (j > i) {
-      InsertText(logPosition, text.substr(i, j - i));
-      logPosition += static_cast<int32_t>(j - i);
-    }
-    if (j >= text.size()) break;
-    InsertParagraph(logPosition);
-    ++logPosition;
-    // CR LF and LF CR count as one break.
-    if (j + 1 < text.size() && text[j + 1] != text[j] && (text[j + 1] == u'\r' || text[j + 1] == u'\n')) ++j;
-    i = j + 1;
-  }
+  if (text.empty()) return;
+  PieceTableInsertPlainTextAtLogPositionCommand(this, logPosition, text, false).Execute();
 }
 
-Paragraph* PieceTable::InsertParagraph(DocumentLogPosition logPosition, bool) {
+Paragraph* PieceTable::InsertParagraph(DocumentLogPosition logPosition, bool forceVisible) {
   ValidateInsertPosition(*this, logPosition);
-  DocumentModelUpdateScope update(*documentModel_);
-  SplitRunAt(logPosition);
-  ParagraphIndex p = FindParagraphIndex(logPosition);
-  RunIndex r;
-  FindRunStartLogPosition(paragraphs_[p], logPosition, r);
-  int32_t start = textBuffer_.Length();
-  textBuffer_.Append(Characters::ParagraphMark);
-  documentModel_->History().Execute(std::make_unique<ParagraphInsertedHistoryItem>(this, p, r, start, 0, 0, true));
-  // The apply-changes range starts at the paragraph before when inserting into a section's last one.
-  ApplyChanges(DocumentModelChangeType::InsertParagraph, paragraphs_[p]->GetFirstRunIndex(),
-               paragraphs_[p + 1]->GetLastRunIndex());
-  return paragraphs_[p];
+  PieceTableInsertParagraphAtLogPositionCommand command(this, logPosition, forceVisible);
+  command.Execute();
+  return command.Result();
 }
 
 void PieceTable::DeleteRunRange(ParagraphIndex, RunIndex first, RunIndex last) {
@@ -652,87 +656,80 @@ void PieceTable::DeleteRunRange(ParagraphIndex, RunIndex first, RunIndex last) {
 }
 
 void PieceTable::DeleteContent(DocumentLogPosition logPosition, int32_t length, bool documentLastParagraphSelected) {
-  if (logPosition < 0) throw ArgumentOutOfRangeException("logPosition");
-  if (length <= 0) return;
-  DocumentLogPosition documentEnd = GetDocumentEndLogPosition();
-  if (logPosition > documentEnd) throw ArgumentOutOfRangeException("logPosition");
-  DocumentLogPosition end = static_cast<DocumentLogPosition>(std::min<int64_t>(
-      static_cast<int64_t>(logPosition) + length, documentLastParagraphSelected ? documentEnd + 1 : documentEnd + 1));
-  DocumentModelUpdateScope update(*documentModel_);
-  DeleteContentCore(logPosition, end);
+  DeleteContentOptions options;
+  options.documentLastParagraphSelected = documentLastParagraphSelected;
+  DeleteContent(logPosition, length, options);
 }
 
-void PieceTable::DeleteContentCore(DocumentLogPosition start, DocumentLogPosition end) {
-  auto& history = documentModel_->History();
+void PieceTable::DeleteContent(DocumentLogPosition logPosition, int32_t length, const DeleteContentOptions& options) {
+  if (logPosition < 0 || logPosition > GetDocumentEndLogPosition()) throw ArgumentOutOfRangeException("logPosition");
+  if (length <= 0) return;
+  PieceTableDeleteTextCommand(this, logPosition, length, options).Execute();
+}
+
+void PieceTable::DeleteBackContent(DocumentLogPosition logPosition, int32_t length) {
+  DeleteContentOptions options;
+  options.backspacePressed = true;
+  DeleteContent(logPosition, length, options);
+}
+
+void PieceTable::ReplaceText(DocumentLogPosition position, int32_t length, std::u16string_view text) {
+  if (position < 0) throw ArgumentOutOfRangeException("position", "position " + std::to_string(position));
+  if (length < 0) throw ArgumentOutOfRangeException("length");
+  if (position > GetDocumentEndLogPosition()) throw ArgumentOutOfRangeException("position", "position " + std::to_string(position));
+  DocumentModelUpdateScope update(*documentModel_);
+  HistoryTransaction transaction(documentModel_->History());
   DocumentLogPosition documentEnd = GetDocumentEndLogPosition();
-  SplitRunAt(start);
-  if (end <= documentEnd) SplitRunAt(end);
-  RunIndex firstRun;
-  FindRunStartLogPosition(paragraphs_[FindParagraphIndex(start)], start, firstRun);
-  RunIndex lastRun;
-  if (end > documentEnd) {
-    lastRun = runs_.Count() - 1;
-  } else {
-    FindRunStartLogPosition(paragraphs_[FindParagraphIndex(end)], end, lastRun);
-    --lastRun;
-  }
-  if (lastRun < firstRun) return;
+  bool reachesEnd = static_cast<int64_t>(position) + length > documentEnd;
+  // Inserted behind the range, so the new text takes the formatting of the text it replaces.
+  if (!text.empty())
+    InsertPlainText(static_cast<DocumentLogPosition>(std::min<int64_t>(static_cast<int64_t>(position) + length, documentEnd)),
+                    text);
+  DeleteContentOptions options;
+  options.leaveFieldIfResultIsRemoved = true;
+  options.documentLastParagraphSelected = reachesEnd;
+  if (length > 0) DeleteContent(position, length, options);
+}
 
-  // Bookmarks lying wholly inside the range go with it.
-  for (int32_t i = bookmarks_.Count() - 1; i >= 0; --i) {
-    Bookmark* b = bookmarks_[i];
-    bool collapsed = b->NormalizedStart() == b->NormalizedEnd();
-    bool inside = collapsed ? (b->NormalizedStart() >= start && b->NormalizedEnd() <= end)
-                            : (b->NormalizedStart() > start && b->NormalizedEnd() < end);
-    if (inside) history.Execute(std::make_unique<DeleteBookmarkHistoryItem>(this, b));
-  }
+void PieceTable::SplitTextRun(ParagraphIndex paragraphIndex, RunIndex runIndex, int32_t offset) {
+  if (paragraphIndex < 0 || paragraphIndex >= paragraphs_.Count()) throw ArgumentOutOfRangeException("paragraphIndex");
+  const Paragraph* paragraph = paragraphs_[paragraphIndex];
+  if (runIndex < paragraph->GetFirstRunIndex() || runIndex > paragraph->GetLastRunIndex())
+    throw ArgumentOutOfRangeException("runIndex");
+  if (offset <= 0 || offset >= runs_[runIndex]->GetLength()) throw ArgumentOutOfRangeException("offset");
+  DocumentModelUpdateScope update(*documentModel_);
+  documentModel_->History().Execute(std::make_unique<TextRunSplitHistoryItem>(this, paragraphIndex, runIndex, offset));
+}
 
-  // Fields at either end that are not wholly inside keep their structure runs; fields wholly inside
-  // are removed and their runs deleted with everything else.
-  int32_t startField = fields_.FindFieldIndexByRunIndex(firstRun);
-  int32_t endField = fields_.FindFieldIndexByRunIndex(lastRun);
-  if (startField >= 0 && startField == endField) {
-    Field* f = fields_[startField];
-    if (f->Result().end > f->Result().start && firstRun <= f->Result().start && lastRun >= f->Result().end - 1) {
-      // The whole result of one field: the field goes entirely.
-      firstRun = std::min(firstRun, f->Code().start);
-      lastRun = std::max(lastRun, f->Result().end);
-    }
+void PieceTable::JoinTextRuns(ParagraphIndex paragraphIndex, RunIndex firstRunIndex) {
+  if (paragraphIndex < 0 || paragraphIndex >= paragraphs_.Count()) throw ArgumentOutOfRangeException("paragraphIndex");
+  const Paragraph* paragraph = paragraphs_[paragraphIndex];
+  if (firstRunIndex < paragraph->GetFirstRunIndex() || firstRunIndex >= paragraph->GetLastRunIndex())
+    throw ArgumentOutOfRangeException("firstRunIndex");
+  TextRunBase* first = runs_[firstRunIndex];
+  TextRunBase* second = runs_[firstRunIndex + 1];
+  if (first->Kind() != RunKind::Text || second->Kind() != RunKind::Text)
+    throw ArgumentException("firstRunIndex", "only two text runs can be joined");
+  DocumentModelUpdateScope update(*documentModel_);
+  documentModel_->History().Execute(std::make_unique<TextRunsJoinedHistoryItem>(this, paragraphIndex, firstRunIndex));
+}
+
+void PieceTable::ChangeCase(DocumentLogPosition logPosition, int32_t length, CaseConversion conversion) {
+  if (logPosition < 0) throw ArgumentOutOfRangeException("logPositionStart");
+  if (length <= 0) throw ArgumentOutOfRangeException("length");
+  DocumentLogPosition end =
+      static_cast<DocumentLogPosition>(std::min<int64_t>(static_cast<int64_t>(logPosition) + length, GetDocumentEndLogPosition()));
+  if (logPosition >= end) return;
+  DocumentModelUpdateScope update(*documentModel_);
+  SplitRunAt(logPosition);
+  SplitRunAt(end);
+  RunIndex first, last;
+  FindRunStartLogPosition(paragraphs_[FindParagraphIndex(logPosition)], logPosition, first);
+  FindRunStartLogPosition(paragraphs_[FindParagraphIndex(end - 1)], end - 1, last);
+  for (RunIndex r = first; r <= last; ++r) {
+    if (runs_[r]->Kind() != RunKind::Text) continue;
+    documentModel_->History().Execute(std::make_unique<TextRunChangeCaseHistoryItem>(this, r, conversion, false));
   }
-  std::vector<bool> keep(static_cast<size_t>(lastRun - firstRun + 1), false);
-  for (int32_t i = fields_.Count() - 1; i >= 0; --i) {
-    Field* f = fields_[i];
-    bool overlaps = f->GetFirstRunIndex() <= lastRun && f->GetLastRunIndex() >= firstRun;
-    if (!overlaps) continue;
-    bool inside = f->GetFirstRunIndex() >= firstRun && f->GetLastRunIndex() <= lastRun;
-    if (inside) {
-      history.Execute(std::make_unique<RemoveFieldHistoryItem>(this, i));
-      continue;
-    }
-    auto protect = [&](RunIndex r) {
-      if (r >= firstRun && r <= lastRun) keep[static_cast<size_t>(r - firstRun)] = true;
-    };
-    protect(f->Code().start);
-    protect(f->Code().end);
-    protect(f->Result().end);
-    // The part of the field that is not shown stays too.
-    if (f->IsCodeView()) {
-      for (RunIndex r = f->Result().start; r < f->Result().end; ++r) protect(r);
-    } else {
-      for (RunIndex r = f->Code().start + 1; r < f->Code().end; ++r) protect(r);
-    }
-  }
-  // Delete the stretches between kept runs, last first so earlier indices stay valid.
-  RunIndex r = lastRun;
-  while (r >= firstRun) {
-    while (r >= firstRun && keep[static_cast<size_t>(r - firstRun)]) --r;
-    if (r < firstRun) break;
-    RunIndex stretchEnd = r;
-    while (r >= firstRun && !keep[static_cast<size_t>(r - firstRun)]) --r;
-    DeleteRunRange(0, r + 1, stretchEnd);
-  }
-  ApplyChanges(DocumentModelChangeType::DeleteContent, std::min(firstRun, runs_.Count() - 1),
-               std::min(firstRun, runs_.Count() - 1));
 }
 
 int32_t PieceTable::CreateField(DocumentLogPosition logPosition, std::u16string_view code, std::u16string_view result) {

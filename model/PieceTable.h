@@ -27,6 +27,27 @@ namespace zeda {
 
 class ContentTypeBase;
 class DocumentModel;
+class CharacterProperties;
+class ParagraphProperties;
+class TabProperties;
+class CharacterFormattingInfo;
+class ParagraphFormattingInfo;
+class TabFormattingInfo;
+
+enum class CaseConversion : uint8_t;
+struct DocumentModelCopyOptions;
+
+// The options of a deletion (PieceTableDeleteTextCommand).
+struct DeleteContentOptions {
+  bool backspacePressed = false;
+  // Deleting the whole result of a field leaves the field (with an empty result).
+  bool leaveFieldIfResultIsRemoved = false;
+  // Fields hidden by their parent go even when the parent stays.
+  bool forceRemoveInnerFields = false;
+  // Field marks inside the range go too; the fields they belonged to are removed, their text kept.
+  bool allowPartiallyDeletingField = false;
+  bool documentLastParagraphSelected = false;
+};
 
 // Where the next imported text goes and with what formatting.
 struct InputPosition {
@@ -112,10 +133,34 @@ class PieceTable {
   void InsertPlainText(DocumentLogPosition logPosition, std::u16string_view text);
   Paragraph* InsertParagraph(DocumentLogPosition logPosition, bool forceVisible = false);
   void DeleteContent(DocumentLogPosition logPosition, int32_t length, bool documentLastParagraphSelected = false);
+  void DeleteContent(DocumentLogPosition logPosition, int32_t length, const DeleteContentOptions& options);
+  // Backspace over [logPosition, logPosition + length): the deletion with the backspace option set.
+  void DeleteBackContent(DocumentLogPosition logPosition, int32_t length);
+  // In one transaction: the text (when not empty) is inserted behind the range, then the range is
+  // deleted, leaving fields whose result goes in place.
+  void ReplaceText(DocumentLogPosition position, int32_t length, std::u16string_view text);
+  void SplitTextRun(ParagraphIndex paragraphIndex, RunIndex runIndex, int32_t offset);
+  void JoinTextRuns(ParagraphIndex paragraphIndex, RunIndex firstRunIndex);
+  // Converts the case of the text runs of the range, splitting runs at its ends.
+  void ChangeCase(DocumentLogPosition logPosition, int32_t length, CaseConversion conversion);
+  // Pastes the given ranges of another document's main text at the position (DocumentModelCopyCommand).
+  void InsertDocumentModelContent(const DocumentModel& source, DocumentLogPosition logPosition,
+                                  const DocumentModelCopyOptions& options);
+  void InsertDocumentModelContent(const DocumentModel& source, DocumentLogPosition logPosition);
   // Inserts a field with the given code and result text at the position; returns its index.
   int32_t CreateField(DocumentLogPosition logPosition, std::u16string_view code, std::u16string_view result);
   Bookmark* CreateBookmark(DocumentLogPosition start, int32_t length, std::u16string_view name);
   void DeleteBookmark(Bookmark* bookmark);
+
+  // --- Command support ---------------------------------------------------------------------------
+  // Splits the run containing the position, recording the split, unless the position starts a run.
+  void SplitRunAt(DocumentLogPosition logPosition);
+  // Deletes runs [first, last] with history, merging and removing paragraphs whose marks go;
+  // the document's last paragraph mark stays.
+  void DeleteRunRange(ParagraphIndex paragraphIndex, RunIndex first, RunIndex last);
+  // Lengthens the run by characters appended to the buffer right behind it (typing), and back.
+  void AppendTextToRunCore(ParagraphIndex paragraphIndex, RunIndex runIndex, int32_t delta);
+  void RemoveTextFromRunEndCore(ParagraphIndex paragraphIndex, RunIndex runIndex, int32_t delta);
 
   // --- Importer editing (no history, no merging) ---------------------------------------------
   void InsertTextCore(InputPosition& position, std::u16string_view text);
@@ -164,6 +209,22 @@ class PieceTable {
   std::unique_ptr<Field> RemoveFieldCore(int32_t fieldIndex);
   int32_t InsertFieldObjectCore(std::unique_ptr<Field> field);
 
+  // --- Formatting (PieceTableFormatting.cpp) ---------------------------------------------------
+  // Property objects over a run's or paragraph's own formatting; their setters record history.
+  CharacterProperties GetRunCharacterProperties(RunIndex runIndex);
+  ParagraphProperties GetParagraphProperties(ParagraphIndex paragraphIndex);
+  TabProperties GetParagraphTabs(ParagraphIndex paragraphIndex);
+  // Undoable style changes; a deleted or unknown style raises an argument error naming "styleIndex".
+  void SetRunCharacterStyleIndex(RunIndex runIndex, int32_t styleIndex);
+  void SetParagraphStyleIndex(ParagraphIndex paragraphIndex, int32_t styleIndex);
+  // The effective formatting, resolved once and cached in the run or paragraph. A run with the
+  // same style and properties as the run before it in its paragraph takes that run's result.
+  const CharacterFormattingInfo& GetMergedCharacterFormatting(RunIndex runIndex);
+  const ParagraphFormattingInfo& GetMergedParagraphFormatting(ParagraphIndex paragraphIndex);
+  // The paragraph's own tab stops merged over those of its style chain.
+  TabFormattingInfo GetParagraphTabStops(ParagraphIndex paragraphIndex) const;
+  void ResetMergedFormattingCaches();
+
   // --- Whole-table operations ----------------------------------------------------------------
   // Empties everything and builds the empty piece table (one paragraph holding its mark).
   void Clear();
@@ -189,9 +250,6 @@ class PieceTable {
   Paragraph* ParagraphOf(ParagraphIndex paragraphIndex) const { return paragraphs_[paragraphIndex]; }
   template <typename RunType>
   RunIndex InsertSpecialRunAtInput(InputPosition& position, char16_t ch);
-  void SplitRunAt(DocumentLogPosition logPosition);
-  void DeleteRunRange(ParagraphIndex paragraphIndex, RunIndex first, RunIndex last);
-  void DeleteContentCore(DocumentLogPosition start, DocumentLogPosition end);
 
   DocumentModel* documentModel_;
   ContentTypeBase* contentType_;

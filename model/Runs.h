@@ -13,6 +13,8 @@ namespace zeda {
 
 class Paragraph;
 class PieceTable;
+class CharacterFormattingInfo;
+struct MergedCharacterProperties;
 
 // Concrete run classes, for dispatch without casts (exporters switch on it).
 enum class RunKind : uint8_t {
@@ -91,6 +93,16 @@ class TextRunBase : public RunBase {
   void SetMergedCharacterFormattingCacheIndex(int32_t value) noexcept { mergedCharacterFormattingCacheIndex_ = value; }
   uint16_t GetRowProcessingFlags() const noexcept { return rowProcessingFlags_; }
   void SetRowProcessingFlags(uint16_t value) noexcept { rowProcessingFlags_ = value; }
+
+  // The effective formatting: own properties, character style chain, paragraph style chain,
+  // document defaults. Cached in the run; a cached answer allocates nothing.
+  const CharacterFormattingInfo& GetMergedCharacterFormatting();
+  MergedCharacterProperties GetMergedCharacterProperties() const;
+  bool GetFontBold();
+  bool GetFontItalic();
+  bool GetHidden();
+  int32_t GetDoubleFontSize();
+  const std::u16string& GetFontName();
 
   // The run's text as it stands in the buffer.
   virtual std::u16string GetText(const PieceTable& pieceTable) const;

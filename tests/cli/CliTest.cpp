@@ -173,8 +173,10 @@ TEST_F(ZedaCli, StandardInputAndOutput) {
 
   r = Run({"dump", "-"}, "a\r\nb");
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out, "paragraph 0\n  text \"a\"\n  paragraph-mark\nparagraph 1\n  text \"b\"\n  paragraph-mark\n"
-                   "section 0 paragraphs 0..1\n");
+  EXPECT_EQ(r.out,
+            "paragraph 0 style \"Normal\"\n  text \"a\" style \"Default Paragraph Font\"\n  paragraph-mark style \"Default Paragraph Font\"\n"
+            "paragraph 1 style \"Normal\"\n  text \"b\" style \"Default Paragraph Font\"\n  paragraph-mark style \"Default Paragraph Font\"\n"
+            "section 0 paragraphs 0..1\n");
 }
 
 struct FailureCase {
@@ -325,14 +327,14 @@ TEST_F(ZedaCli, DumpOfThreeParagraphs) {
   auto r = Run({"dump", "three.txt"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out,
-            "paragraph 0\n"
-            "  text \"First \\\"one\\\"\"\n"
-            "  paragraph-mark\n"
-            "paragraph 1\n"
-            "  paragraph-mark\n"
-            "paragraph 2\n"
-            "  text \"Tab\\u0009here\\u0001\"\n"
-            "  paragraph-mark\n"
+            "paragraph 0 style \"Normal\"\n"
+            "  text \"First \\\"one\\\"\" style \"Default Paragraph Font\"\n"
+            "  paragraph-mark style \"Default Paragraph Font\"\n"
+            "paragraph 1 style \"Normal\"\n"
+            "  paragraph-mark style \"Default Paragraph Font\"\n"
+            "paragraph 2 style \"Normal\"\n"
+            "  text \"Tab\\u0009here\\u0001\" style \"Default Paragraph Font\"\n"
+            "  paragraph-mark style \"Default Paragraph Font\"\n"
             "section 0 paragraphs 0..2\n");
 
   r = Run({"dump", "three.txt", "--json"});
@@ -342,6 +344,16 @@ TEST_F(ZedaCli, DumpOfThreeParagraphs) {
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("\"fields\": [],\n  \"bookmarks\": []\n}\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"style\": \"Normal\",\n      \"properties\": {},\n      \"runs\": ["), std::string::npos) << r.out;
+
+  r = Run({"dump", "three.txt", "--styles"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "paragraph-style 0 \"Normal\"\ncharacter-style 0 \"Default Paragraph Font\" semihidden\n");
+  r = Run({"dump", "three.txt", "--styles", "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("\"name\": \"Normal\",\n      \"parent\": null,"), std::string::npos) << r.out;
+  // Only dump knows the option.
+  EXPECT_NE(Run({"info", "three.txt", "--styles"}).exitCode, 0);
 }
 
 TEST_F(ZedaCli, HostileBytesDoNotCrash) {

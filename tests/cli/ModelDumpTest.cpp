@@ -5,6 +5,8 @@
 #include "cli/ModelDump.h"
 #include "model/DocumentModel.h"
 #include "model/PieceTable.h"
+#include "model/PropertyObjects.h"
+#include "model/Styles.h"
 
 namespace zeda::cli {
 namespace {
@@ -18,18 +20,18 @@ TEST(ModelDump, FieldsAndBookmarks) {
   ASSERT_EQ(table->CheckIntegrity(), "");
 
   EXPECT_EQ(DumpModel(model, false),
-            "paragraph 0\n"
-            "  text \"Page \"\n"
-            "  field-code-start\n"
-            "  text \"PAGE\"\n"
-            "  field-code-end\n"
-            "  text \"1\"\n"
-            "  field-result-end\n"
-            "  text \" of\"\n"
-            "  paragraph-mark\n"
-            "paragraph 1\n"
-            "  text \"\\\"Second\\\"\"\n"
-            "  paragraph-mark\n"
+            "paragraph 0 style \"Normal\"\n"
+            "  text \"Page \" style \"Default Paragraph Font\"\n"
+            "  field-code-start style \"Default Paragraph Font\"\n"
+            "  text \"PAGE\" style \"Default Paragraph Font\"\n"
+            "  field-code-end style \"Default Paragraph Font\"\n"
+            "  text \"1\" style \"Default Paragraph Font\"\n"
+            "  field-result-end style \"Default Paragraph Font\"\n"
+            "  text \" of\" style \"Default Paragraph Font\"\n"
+            "  paragraph-mark style \"Default Paragraph Font\"\n"
+            "paragraph 1 style \"Normal\"\n"
+            "  text \"\\\"Second\\\"\" style \"Default Paragraph Font\"\n"
+            "  paragraph-mark style \"Default Paragraph Font\"\n"
             "section 0 paragraphs 0..1\n"
             "field 0 runs 1..3..5 code \"PAGE\" result \"1\"\n"
             "bookmark \"start\" 0..4\n");
@@ -57,6 +59,56 @@ TEST(ModelDump, FieldsAndBookmarks) {
   EXPECT_EQ(counts.paragraphs, 2);
   EXPECT_EQ(counts.fields, 1);
   EXPECT_EQ(counts.bookmarks, 1);
+}
+
+// Only what differs from the defaults shows, resolved through the styles.
+TEST(ModelDump, StylesAndEffectiveProperties) {
+  DocumentModel model;
+  PieceTable* table = model.MainPieceTable();
+  table->InsertPlainText(0, u"Title\rBody");
+  ParagraphStyle* heading = model.ParagraphStyles().GetHeadingParagraphStyle(1);
+  table->SetParagraphStyleIndex(0, model.ParagraphStyles().IndexOf(heading));
+  table->SplitTextRunCore(1, 2, 2);  // "Bo" "dy"
+  auto body = table->GetRunCharacterProperties(3);
+  body.BeginUpdate();
+  body.SetFontItalic(true);
+  body.SetFontName(u"Arial");
+  body.SetBackColor(0xFFFFFF00u);
+  body.EndUpdate();
+  auto paragraph = table->GetParagraphProperties(1);
+  paragraph.SetAlignment(ParagraphAlignment::Justify);
+  paragraph.SetLineSpacingType(ParagraphLineSpacing::Exactly);
+  paragraph.SetLineSpacing(300.5f);
+  BorderInfo border;
+  border.SetStyle(BorderLineStyle::Single);
+  border.SetWidth(15);
+  paragraph.SetTopBorder(border);
+  table->GetParagraphTabs(1).AddTab(TabInfo(1440, TabAlignmentType::Right, TabLeaderType::Dots));
+
+  const std::string D = " style \"Default Paragraph Font\"";
+  EXPECT_EQ(DumpModel(model, false),
+            "paragraph 0 style \"Heading 1\" spacing-before=480 spacing-after=0 outline-level=1\n"
+            "  text \"Title\"" + D + " double-font-size=28 bold=true fore-color=#FF365F91\n"
+            "  paragraph-mark" + D + " double-font-size=28 bold=true fore-color=#FF365F91\n"
+            "paragraph 1 style \"Normal\" alignment=justify line-spacing-type=exactly line-spacing=300.5 "
+            "top-border=Single,width=15,color=#00000000,offset=0,frame=false,shadow=false tabs=1440:right:dots\n"
+            "  text \"Bo\"" + D + "\n"
+            "  text \"dy\"" + D + " font-name=\"Arial\" italic=true back-color=#FFFFFF00\n"
+            "  paragraph-mark" + D + "\n"
+            "section 0 paragraphs 0..1\n");
+  const std::string json = DumpModel(model, true);
+  EXPECT_NE(json.find("\"properties\": {\n            \"font-name\": \"Arial\",\n            \"italic\": true,"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"line-spacing\": 300.5,"), std::string::npos) << json;
+
+  EXPECT_EQ(DumpStyles(model, false),
+            "paragraph-style 0 \"Normal\"\n"
+            "paragraph-style 1 \"Heading 1\" parent \"Normal\" next \"Normal\" link \"Heading 1 Char\" "
+            "spacing-before=480 spacing-after=0 outline-level=1 double-font-size=28 bold=true fore-color=#FF365F91\n"
+            "character-style 0 \"Default Paragraph Font\" semihidden\n"
+            "character-style 1 \"Heading 1 Char\" parent \"Default Paragraph Font\" link \"Heading 1\" hidden "
+            "double-font-size=28 bold=true fore-color=#FF365F91\n");
 }
 
 TEST(Json, StringEscaping) {

@@ -9,6 +9,7 @@
 #include "formats/PlainText.h"
 #include "model/Exceptions.h"
 #include "model/PieceTable.h"
+#include "model/PropertyObjects.h"
 #include "platform/FileSystem.h"
 #include "platform/TextEncoding.h"
 
@@ -151,6 +152,24 @@ TEST(PlainTextExport, FieldCodesAreHiddenUnlessAsked) {
   options->fieldCodeEndMarker = u"|";
   options->fieldResultEndMarker = u">";
   EXPECT_EQ(SaveText(server), "a<PAGE|7>b");
+}
+
+TEST(PlainTextExport, HiddenRunsAreLeftOutAndAllCapsIsWrittenInCapitals) {
+  DocumentServer server;
+  PieceTable* pt = server.Model().MainPieceTable();
+  // Inserted back to front so typing never extends the previous run: three runs "shown", "secret",
+  // "loud".
+  pt->InsertText(0, u"loud");
+  pt->InsertText(0, u"secret");
+  pt->InsertText(0, u"shown");
+  ASSERT_EQ(pt->Runs().Count(), 4);
+  pt->GetRunCharacterProperties(1).SetHidden(true);
+  pt->GetRunCharacterProperties(2).SetAllCaps(true);
+  EXPECT_EQ(SaveText(server), "shownLOUD");
+  auto* options = static_cast<PlainTextDocumentExporterOptions*>(
+      server.Model().DocumentExportOptions().GetOptions(DocumentFormat::PlainText));
+  options->exportHiddenText = true;
+  EXPECT_EQ(SaveText(server), "shownsecretLOUD");
 }
 
 TEST(PlainTextExport, EncodingsAndPreamble) {

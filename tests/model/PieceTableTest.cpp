@@ -120,6 +120,7 @@ TEST(TextRunJoin, OnlyContiguousPlainTextOfOneParagraphWithEqualFormattingJoins)
 TEST(TextRunJoin, InPieceTable) {
   Doc d;
   d.pt->InsertText(0, u"ab");
+  d.model.ResetMerging();      // a run of its own rather than typing on into "ab"
   d.pt->InsertText(2, u"cd");  // appended right after "ab" in the buffer
   d.pt->InsertText(0, u"zz");  // buffer text after "cd", placed before "ab"
   ASSERT_EQ(d.Text(), u"zzabcd\r");

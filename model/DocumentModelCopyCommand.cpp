@@ -1,0 +1,286 @@
+#include "model/DocumentModelCopyCommand.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include "model/DocumentModel.h"
+#include "model/Exceptions.h"
+#include "model/HistoryItems.h"
+#include "model/PieceTable.h"
+
+namespace zeda {
+
+namespace {
+
+// One piece of the source, taken before the target changes: the source and the target may be the
+// same document.
+struct CopyPiece {
+  enum class Kind : uint8_t { Text, ParagraphMark, Object, Skipped } kind = Kind::Text;
+  std::u16string text;  // Text: the characters; Object: the buffer character
+  int32_t characterPropertiesIndex = 0;
+  int32_t characterStyleIndex = 0;
+  int32_t paragraphPropertiesIndex = 0;
+  int32_t paragraphStyleIndex = 0;
+  std::unique_ptr<TextRunBase> prototype;  // Object
+  RunIndex sourceRun = -1;
+  DocumentLogPosition sourceStart = 0;
+  int32_t sourceLength = 0;
+  DocumentLogPosition targetStart = 0;  // filled while inserting
+};
+
+struct CopyField {
+  RunIndex codeStart, codeEnd, resultEnd;  // source run indexes
+  bool codeView, locked, disableUpdate;
+};
+
+struct CopyBookmark {
+  std::u16string name;
+  DocumentLogPosition start, end;  // source
+};
+
+struct CopyRange {
+  std::vector<CopyPiece> pieces;
+  std::vector<CopyField> fields;
+  std::vector<CopyBookmark> bookmarks;
+};
+
+CopyRange Collect(const PieceTable& source, DocumentLogPosition start, DocumentLogPosition end, bool fieldsAllowed,
+                  bool bookmarksAllowed) {
+  CopyRange range;
+  const auto& runs = source.Runs();
+  ParagraphIndex p = source.FindParagraphIndex(start);
+  RunIndex firstRun;
+  DocumentLogPosition runStart = source.FindRunStartLogPosition(source.Paragraphs()[p], start, firstRun);
+  RunIndex lastRun;
+  DocumentLogPosition lastChar = end - 1;
+  source.FindRunStartLogPosition(source.Paragraphs()[source.FindParagraphIndex(lastChar)], lastChar, lastRun);
+
+  // Only fields wholly inside keep their structure; of the others only the text is copied.
+  std::map<RunIndex, bool> fieldMarks;  // run -> copy it
+  std::vector<std::pair<RunIndex, RunIndex>> skippedCode;
+  const auto& fields = source.Fields();
+  for (int32_t i = 0; i < fields.Count(); ++i) {
+    const Field* f = fields[i];
+    if (f->GetLastRunIndex() < firstRun || f->GetFirstRunIndex() > lastRun) continue;
+    bool inside = f->GetFirstRunIndex() >= firstRun && f->GetLastRunIndex() <= lastRun;
+    bool copy = inside && fieldsAllowed;
+    for (RunIndex r : {f->Code().start, f->Code().end, f->Result().end}) fieldMarks[r] = copy;
+    if (copy) range.fields.push_back({f->Code().start, f->Code().end, f->Result().end, f->IsCodeView(), f->Locked(),
+                                      f->DisableUpdate()});
+    // Without fields in the target, a field becomes its result.
+    if (inside && !fieldsAllowed) skippedCode.emplace_back(f->Code().start, f->Code().end);
+  }
+  auto inSkippedCode = [&](RunIndex r) {
+    for (auto& [a, b] : skippedCode)
+      if (r >= a && r <= b) return true;
+    return false;
+  };
+
+  for (RunIndex r = firstRun; r <= lastRun && r < runs.Count(); ++r) {
+    const TextRunBase* run = runs[r];
+    int32_t from = std::max(0, start - runStart);
+    int32_t to = std::min(run->GetLength(), end - runStart);
+    CopyPiece piece;
+    piece.sourceRun = r;
+    piece.sourceStart = runStart + from;
+    piece.sourceLength = to - from;
+    piece.characterPropertiesIndex = run->CharacterPropertiesIndex();
+    piece.characterStyleIndex = run->CharacterStyleIndex();
+    auto mark = fieldMarks.find(r);
+    if (inSkippedCode(r) || (mark != fieldMarks.end() && !mark->second)) {
+      piece.kind = CopyPiece::Kind::Skipped;
+    } else if (run->Kind() == RunKind::Text || run->Kind() == RunKind::FieldSymbol) {
+      piece.kind = CopyPiece::Kind::Text;
+      source.TextBuffer().AppendTo(piece.text, run->StartIndex() + from, to - from);
+    } else if (run->IsParagraphMark()) {
+      piece.kind = CopyPiece::Kind::ParagraphMark;
+      const Paragraph* paragraph = run->GetParagraph();
+      piece.paragraphPropertiesIndex = paragraph->ParagraphPropertiesIndex();
+      piece.paragraphStyleIndex = paragraph->ParagraphStyleIndex();
+    } else {
+      piece.kind = CopyPiece::Kind::Object;
+      piece.text = std::u16string(1, source.TextBuffer()[run->StartIndex()]);
+      piece.prototype = run->Clone(nullptr, run->StartIndex(), run->GetLength());
+    }
+    range.pieces.push_back(std::move(piece));
+    runStart += run->GetLength();
+  }
+
+  if (bookmarksAllowed) {
+    const auto& bookmarks = source.Bookmarks();
+    for (int32_t i = 0; i < bookmarks.Count(); ++i) {
+      const Bookmark* b = bookmarks[i];
+      if (b->NormalizedStart() >= start && b->NormalizedEnd() <= end)
+        range.bookmarks.push_back({b->Name(), b->NormalizedStart(), b->NormalizedEnd()});
+    }
+  }
+  return range;
+}
+
+// The target position of a source position of the range.
+DocumentLogPosition MapPosition(const CopyRange& range, DocumentLogPosition sourcePosition,
+                                DocumentLogPosition targetEnd) {
+  for (const CopyPiece& piece : range.pieces) {
+    if (sourcePosition < piece.sourceStart + piece.sourceLength) {
+      if (piece.kind == CopyPiece::Kind::Skipped) return piece.targetStart;
+      return piece.targetStart + std::max(0, sourcePosition - piece.sourceStart);
+    }
+  }
+  return targetEnd;
+}
+
+}  // namespace
+
+DocumentModelCopyCommand::DocumentModelCopyCommand(const DocumentModel& source, PieceTable& target,
+                                                   DocumentLogPosition targetPosition, DocumentModelCopyOptions options)
+    : source_(source), target_(target), targetPosition_(targetPosition), options_(std::move(options)) {}
+
+void DocumentModelCopyCommand::Execute() {
+  if (targetPosition_ < 0 || targetPosition_ > target_.GetDocumentEndLogPosition())
+    throw ArgumentOutOfRangeException("logPosition");
+  const PieceTable& source = *source_.MainPieceTable();
+  DocumentModel& targetModel = *target_.GetDocumentModel();
+  const bool sameDocument = &source_ == &targetModel;
+  const auto& capabilities = targetModel.DocumentCapabilities();
+  const bool paragraphsAllowed = capabilities.ParagraphsAllowed();
+
+  std::vector<SelectionRange> ranges = options_.selectionRanges;
+  if (ranges.empty()) ranges.push_back({0, source.GetDocumentEndLogPosition()});
+  std::vector<CopyRange> collected;
+  for (const SelectionRange& r : ranges) {
+    if (r.start < 0) throw ArgumentOutOfRangeException("logPosition");
+    // The document's last paragraph mark is never copied: it cannot be pasted as such, and as a
+    // paragraph break it would add an empty paragraph to every paste of a whole document.
+    DocumentLogPosition start = std::min(r.start, source.GetDocumentEndLogPosition());
+    DocumentLogPosition end = static_cast<DocumentLogPosition>(
+        std::min<int64_t>(static_cast<int64_t>(r.start) + std::max(0, r.length), source.GetDocumentEndLogPosition()));
+    if (end <= start) continue;
+    collected.push_back(Collect(source, start, end, capabilities.FieldsAllowed(), capabilities.BookmarksAllowed()));
+  }
+
+  DocumentModelUpdateScope update(targetModel);
+  HistoryTransaction transaction(targetModel.History());
+  DocumentHistory& history = targetModel.History();
+  ChunkedStringBuilder& buffer = target_.TextBuffer();
+  DocumentLogPosition position = targetPosition_;
+  RunIndex firstChangedRun = -1;
+
+  for (CopyRange& range : collected) {
+    target_.SplitRunAt(position);
+    ParagraphIndex p = target_.FindParagraphIndex(position);
+    RunIndex r;
+    target_.FindRunStartLogPosition(target_.Paragraphs()[p], position, r);
+    if (firstChangedRun < 0) firstChangedRun = r;
+    std::map<RunIndex, RunIndex> runMap;  // source run -> target run, for field marks
+    auto insertText = [&](const std::u16string& text, const CopyPiece& piece) {
+      int32_t start = buffer.Length();
+      buffer.Append(text);
+      auto item = std::make_unique<TextRunInsertedHistoryItem>(&target_, p, r, start, static_cast<int32_t>(text.size()));
+      // Formatting indexes mean something only in their own document; another document's text
+      // takes the formatting of where it lands until formatting is translated between documents.
+      if (sameDocument) item->SetFormatting(piece.characterPropertiesIndex, piece.characterStyleIndex);
+      history.Execute(std::move(item));
+      ++r;
+      position += static_cast<int32_t>(text.size());
+    };
+    for (CopyPiece& piece : range.pieces) {
+      piece.targetStart = position;
+      switch (piece.kind) {
+        case CopyPiece::Kind::Skipped: break;
+        case CopyPiece::Kind::Text: insertText(piece.text, piece); break;
+        case CopyPiece::Kind::ParagraphMark: {
+          if (!paragraphsAllowed) {
+            insertText(u" ", piece);
+            break;
+          }
+          int32_t start = buffer.Length();
+          buffer.Append(Characters::ParagraphMark);
+          history.Execute(std::make_unique<ParagraphInsertedHistoryItem>(
+              &target_, p, r, start, sameDocument ? piece.characterPropertiesIndex : 0,
+              sameDocument ? piece.characterStyleIndex : 0, !sameDocument));
+          if (sameDocument) {
+            // The new paragraph object is the copy's: it stays with its item across undo and redo.
+            Paragraph* created = target_.Paragraphs()[p];
+            created->SetParagraphStyleIndex(piece.paragraphStyleIndex);
+            created->SetParagraphPropertiesIndex(piece.paragraphPropertiesIndex);
+            created->SetMergedParagraphFormattingCacheIndex(-1);
+          }
+          ++p;
+          ++r;
+          ++position;
+          break;
+        }
+        case CopyPiece::Kind::Object: {
+          int32_t start = buffer.Length();
+          buffer.Append(piece.text);
+          auto prototype = piece.prototype->Clone(nullptr, start, 1);
+          if (!sameDocument) {
+            prototype->SetCharacterPropertiesIndex(0);
+            prototype->SetCharacterStyleIndex(0);
+          }
+          history.Execute(std::make_unique<RunObjectInsertedHistoryItem>(&target_, p, r, std::move(prototype)));
+          runMap[piece.sourceRun] = r;
+          ++r;
+          ++position;
+          break;
+        }
+      }
+    }
+    for (const CopyField& f : range.fields) {
+      auto* item = history.Execute(std::make_unique<AddFieldHistoryItem>(
+          &target_, runMap.at(f.codeStart), runMap.at(f.codeEnd), runMap.at(f.resultEnd)));
+      Field* field = target_.Fields()[item->FieldIndex()];
+      field->SetIsCodeView(f.codeView);
+      field->SetLocked(f.locked);
+      field->SetDisableUpdate(f.disableUpdate);
+    }
+    for (const CopyBookmark& b : range.bookmarks) {
+      std::u16string name = targetModel.ValidateBookmarkName(&target_, b.name);
+      // A name the target already uses, without name resolution, keeps the target's bookmark.
+      if (name.empty() || target_.Bookmarks().FindByName(name)) continue;
+      history.Execute(std::make_unique<InsertBookmarkHistoryItem>(&target_, MapPosition(range, b.start, position),
+                                                                  MapPosition(range, b.end, position), name));
+    }
+  }
+  targetEnd_ = position;
+  if (options_.fixLastParagraph) {
+    ParagraphIndex last = target_.GetParagraphCount() - 1;
+    if (last > 0 && target_.Paragraphs()[last]->Length() == 1 && position > target_.GetDocumentEndLogPosition())
+      history.Execute(std::make_unique<RemoveLastParagraphHistoryItem>(&target_));
+  }
+  targetModel.ResetMerging();
+  if (firstChangedRun >= 0) {
+    RunIndex last = target_.Runs().Count() - 1;
+    target_.ApplyChanges(DocumentModelChangeType::InsertText, std::min(firstChangedRun, last), last);
+  }
+}
+
+std::unique_ptr<DocumentModel> CreateDocumentModelFromRanges(const DocumentModel& source,
+                                                             const std::vector<SelectionRange>& ranges) {
+  auto model = std::make_unique<DocumentModel>();
+  model->BeginSetContent();
+  try {
+    DocumentModelCopyOptions options;
+    options.selectionRanges = ranges;
+    options.defaultPropertiesCopyOptions = DefaultPropertiesCopyOptions::Always;
+    options.formattingCopyOptions = FormattingCopyOptions::UseDestinationStyles;
+    DocumentModelCopyCommand(source, *model->MainPieceTable(), 0, options).Execute();
+  } catch (...) {
+    model->EndSetContent(DocumentModelChangeType::LoadNewDocument, false);
+    throw;
+  }
+  model->EndSetContent(DocumentModelChangeType::LoadNewDocument, false);
+  return model;
+}
+
+void PieceTable::InsertDocumentModelContent(const DocumentModel& source, DocumentLogPosition logPosition,
+                                            const DocumentModelCopyOptions& options) {
+  DocumentModelCopyCommand(source, *this, logPosition, options).Execute();
+}
+
+void PieceTable::InsertDocumentModelContent(const DocumentModel& source, DocumentLogPosition logPosition) {
+  InsertDocumentModelContent(source, logPosition, DocumentModelCopyOptions());
+}
+
+}  // namespace zeda
