@@ -1,6 +1,7 @@
 #include "formats/PlainText.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 
 #include "model/CharacterFormatting.h"
@@ -55,6 +56,24 @@ std::optional<std::string> DetectStreamEncoding(const InputStream& stream) {
   auto result = detector.Result();
   if (result && !platform::IsEncodingSupported(*result)) return std::nullopt;
   return result;
+}
+
+// The index of the first unit at or after `from` that may end a line or be a no-break space, looking
+// at four units at a time: line scanning is the inner loop of loading a large text file.
+size_t SkipOrdinaryUnits(std::u16string_view text, size_t from) noexcept {
+  constexpr uint64_t kOnes = 0x0001000100010001ULL;
+  constexpr uint64_t kHighBits = 0x8000800080008000ULL;
+  size_t i = from;
+  for (; i + 4 <= text.size(); i += 4) {
+    uint64_t units;
+    std::memcpy(&units, text.data() + i, sizeof units);
+    // Any unit below 0x20 (CR, LF and the section mark among them), or equal to U+00A0.
+    const uint64_t control = (units - kOnes * 0x20) & ~units & kHighBits;
+    const uint64_t noBreak = units ^ (kOnes * 0x00A0);
+    const uint64_t noBreakZero = (noBreak - kOnes) & ~noBreak & kHighBits;
+    if (control | noBreakZero) break;
+  }
+  return i;
 }
 
 }  // namespace
@@ -120,6 +139,7 @@ void SetDocumentPlainTextContent(DocumentModel& model, std::u16string_view text,
       // only for lines that hold one).
       size_t j = i;
       bool hasNoBreakSpace = false;
+      j = SkipOrdinaryUnits(text, j);
       for (; j < n; ++j) {
         char16_t ch = text[j];
         if (ch == u'\r' || ch == u'\n' || ch == Characters::SectionMark) break;

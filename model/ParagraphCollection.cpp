@@ -9,9 +9,10 @@ namespace zeda {
 
 namespace {
 
+// Searches from the back: loading appends at the end of the document, where the node is the last child.
 size_t IndexInParent(const IndexedTreeNodeBase* node) {
   const auto& siblings = node->parent_->children_;
-  for (size_t k = 0; k < siblings.size(); ++k)
+  for (size_t k = siblings.size(); k-- > 0;)
     if (siblings[k].get() == node) return k;
   throw InternalException("paragraph tree node not found in its parent");
 }
