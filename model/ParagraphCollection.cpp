@@ -86,13 +86,19 @@ IndexedTreeNodeLeafLevel* ParagraphCollection::FindLeaf(ParagraphIndex index, in
 
 Paragraph* ParagraphCollection::operator[](ParagraphIndex index) const {
   if (index < 0 || index >= Count()) throw ArgumentOutOfRangeException("index");
-  if (cursorLeaf_ && index >= cursorStart_ && index < cursorStart_ + static_cast<int32_t>(cursorLeaf_->items_.size()))
-    return cursorLeaf_->items_[static_cast<size_t>(index - cursorStart_)];
+  for (int k = 0; k < 2; ++k) {
+    const Cursor& cursor = cursors_[k];
+    if (cursor.leaf && index >= cursor.start &&
+        index < cursor.start + static_cast<int32_t>(cursor.leaf->items_.size())) {
+      Paragraph* found = cursor.leaf->items_[static_cast<size_t>(index - cursor.start)];
+      if (k == 1) std::swap(cursors_[0], cursors_[1]);
+      return found;
+    }
+  }
   int32_t pos;
   Base base;
   const IndexedTreeNodeLeafLevel* leaf = FindLeaf(index, pos, base);
-  cursorLeaf_ = leaf;
-  cursorStart_ = index - pos;
+  RememberLeaf(leaf, index - pos);
   return leaf->items_[static_cast<size_t>(pos)];
 }
 
@@ -162,8 +168,7 @@ void ParagraphCollection::Insert(ParagraphIndex index, std::unique_ptr<Paragraph
     SplitIfNeeded(leaf, static_cast<size_t>(pos));
   } else {
     // Callers look at the paragraph they just inserted and its neighbours next.
-    cursorLeaf_ = leaf;
-    cursorStart_ = index - pos;
+    RememberLeaf(leaf, index - pos);
   }
 }
 

@@ -102,14 +102,23 @@ class ParagraphCollection {
   void Shift(IndexedTreeNodeBase* node, int32_t nodeStart, int32_t from, int32_t to, int32_t dRun, int32_t dLen);
   static void DeleteParagraphs(IndexedTreeNodeBase* node);
 
-  void InvalidateCursor() const noexcept { cursorLeaf_ = nullptr; }
+  void InvalidateCursor() const noexcept { cursors_[0].leaf = cursors_[1].leaf = nullptr; }
+  void RememberLeaf(const IndexedTreeNodeLeafLevel* leaf, int32_t start) const noexcept {
+    cursors_[1] = cursors_[0];
+    cursors_[0] = {leaf, start};
+  }
 
   std::unique_ptr<IndexedTreeNodeBase> root_;
-  // The leaf last looked up by index and the absolute index of its first paragraph, so that reading
-  // along in order, or asking for the same paragraph again, skips the walk from the root. Any
-  // insertion or removal drops it; position shifts leave indices alone and keep it.
-  mutable const IndexedTreeNodeLeafLevel* cursorLeaf_ = nullptr;
-  mutable int32_t cursorStart_ = 0;
+  // The two leaves last looked up by index and the absolute index of each one's first paragraph, so
+  // that reading along in order, or asking for the same paragraph again, skips the walk from the
+  // root. Two, because an edit keeps going back and forth between the paragraph it changes and the
+  // document's end. Any insertion or removal drops them; position shifts leave indices alone and
+  // keep them.
+  struct Cursor {
+    const IndexedTreeNodeLeafLevel* leaf = nullptr;
+    int32_t start = 0;
+  };
+  mutable Cursor cursors_[2];
 };
 
 }  // namespace zeda
