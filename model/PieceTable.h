@@ -33,6 +33,8 @@ class TabProperties;
 class CharacterFormattingInfo;
 class ParagraphFormattingInfo;
 class TabFormattingInfo;
+class RunPropertyModifierBase;
+class ParagraphPropertyModifierBase;
 
 enum class CaseConversion : uint8_t;
 struct DocumentModelCopyOptions;
@@ -143,6 +145,24 @@ class PieceTable {
   void JoinTextRuns(ParagraphIndex paragraphIndex, RunIndex firstRunIndex);
   // Converts the case of the text runs of the range, splitting runs at its ends.
   void ChangeCase(DocumentLogPosition logPosition, int32_t length, CaseConversion conversion);
+  // Range formatting, each in one update and transaction. Character formatting splits the runs at the
+  // range ends, hands every run of the range to the modifier, then joins the runs that became alike.
+  // Paragraph formatting reaches every paragraph the range touches. A range running past the document
+  // end stops there; a negative start or a length below 1 raises an argument error.
+  void ApplyCharacterFormatting(DocumentLogPosition logPositionStart, int32_t length,
+                                const RunPropertyModifierBase& modifier);
+  void ApplyParagraphFormatting(DocumentLogPosition logPositionStart, int32_t length,
+                                const ParagraphPropertyModifierBase& modifier);
+  void ApplyCharacterStyle(DocumentLogPosition logPositionStart, int32_t length, int32_t styleIndex,
+                           bool resetProperties);
+  // Whole paragraphs get the style; a range inside one paragraph gets the style's linked character
+  // style instead (the paragraph, when the style has no linked character style).
+  void ApplyParagraphStyle(DocumentLogPosition logPositionStart, int32_t length, int32_t styleIndex);
+  // Back to the default character style, without the runs' own character properties.
+  void ResetCharacterStyle(DocumentLogPosition logPositionStart, int32_t length);
+  void SetFont(DocumentLogPosition logPositionStart, int32_t length, const std::u16string& fontName);
+  void SetForeColor(DocumentLogPosition logPositionStart, int32_t length, uint32_t color);
+  void SetBackColor(DocumentLogPosition logPositionStart, int32_t length, uint32_t color);
   // Pastes the given ranges of another document's main text at the position (DocumentModelCopyCommand).
   void InsertDocumentModelContent(const DocumentModel& source, DocumentLogPosition logPosition,
                                   const DocumentModelCopyOptions& options);

@@ -3,7 +3,9 @@
 #include "model/DocumentCache.h"
 #include "model/DocumentModel.h"
 #include "model/Exceptions.h"
+#include "model/HistoryItems.h"
 #include "model/PieceTable.h"
+#include "model/PropertyModifiers.h"
 #include "model/PropertyObjects.h"
 #include "model/Styles.h"
 
@@ -115,6 +117,15 @@ template <typename TStyle>
 void CheckStyleIndex(const StyleCollectionBase<TStyle>& styles, int32_t styleIndex) {
   if (styleIndex < 0 || styleIndex >= styles.Count()) throw ArgumentOutOfRangeException("styleIndex");
   if (styles[styleIndex]->Deleted()) throw ArgumentException("styleIndex", kUsingDeletedStyleMessage);
+}
+
+// The exclusive end of a formatting range, after the argument checks every range operation makes.
+DocumentLogPosition FormattingRangeEnd(const PieceTable& table, DocumentLogPosition start, int32_t length) {
+  if (start < 0) throw ArgumentOutOfRangeException("logPositionStart");
+  if (length <= 0) throw ArgumentOutOfRangeException("length");
+  const DocumentLogPosition documentEnd = table.GetDocumentEndLogPosition();
+  if (start > documentEnd) throw ArgumentOutOfRangeException("logPositionStart");
+  return static_cast<DocumentLogPosition>(std::min<int64_t>(static_cast<int64_t>(start) + length, documentEnd + 1));
 }
 
 }  // namespace
@@ -237,6 +248,81 @@ void PieceTable::ResetMergedFormattingCaches() {
   if (runs_.Count() > 0)
     runs_.ForEach(0, runs_.Count() - 1, [](RunIndex, TextRunBase* run) { run->SetMergedCharacterFormattingCacheIndex(-1); });
   for (ParagraphIndex p = 0; p < paragraphs_.Count(); ++p) paragraphs_[p]->SetMergedParagraphFormattingCacheIndex(-1);
+}
+
+// ---- range formatting ---------------------------------------------------------------------------
+
+void PieceTable::ApplyCharacterFormatting(DocumentLogPosition logPositionStart, int32_t length,
+                                          const RunPropertyModifierBase& modifier) {
+  const DocumentLogPosition end = FormattingRangeEnd(*this, logPositionStart, length);
+  modifier.Validate();
+  DocumentModelUpdateScope update(*documentModel_);
+  SplitRunAt(logPositionStart);
+  if (end <= GetDocumentEndLogPosition()) SplitRunAt(end);
+  RunIndex first, last;
+  FindRunStartLogPosition(paragraphs_[FindParagraphIndex(logPositionStart)], logPositionStart, first);
+  FindRunStartLogPosition(paragraphs_[FindParagraphIndex(end - 1)], end - 1, last);
+  for (RunIndex r = first; r <= last; ++r) modifier.ModifyTextRun(runs_[r], r);
+  // Runs that now look alike are joined again, last first so that lower indexes stay put; the run
+  // after the range counts too, so formatting a split-off part back rejoins it.
+  DocumentHistory& history = documentModel_->History();
+  for (RunIndex r = std::min(last + 1, runs_.Count() - 1); r >= first && r >= 1; --r) {
+    TextRunBase* previous = runs_[r - 1];
+    TextRunBase* run = runs_[r];
+    if (previous->GetParagraph() != run->GetParagraph() || !previous->CanJoinWith(run)) continue;
+    history.Execute(std::make_unique<TextRunsJoinedHistoryItem>(this, run->GetParagraph()->GetIndex(), r - 1));
+  }
+}
+
+void PieceTable::ApplyParagraphFormatting(DocumentLogPosition logPositionStart, int32_t length,
+                                          const ParagraphPropertyModifierBase& modifier) {
+  const DocumentLogPosition end = FormattingRangeEnd(*this, logPositionStart, length);
+  modifier.Validate();
+  DocumentModelUpdateScope update(*documentModel_);
+  const ParagraphIndex last = FindParagraphIndex(end - 1);
+  for (ParagraphIndex p = FindParagraphIndex(logPositionStart); p <= last; ++p) modifier.ModifyParagraph(*this, p);
+}
+
+void PieceTable::ApplyCharacterStyle(DocumentLogPosition logPositionStart, int32_t length, int32_t styleIndex,
+                                     bool resetProperties) {
+  FormattingRangeEnd(*this, logPositionStart, length);
+  CheckStyleIndex(documentModel_->CharacterStyles(), styleIndex);
+  ApplyCharacterFormatting(logPositionStart, length, RunCharacterStyleModifier(styleIndex, resetProperties));
+}
+
+void PieceTable::ApplyParagraphStyle(DocumentLogPosition logPositionStart, int32_t length, int32_t styleIndex) {
+  const DocumentLogPosition end = FormattingRangeEnd(*this, logPositionStart, length);
+  CheckStyleIndex(documentModel_->ParagraphStyles(), styleIndex);
+  const ParagraphIndex first = FindParagraphIndex(logPositionStart);
+  const Paragraph* paragraph = paragraphs_[first];
+  const bool wholeParagraphs = FindParagraphIndex(end - 1) != first ||
+                               (logPositionStart == paragraph->GetLogPosition() &&
+                                end >= paragraph->GetEndLogPosition());
+  if (!wholeParagraphs) {
+    const ParagraphStyle* style = documentModel_->ParagraphStyles()[styleIndex];
+    if (const CharacterStyle* linked = documentModel_->StyleLinkManager().GetLinkedCharacterStyle(style)) {
+      ApplyCharacterStyle(logPositionStart, end - logPositionStart, documentModel_->CharacterStyles().IndexOf(linked),
+                          true);
+      return;
+    }
+  }
+  ApplyParagraphFormatting(logPositionStart, end - logPositionStart, ParagraphStyleModifier(styleIndex));
+}
+
+void PieceTable::ResetCharacterStyle(DocumentLogPosition logPositionStart, int32_t length) {
+  ApplyCharacterStyle(logPositionStart, length, 0, true);
+}
+
+void PieceTable::SetFont(DocumentLogPosition logPositionStart, int32_t length, const std::u16string& fontName) {
+  ApplyCharacterFormatting(logPositionStart, length, RunFontNameModifier(fontName));
+}
+
+void PieceTable::SetForeColor(DocumentLogPosition logPositionStart, int32_t length, uint32_t color) {
+  ApplyCharacterFormatting(logPositionStart, length, RunForeColorModifier(color));
+}
+
+void PieceTable::SetBackColor(DocumentLogPosition logPositionStart, int32_t length, uint32_t color) {
+  ApplyCharacterFormatting(logPositionStart, length, RunBackColorModifier(color));
 }
 
 }  // namespace zeda

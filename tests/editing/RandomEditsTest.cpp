@@ -12,6 +12,8 @@
 #include "model/DocumentModel.h"
 #include "model/HistoryItems.h"
 #include "model/PieceTable.h"
+#include "model/PropertyModifiers.h"
+#include "model/Styles.h"
 
 namespace zeda {
 namespace {
@@ -19,14 +21,18 @@ namespace {
 // One random edit. Its numbers are mapped onto whatever document it meets, so any subsequence of a
 // sequence is still a valid sequence: that is what lets a failure shrink.
 struct Op {
-  enum Kind : int { TypeOn, Type, Paragraph, Delete, DeleteBack, Field, Bookmark, Paste, Cut, CopyInto, Case, Undo, Count };
+  enum Kind : int {
+    TypeOn, Type, Paragraph, Delete, DeleteBack, Field, Bookmark, Paste, Cut, CopyInto, Case,
+    CharacterFormat, ParagraphFormat, CharacterStyle, ParagraphStyle, Undo, Count
+  };
   Kind kind;
   uint32_t a, b, c;
 };
 
 const char* KindName(Op::Kind k) {
   static const char* names[] = {"type-on", "type", "paragraph", "delete", "delete-back", "field", "bookmark",
-                                "paste", "cut", "copy-into", "case", "undo"};
+                                "paste", "cut", "copy-into", "case", "character-format", "paragraph-format",
+                                "character-style", "paragraph-style", "undo"};
   return names[k];
 }
 
@@ -45,6 +51,10 @@ class Runner {
     pt.InsertPlainText(0, u"alpha beta\rgamma\rdelta epsilon zeta");
     pt.CreateField(6, u"F", u"res");
     pt.CreateBookmark(2, 9, u"start");
+    // Styles to apply: two headings with their linked character styles, and a plain character style.
+    model.ParagraphStyles().GetHeadingParagraphStyle(1);
+    model.ParagraphStyles().GetHeadingParagraphStyle(2);
+    model.CharacterStyles().CreateHyperlinkStyle();
     model.History().Clear();
     std::map<int32_t, std::string> states;  // history index -> dump of the state there
     states[-1] = cli::DumpModel(model, false);
@@ -72,8 +82,9 @@ class Runner {
           case Op::Field: pt.CreateField(at(op.a), u"C" + text, op.b % 4 == 0 ? u"" : text); break;
           case Op::Bookmark: {
             DocumentLogPosition s = at(op.a);
-            std::u16string name = u"b" + std::u16string(1, static_cast<char16_t>(u'A' + bookmarks++ % 26)) +
+            std::u16string name = u"b" + std::u16string(1, static_cast<char16_t>(u'A' + bookmarks % 26)) +
                                   std::u16string(1, static_cast<char16_t>(u'a' + bookmarks / 26));
+            ++bookmarks;
             if (!pt.Bookmarks().FindByName(name))
               pt.CreateBookmark(s, static_cast<int32_t>(op.b % static_cast<uint32_t>(end + 2 - s)), name);
             break;
@@ -91,6 +102,36 @@ class Runner {
           }
           case Op::Case:
             pt.ChangeCase(at(op.a), 1 + static_cast<int32_t>(op.b % 10), static_cast<CaseConversion>(op.c % 3));
+            break;
+          case Op::CharacterFormat: {
+            const DocumentLogPosition s = at(op.a);
+            const int32_t length = 1 + static_cast<int32_t>(op.b % 12);
+            switch (op.c % 5) {
+              case 0: pt.ApplyCharacterFormatting(s, length, RunFontBoldModifier(op.c % 2 == 0)); break;
+              case 1: pt.ApplyCharacterFormatting(s, length, RunFontItalicModifier(true)); break;
+              case 2: pt.ApplyCharacterFormatting(s, length, RunDoubleFontSizeModifier(20 + 2 * (op.c % 7))); break;
+              case 3: pt.SetForeColor(s, length, 0xFF000000u | op.c); break;
+              case 4: pt.ResetCharacterStyle(s, length); break;
+            }
+            break;
+          }
+          case Op::ParagraphFormat: {
+            const DocumentLogPosition s = at(op.a);
+            const int32_t length = 1 + static_cast<int32_t>(op.b % 20);
+            if (op.c % 2)
+              pt.ApplyParagraphFormatting(s, length, ParagraphAlignmentModifier(static_cast<ParagraphAlignment>(op.c % 4)));
+            else
+              pt.ApplyParagraphFormatting(s, length, ParagraphLeftIndentModifier(static_cast<int32_t>(op.c % 4) * 360));
+            break;
+          }
+          case Op::CharacterStyle:
+            pt.ApplyCharacterStyle(at(op.a), 1 + static_cast<int32_t>(op.b % 12),
+                                   static_cast<int32_t>(op.c % static_cast<uint32_t>(model.CharacterStyles().Count())),
+                                   op.c % 3 == 0);
+            break;
+          case Op::ParagraphStyle:
+            pt.ApplyParagraphStyle(at(op.a), 1 + static_cast<int32_t>(op.b % 15),
+                                   static_cast<int32_t>(op.c % static_cast<uint32_t>(model.ParagraphStyles().Count())));
             break;
           case Op::Undo: model.Undo(); break;
           case Op::Count: break;
@@ -166,7 +207,7 @@ TEST(RandomEdits, UndoingEverythingGivesTheStartAndRedoingGivesTheEnd) {
       // Typing on at the typed position comes often, so merging is exercised.
       int k = static_cast<int>(rng() % 20);
       Op::Kind kind = k < 5 ? Op::TypeOn : static_cast<Op::Kind>(1 + (k - 5) % (Op::Count - 1));
-      ops.push_back({kind, rng(), rng(), rng()});
+      ops.push_back({kind, static_cast<uint32_t>(rng()), static_cast<uint32_t>(rng()), static_cast<uint32_t>(rng())});
     }
     if (auto fault = runner.Run(ops)) {
       std::vector<Op> shortest = Shrink(ops);

@@ -3,6 +3,8 @@
 #include "model/DocumentModelCopyCommand.h"
 #include "model/Exceptions.h"
 #include "model/HistoryItems.h"
+#include "model/PropertyModifiers.h"
+#include "model/Styles.h"
 #include "ModelTestUtil.h"
 
 namespace zeda {
@@ -362,6 +364,142 @@ TEST(CopyCommand, WithoutParagraphsMarksBecomeSpaces) {
   options.selectionRanges = {{0, 3}};
   target.pt->InsertDocumentModelContent(source.model, 0, options);
   EXPECT_EQ(target.Text(), u"a b\r");
+}
+
+// --- Range formatting --------------------------------------------------------------------------
+
+// What range formatting may change: text, run boundaries with their formatting, paragraph styles and
+// properties, and the history.
+std::string Snapshot(Doc& d) {
+  std::string out = Utf8(d.Text()) + "|";
+  for (RunIndex r = 0; r < d.pt->Runs().Count(); ++r) {
+    const TextRunBase* run = d.pt->Runs()[r];
+    out += std::to_string(run->GetLength()) + ":" + std::to_string(run->CharacterPropertiesIndex()) + "/" +
+           std::to_string(run->CharacterStyleIndex()) + " ";
+  }
+  for (ParagraphIndex p = 0; p < d.pt->GetParagraphCount(); ++p) {
+    const Paragraph* paragraph = d.pt->Paragraphs()[p];
+    out += "P" + std::to_string(paragraph->ParagraphStyleIndex()) + "/" +
+           std::to_string(paragraph->ParagraphPropertiesIndex()) + " ";
+  }
+  return out + "|" + std::to_string(d.model.History().CurrentIndex());
+}
+
+TEST(RangeFormatting, ThreeAlikeRunsMadeBoldBecomeOneAndUndoRestoresThem) {
+  Doc d;
+  d.Set(u"abcdef\rgh");
+  d.pt->SplitTextRun(0, 0, 2);
+  d.pt->SplitTextRun(0, 1, 2);
+  ASSERT_EQ(d.pt->Paragraphs()[0]->GetLastRunIndex(), 3);  // "ab" "cd" "ef" and the mark
+  const std::string before = Snapshot(d);
+  d.pt->ApplyCharacterFormatting(0, 6, RunFontBoldModifier(true));
+  EXPECT_EQ(d.pt->Paragraphs()[0]->GetLastRunIndex(), 1);
+  EXPECT_EQ(d.pt->GetRunText(0), u"abcdef");
+  EXPECT_TRUE(d.pt->GetMergedCharacterFormatting(0).GetFontBold());
+  EXPECT_FALSE(d.pt->GetMergedCharacterFormatting(1).GetFontBold());  // the mark was not in the range
+  EXPECT_EQ(d.pt->CheckIntegrity(), "");
+  d.model.Undo();
+  EXPECT_EQ(Snapshot(d), before);
+  d.model.Redo();
+  EXPECT_EQ(d.pt->GetRunText(0), u"abcdef");
+
+  // Part of a run: split at both ends; bolding the rest of it joins everything again.
+  Doc e;
+  e.Set(u"abcdef");
+  e.pt->ApplyCharacterFormatting(2, 2, RunFontItalicModifier(true));
+  EXPECT_EQ(e.pt->GetRunText(0), u"ab");
+  EXPECT_EQ(e.pt->GetRunText(1), u"cd");
+  EXPECT_EQ(e.pt->GetRunText(2), u"ef");
+  EXPECT_TRUE(e.pt->GetMergedCharacterFormatting(1).GetFontItalic());
+  e.pt->SetFont(0, 100, u"Liberation Serif");  // past the end: stops at the last mark
+  e.pt->ApplyCharacterFormatting(0, 2, RunFontItalicModifier(true));
+  e.pt->ApplyCharacterFormatting(4, 2, RunFontItalicModifier(true));
+  EXPECT_EQ(e.pt->GetRunText(0), u"abcdef");
+  EXPECT_EQ(e.pt->GetMergedCharacterFormatting(0).GetFontName(), u"Liberation Serif");
+  EXPECT_EQ(e.pt->GetMergedCharacterFormatting(1).GetFontName(), u"Liberation Serif");
+}
+
+TEST(RangeFormatting, ParagraphFormattingReachesEveryTouchedParagraph) {
+  Doc d;
+  d.Set(u"one\rtwo\rthree\rfour");
+  d.pt->ApplyParagraphFormatting(1, 1, ParagraphAlignmentModifier(ParagraphAlignment::Center));
+  d.pt->ApplyParagraphFormatting(6, 4, ParagraphLeftIndentModifier(720));  // "o\rth"
+  auto alignment = [&](ParagraphIndex p) { return d.pt->GetMergedParagraphFormatting(p).GetAlignment(); };
+  auto indent = [&](ParagraphIndex p) { return d.pt->GetMergedParagraphFormatting(p).GetLeftIndent(); };
+  EXPECT_EQ(alignment(0), ParagraphAlignment::Center);
+  EXPECT_EQ(alignment(1), ParagraphAlignment::Left);
+  EXPECT_EQ(indent(0), 0);
+  EXPECT_EQ(indent(1), 720);
+  EXPECT_EQ(indent(2), 720);
+  EXPECT_EQ(indent(3), 0);
+  EXPECT_EQ(d.pt->Runs().Count(), 8);  // no run was split
+  d.model.Undo();
+  EXPECT_EQ(indent(1), 0);
+}
+
+TEST(RangeFormatting, ParagraphStyleOnAWordAppliesItsLinkedCharacterStyle) {
+  Doc d;
+  d.Set(u"alpha beta gamma\rnext");
+  ParagraphStyle* heading = d.model.ParagraphStyles().GetHeadingParagraphStyle(1);
+  const int32_t headingIndex = d.model.ParagraphStyles().IndexOf(heading);
+  const CharacterStyle* linked = d.model.StyleLinkManager().GetLinkedCharacterStyle(heading);
+  ASSERT_NE(linked, nullptr);
+  const int32_t linkedIndex = d.model.CharacterStyles().IndexOf(linked);
+
+  d.pt->ApplyCharacterFormatting(6, 4, RunFontItalicModifier(true));
+  d.pt->ApplyParagraphStyle(6, 4, headingIndex);  // "beta"
+  EXPECT_EQ(d.pt->Paragraphs()[0]->ParagraphStyleIndex(), 0);
+  ASSERT_EQ(d.pt->GetRunText(1), u"beta");
+  EXPECT_EQ(d.pt->Runs()[1]->CharacterStyleIndex(), linkedIndex);
+  EXPECT_EQ(d.pt->Runs()[1]->CharacterPropertiesIndex(), 0);  // own italic reset
+  EXPECT_TRUE(d.pt->GetMergedCharacterFormatting(1).GetFontBold());
+  EXPECT_EQ(d.pt->GetMergedCharacterFormatting(1).GetDoubleFontSize(), 28);
+  EXPECT_EQ(d.pt->Runs()[0]->CharacterStyleIndex(), 0);
+  EXPECT_EQ(d.pt->Runs()[2]->CharacterStyleIndex(), 0);
+
+  // From a paragraph start to right before its mark, or across a mark: whole paragraphs.
+  d.pt->ApplyParagraphStyle(0, 16, headingIndex);
+  EXPECT_EQ(d.pt->Paragraphs()[0]->ParagraphStyleIndex(), headingIndex);
+  EXPECT_EQ(d.pt->Paragraphs()[1]->ParagraphStyleIndex(), 0);
+  d.pt->ApplyParagraphStyle(15, 3, 0);
+  EXPECT_EQ(d.pt->Paragraphs()[0]->ParagraphStyleIndex(), 0);
+  EXPECT_EQ(d.pt->Paragraphs()[1]->ParagraphStyleIndex(), 0);
+  EXPECT_EQ(d.pt->CheckIntegrity(), "");
+}
+
+TEST(RangeFormatting, BadArgumentsChangeNothing) {
+  Doc d;
+  d.Set(u"abc\rdef");
+  ParagraphStyle* deleted = d.model.ParagraphStyles().GetHeadingParagraphStyle(2);
+  const int32_t deletedIndex = d.model.ParagraphStyles().IndexOf(deleted);
+  d.model.ParagraphStyles().Delete(deleted);
+  const std::string before = Snapshot(d);
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+    const char* argument;
+  } cases[] = {
+      {"negative start", [&] { d.pt->ApplyCharacterFormatting(-1, 2, RunFontBoldModifier(true)); }, "logPositionStart"},
+      {"zero length", [&] { d.pt->ApplyCharacterFormatting(1, 0, RunFontBoldModifier(true)); }, "length"},
+      {"start past the end", [&] { d.pt->ApplyParagraphFormatting(9, 1, ParagraphLeftIndentModifier(0)); },
+       "logPositionStart"},
+      {"negative font size", [&] { d.pt->ApplyCharacterFormatting(1, 2, RunDoubleFontSizeModifier(-4)); }, nullptr},
+      {"unknown alignment",
+       [&] { d.pt->ApplyParagraphFormatting(1, 2, ParagraphAlignmentModifier(static_cast<ParagraphAlignment>(9))); },
+       nullptr},
+      {"style index out of range", [&] { d.pt->ApplyCharacterStyle(1, 2, 99, false); }, "styleIndex"},
+      {"deleted paragraph style", [&] { d.pt->ApplyParagraphStyle(1, 2, deletedIndex); }, "styleIndex"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      c.call();
+      ADD_FAILURE() << "no error";
+    } catch (const ArgumentException& e) {
+      if (c.argument) EXPECT_EQ(e.ArgumentName(), c.argument);
+    }
+    EXPECT_EQ(Snapshot(d), before);
+  }
 }
 
 }  // namespace
