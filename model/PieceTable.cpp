@@ -8,6 +8,7 @@
 #include "model/Exceptions.h"
 #include "model/HistoryItems.h"
 #include "model/PieceTableCommands.h"
+#include "model/PropertyObjects.h"
 
 namespace zeda {
 
@@ -728,7 +729,19 @@ void PieceTable::ChangeCase(DocumentLogPosition logPosition, int32_t length, Cas
   FindRunStartLogPosition(paragraphs_[FindParagraphIndex(end - 1)], end - 1, last);
   for (RunIndex r = first; r <= last; ++r) {
     if (runs_[r]->Kind() != RunKind::Text) continue;
-    documentModel_->History().Execute(std::make_unique<TextRunChangeCaseHistoryItem>(this, r, conversion, false));
+    // Text shown in capitals toggles as capitals; afterwards the letters themselves carry the case,
+    // so the run's own all-caps setting goes (value and use flag).
+    const bool allCaps = GetMergedCharacterFormatting(r).GetAllCaps();
+    documentModel_->History().Execute(std::make_unique<TextRunChangeCaseHistoryItem>(this, r, conversion, allCaps));
+    CharacterProperties properties = GetRunCharacterProperties(r);
+    if (properties.GetUseAllCaps()) {
+      properties.BeginUpdate();
+      properties.SetAllCaps(false);
+      CharacterFormattingOptions mask;
+      mask.Set(CharacterFormattingOption::UseAllCaps, true);
+      properties.ResetUse(mask);
+      properties.EndUpdate();
+    }
   }
 }
 

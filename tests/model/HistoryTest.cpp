@@ -308,6 +308,18 @@ TEST(ChangeCase, ConvertsInPlaceAndUndoes) {
   EXPECT_EQ(d.Text(), u"Hello \u00E9t\u00C9 abc\r");
   EXPECT_EQ(ConvertCase(u'a', CaseConversion::Toggle, true), u'a');  // all caps: lower stays
   EXPECT_EQ(ConvertCase(u'1', CaseConversion::Upper, false), u'1');
+
+  // Text shown in capitals toggles to lower case, and the all-caps setting goes with the change.
+  Doc caps;
+  caps.Set(u"abC");
+  caps.pt->ApplyCharacterFormatting(0, 3, RunAllCapsModifier(true));
+  caps.pt->ChangeCase(0, 3, CaseConversion::Toggle);
+  EXPECT_EQ(caps.Text(), u"abc\r");
+  EXPECT_FALSE(caps.pt->GetMergedCharacterFormatting(0).GetAllCaps());
+  EXPECT_FALSE(caps.pt->GetRunCharacterProperties(0).GetUseAllCaps());
+  caps.model.Undo();
+  EXPECT_EQ(caps.Text(), u"abC\r");
+  EXPECT_TRUE(caps.pt->GetMergedCharacterFormatting(0).GetAllCaps());
 }
 
 // --- Copying between documents ----------------------------------------------------------------------
@@ -496,7 +508,9 @@ TEST(RangeFormatting, BadArgumentsChangeNothing) {
       c.call();
       ADD_FAILURE() << "no error";
     } catch (const ArgumentException& e) {
-      if (c.argument) EXPECT_EQ(e.ArgumentName(), c.argument);
+      if (c.argument) {
+        EXPECT_EQ(e.ArgumentName(), c.argument);
+      }
     }
     EXPECT_EQ(Snapshot(d), before);
   }
