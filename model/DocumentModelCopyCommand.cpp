@@ -4,10 +4,12 @@
 #include <map>
 #include <string>
 
+#include "model/DocumentCache.h"
 #include "model/DocumentModel.h"
 #include "model/Exceptions.h"
 #include "model/HistoryItems.h"
 #include "model/PieceTable.h"
+#include "model/Styles.h"
 
 namespace zeda {
 
@@ -22,6 +24,7 @@ struct CopyPiece {
   int32_t characterStyleIndex = 0;
   int32_t paragraphPropertiesIndex = 0;
   int32_t paragraphStyleIndex = 0;
+  int32_t tabsIndex = 0;
   std::unique_ptr<TextRunBase> prototype;  // Object
   RunIndex sourceRun = -1;
   DocumentLogPosition sourceStart = 0;
@@ -98,6 +101,7 @@ CopyRange Collect(const PieceTable& source, DocumentLogPosition start, DocumentL
       const Paragraph* paragraph = run->GetParagraph();
       piece.paragraphPropertiesIndex = paragraph->ParagraphPropertiesIndex();
       piece.paragraphStyleIndex = paragraph->ParagraphStyleIndex();
+      piece.tabsIndex = paragraph->TabsIndex();
     } else {
       piece.kind = CopyPiece::Kind::Object;
       piece.text = std::u16string(1, source.TextBuffer()[run->StartIndex()]);
@@ -132,6 +136,128 @@ DocumentLogPosition MapPosition(const CopyRange& range, DocumentLogPosition sour
 
 }  // namespace
 
+// Formatting indexes mean something only in their own document: the manager translates the
+// source's records into the target's caches and its styles into target styles of the same name,
+// creating a missing style there with its properties and its parent chain. Each source index is
+// translated once.
+class DocumentModelCopyManager {
+ public:
+  DocumentModelCopyManager(const DocumentModel& source, DocumentModel& target)
+      : source_(source), target_(target), identity_(&source == &target) {}
+
+  int32_t CharacterProperties(int32_t index) {
+    if (identity_) return index;
+    return Translate(characterFormatting_, index, [&] {
+      const auto& cache = source_.Cache().CharacterFormattingCache();
+      return target_.Cache().CharacterFormattingCache().GetItemIndex(
+          CharacterFormattingBase(cache.GetInfo(index), cache.GetOptions(index)));
+    });
+  }
+
+  int32_t ParagraphProperties(int32_t index) {
+    if (identity_) return index;
+    return Translate(paragraphFormatting_, index, [&] {
+      const auto& cache = source_.Cache().ParagraphFormattingCache();
+      return target_.Cache().ParagraphFormattingCache().GetItemIndex(
+          ParagraphFormattingBase(cache.GetInfo(index), cache.GetOptions(index)));
+    });
+  }
+
+  int32_t Tabs(int32_t index) {
+    if (identity_) return index;
+    return Translate(tabs_, index, [&] {
+      return target_.Cache().TabFormattingInfoCache().GetItemIndex(source_.Cache().TabFormattingInfoCache()[index]);
+    });
+  }
+
+  int32_t CharacterStyle(int32_t index) {
+    if (identity_ || index <= 0 || index >= source_.CharacterStyles().Count()) return identity_ ? index : 0;
+    return Translate(characterStyles_, index, [&] {
+      const zeda::CharacterStyle* style = source_.CharacterStyles()[index];
+      auto& styles = target_.CharacterStyles();
+      if (int32_t found = FindStyle(styles, style->StyleName()); found >= 0) return found;
+      auto created = std::make_unique<zeda::CharacterStyle>(&target_, style->StyleName());
+      CopyStyleFlags(*style, *created);
+      created->CharacterProperties().Owner().SetPropertiesIndex(CharacterProperties(style->CharacterProperties().Index()));
+      if (const zeda::CharacterStyle* parent = style->Parent())
+        created->SetParentStyle(styles[CharacterStyle(source_.CharacterStyles().IndexOf(parent))]);
+      return styles.Add(std::move(created));
+    });
+  }
+
+  int32_t ParagraphStyle(int32_t index) {
+    if (identity_ || index <= 0 || index >= source_.ParagraphStyles().Count()) return identity_ ? index : 0;
+    return Translate(paragraphStyles_, index, [&] {
+      const zeda::ParagraphStyle* style = source_.ParagraphStyles()[index];
+      auto& styles = target_.ParagraphStyles();
+      if (int32_t found = FindStyle(styles, style->StyleName()); found >= 0) return found;
+      auto created = std::make_unique<zeda::ParagraphStyle>(&target_, style->StyleName());
+      CopyStyleFlags(*style, *created);
+      created->ParagraphProperties().Owner().SetPropertiesIndex(ParagraphProperties(style->ParagraphProperties().Index()));
+      created->CharacterProperties().Owner().SetPropertiesIndex(CharacterProperties(style->CharacterProperties().Index()));
+      created->Tabs().Owner().SetPropertiesIndex(Tabs(style->Tabs().Index()));
+      if (const zeda::ParagraphStyle* parent = style->Parent())
+        created->SetParentStyle(styles[ParagraphStyle(source_.ParagraphStyles().IndexOf(parent))]);
+      zeda::ParagraphStyle* raw = created.get();
+      const int32_t added = styles.Add(std::move(created));
+      // The next style may lead back to this one: map it once this one is known.
+      paragraphStyles_[index] = added;
+      if (const zeda::ParagraphStyle* next = style->NextParagraphStyle())
+        raw->SetNextParagraphStyle(styles[ParagraphStyle(source_.ParagraphStyles().IndexOf(next))]);
+      return added;
+    });
+  }
+
+  // The source's document defaults and the properties of its default styles replace the target's.
+  void CopyDefaultProperties() {
+    if (identity_) return;
+    target_.DefaultCharacterProperties().Owner().SetPropertiesIndex(
+        CharacterProperties(source_.DefaultCharacterProperties().Index()));
+    target_.DefaultParagraphProperties().Owner().SetPropertiesIndex(
+        ParagraphProperties(source_.DefaultParagraphProperties().Index()));
+    const zeda::CharacterStyle* characterDefault = source_.CharacterStyles().GetDefaultItem();
+    target_.CharacterStyles().GetDefaultItem()->CharacterProperties().Owner().SetPropertiesIndex(
+        CharacterProperties(characterDefault->CharacterProperties().Index()));
+    const zeda::ParagraphStyle* paragraphDefault = source_.ParagraphStyles().GetDefaultItem();
+    zeda::ParagraphStyle* normal = target_.ParagraphStyles().GetDefaultItem();
+    normal->ParagraphProperties().Owner().SetPropertiesIndex(
+        ParagraphProperties(paragraphDefault->ParagraphProperties().Index()));
+    normal->CharacterProperties().Owner().SetPropertiesIndex(
+        CharacterProperties(paragraphDefault->CharacterProperties().Index()));
+    normal->Tabs().Owner().SetPropertiesIndex(Tabs(paragraphDefault->Tabs().Index()));
+  }
+
+ private:
+  template <typename F>
+  static int32_t Translate(std::map<int32_t, int32_t>& map, int32_t index, F&& make) {
+    if (auto it = map.find(index); it != map.end()) return it->second;
+    const int32_t translated = make();
+    map[index] = translated;
+    return translated;
+  }
+
+  // A style of that name in the target; a deleted one is restored.
+  template <typename TStyle>
+  static int32_t FindStyle(StyleCollectionBase<TStyle>& styles, const std::u16string& name) {
+    const int32_t found = styles.GetStyleIndexByName(name);
+    if (found < 0) return -1;
+    if (styles[found]->Deleted()) styles.Add(styles[found]);
+    return found;
+  }
+
+  static void CopyStyleFlags(const StyleBase& from, StyleBase& to) {
+    to.SetHidden(from.Hidden());
+    to.SetSemihidden(from.Semihidden());
+    to.SetPrimary(from.Primary());
+    to.SetLocalizedStyleName(from.LocalizedStyleName() == from.StyleName() ? u"" : from.LocalizedStyleName());
+  }
+
+  const DocumentModel& source_;
+  DocumentModel& target_;
+  const bool identity_;
+  std::map<int32_t, int32_t> characterFormatting_, paragraphFormatting_, tabs_, characterStyles_, paragraphStyles_;
+};
+
 DocumentModelCopyCommand::DocumentModelCopyCommand(const DocumentModel& source, PieceTable& target,
                                                    DocumentLogPosition targetPosition, DocumentModelCopyOptions options)
     : source_(source), target_(target), targetPosition_(targetPosition), options_(std::move(options)) {}
@@ -141,7 +267,6 @@ void DocumentModelCopyCommand::Execute() {
     throw ArgumentOutOfRangeException("logPosition");
   const PieceTable& source = *source_.MainPieceTable();
   DocumentModel& targetModel = *target_.GetDocumentModel();
-  const bool sameDocument = &source_ == &targetModel;
   const auto& capabilities = targetModel.DocumentCapabilities();
   const bool paragraphsAllowed = capabilities.ParagraphsAllowed();
 
@@ -165,6 +290,8 @@ void DocumentModelCopyCommand::Execute() {
   ChunkedStringBuilder& buffer = target_.TextBuffer();
   DocumentLogPosition position = targetPosition_;
   RunIndex firstChangedRun = -1;
+  DocumentModelCopyManager manager(source_, targetModel);
+  if (options_.defaultPropertiesCopyOptions == DefaultPropertiesCopyOptions::Always) manager.CopyDefaultProperties();
 
   for (CopyRange& range : collected) {
     target_.SplitRunAt(position);
@@ -177,9 +304,8 @@ void DocumentModelCopyCommand::Execute() {
       int32_t start = buffer.Length();
       buffer.Append(text);
       auto item = std::make_unique<TextRunInsertedHistoryItem>(&target_, p, r, start, static_cast<int32_t>(text.size()));
-      // Formatting indexes mean something only in their own document; another document's text
-      // takes the formatting of where it lands until formatting is translated between documents.
-      if (sameDocument) item->SetFormatting(piece.characterPropertiesIndex, piece.characterStyleIndex);
+      item->SetFormatting(manager.CharacterProperties(piece.characterPropertiesIndex),
+                          manager.CharacterStyle(piece.characterStyleIndex));
       history.Execute(std::move(item));
       ++r;
       position += static_cast<int32_t>(text.size());
@@ -196,16 +322,18 @@ void DocumentModelCopyCommand::Execute() {
           }
           int32_t start = buffer.Length();
           buffer.Append(Characters::ParagraphMark);
+          const int32_t paragraphStyle = manager.ParagraphStyle(piece.paragraphStyleIndex);
+          const int32_t paragraphProperties = manager.ParagraphProperties(piece.paragraphPropertiesIndex);
+          const int32_t tabs = manager.Tabs(piece.tabsIndex);
           history.Execute(std::make_unique<ParagraphInsertedHistoryItem>(
-              &target_, p, r, start, sameDocument ? piece.characterPropertiesIndex : 0,
-              sameDocument ? piece.characterStyleIndex : 0, !sameDocument));
-          if (sameDocument) {
-            // The new paragraph object is the copy's: it stays with its item across undo and redo.
-            Paragraph* created = target_.Paragraphs()[p];
-            created->SetParagraphStyleIndex(piece.paragraphStyleIndex);
-            created->SetParagraphPropertiesIndex(piece.paragraphPropertiesIndex);
-            created->SetMergedParagraphFormattingCacheIndex(-1);
-          }
+              &target_, p, r, start, manager.CharacterProperties(piece.characterPropertiesIndex),
+              manager.CharacterStyle(piece.characterStyleIndex), false));
+          // The new paragraph object is the copy's: it stays with its item across undo and redo.
+          Paragraph* created = target_.Paragraphs()[p];
+          created->SetParagraphStyleIndex(paragraphStyle);
+          created->SetParagraphPropertiesIndex(paragraphProperties);
+          created->SetTabsIndex(tabs);
+          created->SetMergedParagraphFormattingCacheIndex(-1);
           ++p;
           ++r;
           ++position;
@@ -215,10 +343,8 @@ void DocumentModelCopyCommand::Execute() {
           int32_t start = buffer.Length();
           buffer.Append(piece.text);
           auto prototype = piece.prototype->Clone(nullptr, start, 1);
-          if (!sameDocument) {
-            prototype->SetCharacterPropertiesIndex(0);
-            prototype->SetCharacterStyleIndex(0);
-          }
+          prototype->SetCharacterPropertiesIndex(manager.CharacterProperties(piece.characterPropertiesIndex));
+          prototype->SetCharacterStyleIndex(manager.CharacterStyle(piece.characterStyleIndex));
           history.Execute(std::make_unique<RunObjectInsertedHistoryItem>(&target_, p, r, std::move(prototype)));
           runMap[piece.sourceRun] = r;
           ++r;

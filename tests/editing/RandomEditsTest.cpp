@@ -23,7 +23,7 @@ namespace {
 struct Op {
   enum Kind : int {
     TypeOn, Type, Paragraph, Delete, DeleteBack, Field, Bookmark, Paste, Cut, CopyInto, Case,
-    CharacterFormat, ParagraphFormat, CharacterStyle, ParagraphStyle, Undo, Count
+    CharacterFormat, ParagraphFormat, CharacterStyle, ParagraphStyle, CopyFromOther, Undo, Count
   };
   Kind kind;
   uint32_t a, b, c;
@@ -32,7 +32,7 @@ struct Op {
 const char* KindName(Op::Kind k) {
   static const char* names[] = {"type-on", "type", "paragraph", "delete", "delete-back", "field", "bookmark",
                                 "paste", "cut", "copy-into", "case", "character-format", "paragraph-format",
-                                "character-style", "paragraph-style", "undo"};
+                                "character-style", "paragraph-style", "copy-from-other", "undo"};
   return names[k];
 }
 
@@ -40,6 +40,23 @@ std::string Describe(const std::vector<Op>& ops) {
   std::ostringstream out;
   for (const Op& op : ops) out << "  " << KindName(op.kind) << " " << op.a << " " << op.b << " " << op.c << "\n";
   return out.str();
+}
+
+// Another document with styles and formatting of its own, for copies between documents.
+const DocumentModel& OtherDocument() {
+  static const std::unique_ptr<DocumentModel> other = [] {
+    auto model = std::make_unique<DocumentModel>();
+    PieceTable& pt = *model->MainPieceTable();
+    pt.InsertPlainText(0, u"Other title\rsome bold words\rtail");
+    pt.ApplyParagraphStyle(0, 5, model->ParagraphStyles().IndexOf(model->ParagraphStyles().GetHeadingParagraphStyle(3)));
+    pt.ApplyCharacterFormatting(17, 4, RunFontBoldModifier(true));
+    pt.ApplyCharacterStyle(22, 5, model->CharacterStyles().IndexOf(model->CharacterStyles().CreateHyperlinkStyle()),
+                           false);
+    pt.ApplyParagraphFormatting(12, 3, ParagraphRightIndentModifier(400));
+    pt.CreateField(3, u"OTHER", u"r");
+    return model;
+  }();
+  return *other;
 }
 
 class Runner {
@@ -133,6 +150,12 @@ class Runner {
             pt.ApplyParagraphStyle(at(op.a), 1 + static_cast<int32_t>(op.b % 15),
                                    static_cast<int32_t>(op.c % static_cast<uint32_t>(model.ParagraphStyles().Count())));
             break;
+          case Op::CopyFromOther: {
+            DocumentModelCopyOptions options;
+            options.selectionRanges = {{static_cast<DocumentLogPosition>(op.a % 40), static_cast<int32_t>(op.b % 40)}};
+            pt.InsertDocumentModelContent(OtherDocument(), at(op.c), options);
+            break;
+          }
           case Op::Undo: model.Undo(); break;
           case Op::Count: break;
         }

@@ -354,6 +354,64 @@ TEST(CopyCommand, PastesRunsParagraphsFieldsAndBookmarksUndoably) {
   EXPECT_EQ(Utf8(target.Text()), Utf8(u"Aone\r{CODE}res\u203Atwo threeB\r"));
 }
 
+// Formatting crosses documents by value, and styles by name: a missing style is made in the target
+// with its properties and parent chain, an existing one of that name is the target's own.
+TEST(CopyCommand, FormattingAndStylesAreTranslatedIntoAnotherDocument) {
+  Doc source;
+  source.Set(u"Title\rplain bold");
+  ParagraphStyle* heading = source.model.ParagraphStyles().GetHeadingParagraphStyle(1);
+  source.pt->ApplyParagraphStyle(0, 6, source.model.ParagraphStyles().IndexOf(heading));
+  auto base = std::make_unique<CharacterStyle>(&source.model, u"Base");
+  base->CharacterProperties().SetFontItalic(true);
+  CharacterStyle* baseStyle = base.get();
+  source.model.CharacterStyles().Add(std::move(base));
+  auto strong = std::make_unique<CharacterStyle>(&source.model, u"Strong words");
+  strong->CharacterProperties().SetForeColor(0xFF112233u);
+  strong->SetParentStyle(baseStyle);
+  const int32_t strongIndex = source.model.CharacterStyles().Add(std::move(strong));
+  source.pt->ApplyCharacterStyle(6, 5, strongIndex, false);                   // "plain"
+  source.pt->ApplyCharacterFormatting(12, 4, RunFontBoldModifier(true));  // "bold"
+  source.pt->ApplyParagraphFormatting(0, 1, ParagraphLeftIndentModifier(567));
+
+  Doc target;
+  target.Set(u"AB");
+  auto own = std::make_unique<CharacterStyle>(&target.model, u"Base");  // the target's own "Base"
+  own->CharacterProperties().SetFontBold(true);
+  target.model.CharacterStyles().Add(std::move(own));
+  const int32_t characterStyles = target.model.CharacterStyles().Count();
+  target.pt->InsertDocumentModelContent(source.model, 1);
+  ASSERT_EQ(target.Text(), u"ATitle\rplain boldB\r");
+
+  const ParagraphStyle* title = target.pt->Paragraphs()[0]->GetParagraphStyle();
+  EXPECT_EQ(title->StyleName(), u"Heading 1");
+  EXPECT_EQ(target.pt->GetMergedParagraphFormatting(0).GetOutlineLevel(), 1);
+  EXPECT_EQ(target.pt->GetMergedCharacterFormatting(1).GetDoubleFontSize(), 28);  // "Title" in Heading 1
+  EXPECT_EQ(target.pt->GetMergedParagraphFormatting(0).GetLeftIndent(), 567);
+  EXPECT_EQ(target.pt->GetMergedParagraphFormatting(1).GetLeftIndent(), 0);  // the target's own paragraph
+
+  RunIndex plain = 3;  // "A", "Title", mark, "plain", " ", "bold", "B", mark
+  ASSERT_EQ(target.pt->GetRunText(plain), u"plain");
+  const CharacterStyle* copied = target.model.CharacterStyles()[target.pt->Runs()[plain]->CharacterStyleIndex()];
+  EXPECT_EQ(copied->StyleName(), u"Strong words");
+  ASSERT_NE(copied->Parent(), nullptr);
+  EXPECT_EQ(copied->Parent()->StyleName(), u"Base");
+  EXPECT_EQ(target.model.CharacterStyles().Count(), characterStyles + 1);  // "Base" was matched, not made
+  const CharacterFormattingInfo& plainLooks = target.pt->GetMergedCharacterFormatting(plain);
+  EXPECT_EQ(plainLooks.GetForeColor(), 0xFF112233u);
+  EXPECT_TRUE(plainLooks.GetFontBold());     // the target's "Base"
+  EXPECT_FALSE(plainLooks.GetFontItalic());  // not the source's
+  ASSERT_EQ(target.pt->GetRunText(5), u"bold");
+  EXPECT_TRUE(target.pt->GetMergedCharacterFormatting(5).GetFontBold());
+  EXPECT_EQ(target.pt->CheckIntegrity(), "");
+
+  target.model.Undo();
+  EXPECT_EQ(target.Text(), u"AB\r");
+  EXPECT_TRUE(target.model.CharacterStyles()[target.model.CharacterStyles().GetStyleIndexByName(u"Strong words")]->Deleted());
+  target.model.Redo();
+  EXPECT_EQ(target.pt->Paragraphs()[0]->GetParagraphStyle()->StyleName(), u"Heading 1");
+  EXPECT_EQ(target.pt->GetMergedParagraphFormatting(0).GetLeftIndent(), 567);
+}
+
 TEST(CopyCommand, PartlyCoveredFieldsGiveTextAndOneDocumentCopiesIntoItself) {
   Doc d;
   d.Set(u"xy");
