@@ -76,6 +76,104 @@ size_t SkipOrdinaryUnits(std::u16string_view text, size_t from) noexcept {
   return i;
 }
 
+// Decodes UTF-8 straight into the main piece table's text buffer, chunk by chunk, so a large file
+// is held once, not once decoded and once more in the buffer.
+void DecodeUtf8IntoTextBuffer(ChunkedStringBuilder& buffer, std::span<const uint8_t> bytes) {
+  size_t offset = 0;
+  while (offset < bytes.size()) {
+    std::span<char16_t> room = buffer.AppendRoom();
+    if (room.size() < 4) {
+      // Too little room for any character: one character by the ordinary append, which crosses
+      // into the next chunk.
+      size_t cut = platform::Utf8BoundaryAtOrBefore(bytes, std::min(bytes.size(), offset + 4));
+      if (cut <= offset) cut = std::min(bytes.size(), offset + 4);
+      char16_t units[4];
+      const size_t count = platform::DecodeUtf8Into(bytes.subspan(offset, cut - offset), units);
+      buffer.Append(std::u16string_view(units, count));
+      offset = cut;
+      continue;
+    }
+    // A byte never decodes to more than one unit, so as many bytes as there is room always fit.
+    size_t cut = platform::Utf8BoundaryAtOrBefore(bytes, std::min(bytes.size(), offset + room.size()));
+    if (cut <= offset) cut = std::min(bytes.size(), offset + room.size());
+    buffer.CommitAppend(platform::DecodeUtf8Into(bytes.subspan(offset, cut - offset), room.data()));
+    offset = cut;
+  }
+}
+
+// Builds the paragraphs of text that already stands in the buffer from `start` on. The line breaks
+// are in the buffer too: each break that ends a paragraph becomes its mark (rewritten to CR); the
+// second character of a CR LF or LF CR pair and a break at the very end are left unused. No-break
+// spaces are rewritten to spaces in place.
+void BuildParagraphsFromBuffer(DocumentModel& model, int32_t start) {
+  PieceTable* pieceTable = model.MainPieceTable();
+  ChunkedStringBuilder& buffer = pieceTable->TextBuffer();
+  TextRunBase* finalMark = pieceTable->Runs()[0];
+  InputPosition position{pieceTable, 0, 0, finalMark->CharacterPropertiesIndex(), finalMark->CharacterStyleIndex()};
+  const bool paragraphsAllowed = model.DocumentCapabilities().ParagraphsAllowed();
+  const int32_t end = buffer.Length();
+  int32_t pendingBreak = -1;  // buffer index of a break waiting for something to follow it
+  char16_t pairPartner = 0;
+  auto flushBreak = [&] {
+    if (pendingBreak < 0) return;
+    if (paragraphsAllowed) {
+      buffer.SetChar(pendingBreak, Characters::ParagraphMark);
+      pieceTable->InsertParagraphCore(position, pendingBreak);
+    } else {
+      buffer.SetChar(pendingBreak, Characters::Space);
+      pieceTable->InsertBufferTextCore(position, pendingBreak, 1);
+    }
+    pendingBreak = -1;
+  };
+  buffer.ForEachPiece(start, end - start, [&](std::u16string_view piece) {
+    const int32_t base = start;
+    start += static_cast<int32_t>(piece.size());
+    size_t i = 0;
+    const size_t n = piece.size();
+    if (pairPartner != 0 && n > 0) {
+      if (piece[0] == pairPartner) ++i;
+      pairPartner = 0;
+    }
+    while (i < n) {
+      size_t j = SkipOrdinaryUnits(piece, i);
+      for (; j < n; ++j) {
+        const char16_t ch = piece[j];
+        if (ch == u'\r' || ch == u'\n' || ch == Characters::SectionMark) break;
+        if (ch == Characters::NonBreakingSpace) buffer.SetChar(base + static_cast<int32_t>(j), Characters::Space);
+      }
+      if (j > i) {
+        flushBreak();
+        pieceTable->InsertBufferTextCore(position, base + static_cast<int32_t>(i), static_cast<int32_t>(j - i));
+      }
+      if (j >= n) break;
+      flushBreak();
+      pendingBreak = base + static_cast<int32_t>(j);
+      // CR LF and LF CR are one break; a section mark counts as a CR.
+      const char16_t ch = piece[j] == Characters::SectionMark ? u'\r' : piece[j];
+      const char16_t partner = ch == u'\r' ? u'\n' : u'\r';
+      i = j + 1;
+      if (i == n)
+        pairPartner = partner;
+      else if (piece[i] == partner)
+        ++i;
+    }
+  });
+}
+
+void SetUtf8PlainTextContent(DocumentModel& model, std::span<const uint8_t> bytes, DocumentModelChangeType changeType) {
+  model.BeginSetContent();
+  try {
+    ChunkedStringBuilder& buffer = model.MainPieceTable()->TextBuffer();
+    const int32_t start = buffer.Length();
+    DecodeUtf8IntoTextBuffer(buffer, bytes);
+    BuildParagraphsFromBuffer(model, start);
+  } catch (...) {
+    model.EndSetContent(changeType, false);
+    throw;
+  }
+  model.EndSetContent(changeType, false);
+}
+
 }  // namespace
 
 const FileDialogFilter& PlainTextImporter::Filter() const {
@@ -110,7 +208,16 @@ bool PlainTextImporter::LoadDocument(DocumentModel& model, InputStream& stream,
       encoding = std::string(platform::ByteOrderMarkEncoding(mark));
       options.SetActualEncoding(encoding);
     }
-    text = platform::Decode(bytes.subspan(platform::ByteOrderMarkLength(mark)), encoding);
+    bytes = bytes.subspan(platform::ByteOrderMarkLength(mark));
+    if (platform::NormalizeEncodingName(encoding) == "UTF-8") {
+      try {
+        SetUtf8PlainTextContent(model, bytes, DocumentModelChangeType::LoadNewDocument);
+      } catch (...) {
+        model.RaiseInvalidFormatException(std::current_exception());
+      }
+      return true;
+    }
+    text = platform::Decode(bytes, encoding);
   } catch (...) {
     model.RaiseInvalidFormatException(std::current_exception());
     SetDocumentPlainTextContent(model, u"", DocumentModelChangeType::LoadNewDocument);

@@ -65,6 +65,22 @@ void ChunkedStringBuilder::Append(std::u16string_view text) {
   }
 }
 
+std::span<char16_t> ChunkedStringBuilder::AppendRoom() {
+  if (chunks_.back().length == static_cast<uint32_t>(MaxChunkSize)) AddChunk();
+  if (chunks_.back().capacity < static_cast<uint32_t>(MaxChunkSize)) GrowFirstChunk(MaxChunkSize);
+  Chunk& last = chunks_.back();
+  return {last.data + last.length, static_cast<size_t>(MaxChunkSize) - last.length};
+}
+
+void ChunkedStringBuilder::CommitAppend(size_t units) {
+  Chunk& last = chunks_.back();
+  if (units > static_cast<size_t>(MaxChunkSize) - last.length) throw ArgumentOutOfRangeException("units");
+  if (totalLength_ + static_cast<int64_t>(units) > std::numeric_limits<int32_t>::max())
+    throw ArgumentOutOfRangeException("units", "text buffer would exceed 2^31 characters");
+  last.length += static_cast<uint32_t>(units);
+  totalLength_ += static_cast<int64_t>(units);
+}
+
 void ChunkedStringBuilder::Append(const ChunkedStringBuilder& other) {
   for (const auto& chunk : other.chunks_) Append(std::u16string_view(chunk.data, chunk.length));
 }

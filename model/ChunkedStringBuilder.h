@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,11 @@ class ChunkedStringBuilder {
   void Append(char16_t ch);
   void Append(std::u16string_view text);
   void Append(const ChunkedStringBuilder& other);
+  // Appending in place, for producers such as decoders that write straight into the buffer: the
+  // free room of the last chunk (a new chunk is opened when it is full), to be followed by
+  // CommitAppend with the number of units written at its start.
+  std::span<char16_t> AppendRoom();
+  void CommitAppend(size_t units);
 
   char16_t operator[](int32_t index) const noexcept {
     return chunks_[static_cast<size_t>(index) / MaxChunkSize].data[static_cast<size_t>(index) % MaxChunkSize];

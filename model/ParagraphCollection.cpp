@@ -70,10 +70,15 @@ IndexedTreeNodeLeafLevel* ParagraphCollection::FindLeaf(ParagraphIndex index, in
   int32_t rem = index;
   while (!node->IsLeaf()) {
     auto& children = static_cast<IndexedTreeNodeMiddleLevel*>(node)->children_;
-    // The last child starting at or before `rem`.
-    auto it = std::upper_bound(children.begin(), children.end(), rem,
-                               [](int32_t value, const auto& child) { return value < child->firstRelativeIndex_; });
-    IndexedTreeNodeBase* child = (it == children.begin() ? children.front() : *(it - 1)).get();
+    // The last child starting at or before `rem`; appending, the most common case, takes the last.
+    IndexedTreeNodeBase* child;
+    if (rem >= children.back()->firstRelativeIndex_) {
+      child = children.back().get();
+    } else {
+      auto it = std::upper_bound(children.begin(), children.end(), rem,
+                                 [](int32_t value, const auto& c) { return value < c->firstRelativeIndex_; });
+      child = (it == children.begin() ? children.front() : *(it - 1)).get();
+    }
     rem -= child->firstRelativeIndex_;
     base.index += child->firstRelativeIndex_;
     base.run += child->relativeFirstRunIndex_;

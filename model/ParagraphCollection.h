@@ -18,7 +18,8 @@ class IndexedTreeNodeMiddleLevel;
 class IndexedTreeNodeBase {
  public:
   virtual ~IndexedTreeNodeBase() = default;
-  virtual bool IsLeaf() const noexcept = 0;
+  // A plain flag, not a virtual call: every walk from the root asks it at each level.
+  bool IsLeaf() const noexcept { return isLeaf_; }
 
   // Base values relative to the parent node. Invariant: the first child of every node has relative
   // values 0, so a node's base is its first paragraph's value minus the ancestors' bases.
@@ -27,17 +28,23 @@ class IndexedTreeNodeBase {
   int32_t relativeLogPosition_ = 0;
   int32_t count_ = 0;  // paragraphs in this subtree
   IndexedTreeNodeMiddleLevel* parent_ = nullptr;
+
+ protected:
+  explicit IndexedTreeNodeBase(bool isLeaf) noexcept : isLeaf_(isLeaf) {}
+
+ private:
+  bool isLeaf_;
 };
 
 class IndexedTreeNodeLeafLevel final : public IndexedTreeNodeBase {
  public:
-  bool IsLeaf() const noexcept override { return true; }
+  IndexedTreeNodeLeafLevel() noexcept : IndexedTreeNodeBase(true) {}
   std::vector<Paragraph*> items_;
 };
 
 class IndexedTreeNodeMiddleLevel final : public IndexedTreeNodeBase {
  public:
-  bool IsLeaf() const noexcept override { return false; }
+  IndexedTreeNodeMiddleLevel() noexcept : IndexedTreeNodeBase(false) {}
   std::vector<std::unique_ptr<IndexedTreeNodeBase>> children_;
 };
 

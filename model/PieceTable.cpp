@@ -807,27 +807,23 @@ void PieceTable::DeleteBookmark(Bookmark* bookmark) {
 
 void PieceTable::InsertTextCore(InputPosition& position, std::u16string_view text) {
   if (text.empty()) return;
+  const int32_t start = textBuffer_.Length();
+  textBuffer_.Append(text);
+  InsertBufferTextCore(position, start, static_cast<int32_t>(text.size()));
+}
+
+void PieceTable::InsertBufferTextCore(InputPosition& position, int32_t bufferStart, int32_t length) {
+  if (length <= 0) return;
+  if (bufferStart < 0 || static_cast<int64_t>(bufferStart) + length > textBuffer_.Length())
+    throw ArgumentOutOfRangeException("bufferStart");
   ParagraphIndex p = position.paragraphIndex;
   Paragraph* paragraph = paragraphs_[p];
-  RunIndex r;
-  if (position.logPosition == paragraph->GetEndLogPosition()) {
-    r = paragraph->GetLastRunIndex();
-  } else {
-    DocumentLogPosition runStart = FindRunStartLogPosition(paragraph, position.logPosition, r);
-    if (r < 0) throw ArgumentOutOfRangeException("logPosition");
-    if (runStart != position.logPosition) {
-      SplitTextRunCore(p, r, position.logPosition - runStart);
-      ++r;
-    }
-  }
-  int32_t start = textBuffer_.Length();
-  textBuffer_.Append(text);
-  int32_t length = static_cast<int32_t>(text.size());
+  RunIndex r = InputRunIndex(paragraph, p, position.logPosition);
   // Consecutive text with the same formatting extends the previous run: it is contiguous in the
   // buffer, so loading does not leave one run per chunk the reader happened to deliver.
   if (r > paragraph->GetFirstRunIndex()) {
     TextRunBase* before = runs_[r - 1];
-    if (before->Kind() == RunKind::Text && before->StartIndex() + before->GetLength() == start &&
+    if (before->Kind() == RunKind::Text && before->StartIndex() + before->GetLength() == bufferStart &&
         before->CharacterPropertiesIndex() == position.characterPropertiesIndex &&
         before->CharacterStyleIndex() == position.characterStyleIndex) {
       before->SetLength(before->GetLength() + length);
@@ -838,31 +834,39 @@ void PieceTable::InsertTextCore(InputPosition& position, std::u16string_view tex
       return;
     }
   }
-  auto run = std::make_unique<TextRun>(nullptr, start, length);
+  auto run = std::make_unique<TextRun>(nullptr, bufferStart, length);
   run->SetCharacterPropertiesIndex(position.characterPropertiesIndex);
   run->SetCharacterStyleIndex(position.characterStyleIndex);
   InsertRunAt(paragraph, p, r, std::move(run), 0);
   position.logPosition += length;
 }
 
+// The run index an input position inserts at, splitting the run it falls inside.
+RunIndex PieceTable::InputRunIndex(Paragraph* paragraph, ParagraphIndex paragraphIndex, DocumentLogPosition logPosition) {
+  if (logPosition == paragraph->GetEndLogPosition()) return paragraph->GetLastRunIndex();
+  RunIndex r;
+  DocumentLogPosition runStart = FindRunStartLogPosition(paragraph, logPosition, r);
+  if (r < 0) throw ArgumentOutOfRangeException("logPosition");
+  if (runStart != logPosition) {
+    SplitTextRunCore(paragraphIndex, r, logPosition - runStart);
+    ++r;
+  }
+  return r;
+}
+
 template <typename RunType>
 RunIndex PieceTable::InsertSpecialRunAtInput(InputPosition& position, char16_t ch) {
+  const int32_t start = textBuffer_.Length();
+  textBuffer_.Append(ch);
+  return InsertSpecialRunAtInput<RunType>(position, start);
+}
+
+template <typename RunType>
+RunIndex PieceTable::InsertSpecialRunAtInput(InputPosition& position, int32_t bufferIndex) {
   ParagraphIndex p = position.paragraphIndex;
   Paragraph* paragraph = paragraphs_[p];
-  RunIndex r;
-  if (position.logPosition == paragraph->GetEndLogPosition()) {
-    r = paragraph->GetLastRunIndex();
-  } else {
-    DocumentLogPosition runStart = FindRunStartLogPosition(paragraph, position.logPosition, r);
-    if (r < 0) throw ArgumentOutOfRangeException("logPosition");
-    if (runStart != position.logPosition) {
-      SplitTextRunCore(p, r, position.logPosition - runStart);
-      ++r;
-    }
-  }
-  int32_t start = textBuffer_.Length();
-  textBuffer_.Append(ch);
-  auto run = std::make_unique<RunType>(nullptr, start, 1);
+  RunIndex r = InputRunIndex(paragraph, p, position.logPosition);
+  auto run = std::make_unique<RunType>(nullptr, bufferIndex, 1);
   run->SetCharacterPropertiesIndex(position.characterPropertiesIndex);
   run->SetCharacterStyleIndex(position.characterStyleIndex);
   InsertRunAt(paragraph, p, r, std::move(run), 0);
@@ -872,6 +876,16 @@ RunIndex PieceTable::InsertSpecialRunAtInput(InputPosition& position, char16_t c
 
 void PieceTable::InsertParagraphCore(InputPosition& position) {
   RunIndex mark = InsertSpecialRunAtInput<ParagraphRun>(position, Characters::ParagraphMark);
+  SplitParagraphCore(position.paragraphIndex, mark, 0);
+  ++position.paragraphIndex;
+}
+
+void PieceTable::InsertParagraphCore(InputPosition& position, int32_t markBufferIndex) {
+  if (markBufferIndex < 0 || markBufferIndex >= textBuffer_.Length())
+    throw ArgumentOutOfRangeException("markBufferIndex");
+  if (textBuffer_[markBufferIndex] != Characters::ParagraphMark)
+    throw ArgumentException("markBufferIndex", "a paragraph mark stands on a CR");
+  RunIndex mark = InsertSpecialRunAtInput<ParagraphRun>(position, markBufferIndex);
   SplitParagraphCore(position.paragraphIndex, mark, 0);
   ++position.paragraphIndex;
 }

@@ -185,6 +185,11 @@ class PieceTable {
   // --- Importer editing (no history, no merging) ---------------------------------------------
   void InsertTextCore(InputPosition& position, std::u16string_view text);
   void InsertParagraphCore(InputPosition& position);
+  // The same over characters an importer already placed in the text buffer (decoding straight into
+  // it): a text run over [bufferStart, bufferStart + length), a paragraph mark over the CR at
+  // `markBufferIndex`.
+  void InsertBufferTextCore(InputPosition& position, int32_t bufferStart, int32_t length);
+  void InsertParagraphCore(InputPosition& position, int32_t markBufferIndex);
   // Appends one special run at the input position and returns its index.
   RunIndex InsertFieldCodeStartRunCore(InputPosition& position);
   RunIndex InsertFieldCodeEndRunCore(InputPosition& position);
@@ -270,6 +275,9 @@ class PieceTable {
   Paragraph* ParagraphOf(ParagraphIndex paragraphIndex) const { return paragraphs_[paragraphIndex]; }
   template <typename RunType>
   RunIndex InsertSpecialRunAtInput(InputPosition& position, char16_t ch);
+  template <typename RunType>
+  RunIndex InsertSpecialRunAtInput(InputPosition& position, int32_t bufferIndex);
+  RunIndex InputRunIndex(Paragraph* paragraph, ParagraphIndex paragraphIndex, DocumentLogPosition logPosition);
 
   DocumentModel* documentModel_;
   ContentTypeBase* contentType_;

@@ -70,20 +70,16 @@ class IconvHandle {
   iconv_t cd_;
 };
 
+}  // namespace
 
 // ---- UTF-8 -> UTF-16 ----------------------------------------------------------------------------
 
 // Decodes with the "maximal subpart" rule: a lead byte followed by the longest run of bytes that
 // could still begin a well-formed sequence becomes one U+FFFD, so a damaged character never eats
 // the valid text after it and every decoder following the rule agrees on the count.
-std::u16string DecodeUtf8(std::span<const uint8_t> bytes) {
+size_t DecodeUtf8Into(std::span<const uint8_t> bytes, char16_t* const begin) noexcept {
   const size_t size = bytes.size();
-  // Every input byte yields at most one UTF-16 unit (four bytes give a surrogate pair), so one
-  // allocation is enough.
-  std::u16string result;
-  ReserveLarge(result, size);
-  result.resize(size);
-  char16_t* out = result.data();
+  char16_t* out = begin;
   const uint8_t* const data = bytes.data();
   size_t i = 0;
 
@@ -156,7 +152,28 @@ std::u16string DecodeUtf8(std::span<const uint8_t> bytes) {
       *out++ = static_cast<char16_t>(codePoint);
     }
   }
-  result.resize(static_cast<size_t>(out - result.data()));
+  return static_cast<size_t>(out - begin);
+}
+
+size_t Utf8BoundaryAtOrBefore(std::span<const uint8_t> bytes, size_t at) noexcept {
+  if (at >= bytes.size()) return bytes.size();
+  // A cut before a byte that is not a continuation byte never changes decoding; a lead byte more
+  // than three bytes back cannot reach past the cut either.
+  for (size_t back = 0; back < 4 && at - back > 0; ++back) {
+    if ((bytes[at - back] & 0xC0) != 0x80) return at - back;
+  }
+  return at;
+}
+
+namespace {
+
+std::u16string DecodeUtf8(std::span<const uint8_t> bytes) {
+  // Every input byte yields at most one UTF-16 unit (four bytes give a surrogate pair), so one
+  // allocation is enough.
+  std::u16string result;
+  ReserveLarge(result, bytes.size());
+  result.resize(bytes.size());
+  result.resize(DecodeUtf8Into(bytes, result.data()));
   return result;
 }
 

@@ -61,6 +61,13 @@ std::optional<std::string> DetectEncoding(std::span<const uint8_t> bytes, size_t
 // call never fails on content, only on an unknown encoding (EncodingError).
 std::u16string Decode(std::span<const uint8_t> bytes, std::string_view encoding);
 
+// Decodes UTF-8 into `out`, which has room for bytes.size() units, exactly as Decode does;
+// returns the number of units written. Lets large inputs be decoded block by block.
+size_t DecodeUtf8Into(std::span<const uint8_t> bytes, char16_t* out) noexcept;
+// The largest cut point not after `at` such that decoding the bytes before it and the bytes after
+// it separately gives the same text as decoding them together.
+size_t Utf8BoundaryAtOrBefore(std::span<const uint8_t> bytes, size_t at) noexcept;
+
 struct EncodeResult {
   std::string bytes;
   // Characters the target encoding cannot represent; each was written as '?'.

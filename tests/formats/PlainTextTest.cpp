@@ -80,6 +80,39 @@ TEST(PlainTextImport, NoBreakSpaceAndSectionMark) {
   EXPECT_EQ(ParagraphTexts(loaded->server.Model()), (std::vector<std::u16string>{u"a b", u"c"}));
 }
 
+// UTF-8 is decoded straight into the text buffer, 32768 units a chunk, and the paragraphs are built
+// on the buffer; every other encoding goes through a decoded copy. Both must give the same document,
+// also when a break pair, a surrogate pair or a no-break space meets a chunk boundary.
+TEST(PlainTextImport, DecodingIntoTheBufferAgreesWithTheDecodedCopy) {
+  const std::vector<std::string> pieces = {"a", "xyz", "\r", "\n", "\r\n", "\n\r", "\xC2\xA0", "\x1D",
+                                           "\xC5\xBE", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xFF", "\xE2\x82"};
+  std::mt19937 rng(7);
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    // Runs of ASCII bring a chosen piece right up to the first chunk boundary (the buffer starts
+    // with the empty document's mark, so byte k of plain ASCII lands at unit k + 1).
+    std::string text(32767 - 3 + round % 6, 'q');
+    for (int k = 0; k < 12; ++k) text += pieces[rng() % pieces.size()];
+    for (int k = 0; k < 200; ++k) text += pieces[rng() % pieces.size()];
+    if (round % 2) text += "\r\n";
+
+    auto utf8 = LoadBytes(Bytes(text), "UTF-8");
+    std::u16string decoded = platform::Decode(Bytes(text), "UTF-8");
+    std::vector<uint8_t> utf16 = {0xFF, 0xFE};
+    for (char16_t unit : decoded) {
+      utf16.push_back(static_cast<uint8_t>(unit & 0xFF));
+      utf16.push_back(static_cast<uint8_t>(unit >> 8));
+    }
+    auto copy = LoadBytes(utf16);
+    PieceTable* a = utf8->server.Model().MainPieceTable();
+    PieceTable* b = copy->server.Model().MainPieceTable();
+    ASSERT_EQ(a->CheckIntegrity(), "");
+    EXPECT_EQ(ParagraphTexts(utf8->server.Model()), ParagraphTexts(copy->server.Model()));
+    EXPECT_EQ(a->GetText(0, a->GetDocumentEndLogPosition() + 1), b->GetText(0, b->GetDocumentEndLogPosition() + 1));
+    EXPECT_EQ(SaveText(utf8->server), SaveText(copy->server));
+  }
+}
+
 TEST(PlainTextImport, EmptyFileGivesTheEmptyDocument) {
   auto loaded = LoadBytes({});
   EXPECT_TRUE(loaded->server.Model().IsEmpty());
