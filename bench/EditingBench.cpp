@@ -11,25 +11,12 @@
 #include <memory>
 #include <string>
 
-#include "formats/PlainText.h"
+#include "bench/BenchSupport.h"
 #include "model/DocumentModel.h"
 #include "model/PieceTable.h"
 
 namespace zeda {
 namespace {
-
-std::unique_ptr<DocumentModel> MakeDocument(int64_t paragraphs) {
-  std::u16string text;
-  text.reserve(static_cast<size_t>(paragraphs) * 20);
-  for (int64_t i = 0; i < paragraphs; ++i) {
-    text += u"Paragraph number ";
-    for (char c : std::to_string(i)) text.push_back(static_cast<char16_t>(c));
-    text.push_back(u'\n');
-  }
-  auto model = std::make_unique<DocumentModel>();
-  SetDocumentPlainTextContent(*model, text, DocumentModelChangeType::LoadNewDocument);
-  return model;
-}
 
 size_t HeapInUse() { return mallinfo2().uordblks; }
 
@@ -43,7 +30,7 @@ void BM_TypeIntoMiddle(benchmark::State& state) {
   const int64_t paragraphs = state.range(0);
   size_t historyBytes = 0;
   for (auto _ : state) {
-    auto model = MakeDocument(paragraphs);
+    auto model = bench::MakeNumberedDocument(paragraphs);
     PieceTable* pt = model->MainPieceTable();
     DocumentLogPosition at = pt->Paragraphs()[static_cast<ParagraphIndex>(paragraphs / 2)]->GetLogPosition() + 3;
     const size_t heapBefore = HeapInUse();
@@ -71,7 +58,7 @@ constexpr int kTransactions = 10'000;
 void BM_UndoRedo10kTransactions(benchmark::State& state) {
   size_t historyBytes = 0;
   for (auto _ : state) {
-    auto model = MakeDocument(100'000);
+    auto model = bench::MakeNumberedDocument(100'000);
     PieceTable* pt = model->MainPieceTable();
     uint64_t seed = 12345;
     auto next = [&] { return seed = seed * 6364136223846793005ull + 1442695040888963407ull, seed >> 33; };
@@ -103,7 +90,7 @@ void BM_DeleteHalfOf1MAndUndo(benchmark::State& state) {
   size_t historyBytes = 0;
   double deleteSeconds = 0, undoSeconds = 0;
   for (auto _ : state) {
-    auto model = MakeDocument(1'000'000);
+    auto model = bench::MakeNumberedDocument(1'000'000);
     PieceTable* pt = model->MainPieceTable();
     const int32_t paragraphs = pt->GetParagraphCount();
     const std::u16string before = pt->GetText(0, pt->GetDocumentEndLogPosition() + 1);

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "formats/PlainText.h"
+#include "bench/BenchSupport.h"
 #include "model/DocumentModel.h"
 #include "model/PieceTable.h"
 
@@ -19,34 +19,6 @@ namespace {
 constexpr int64_t kSweepInsertions = 20'000;
 constexpr int64_t kFullInsertions = 100'000;
 
-struct SplitMix64 {
-  uint64_t state;
-  uint64_t Next() {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  // Uniform in [0, n].
-  DocumentLogPosition UpTo(DocumentLogPosition n) {
-    return static_cast<DocumentLogPosition>(Next() % (static_cast<uint64_t>(n) + 1));
-  }
-};
-
-// Built through the importer path, which is linear and far cheaper than editing the lines in.
-std::unique_ptr<DocumentModel> MakeDocument(int64_t paragraphs) {
-  std::u16string text;
-  text.reserve(static_cast<size_t>(paragraphs) * 20);
-  for (int64_t i = 0; i < paragraphs; ++i) {
-    text += u"Paragraph number ";
-    for (char c : std::to_string(i)) text.push_back(static_cast<char16_t>(c));
-    text.push_back(u'\n');
-  }
-  auto model = std::make_unique<DocumentModel>();
-  SetDocumentPlainTextContent(*model, text, DocumentModelChangeType::LoadNewDocument);
-  return model;
-}
-
 enum class Edit { Paragraph, Character };
 
 void RunInsertions(benchmark::State& state, Edit edit, int64_t insertions) {
@@ -56,9 +28,9 @@ void RunInsertions(benchmark::State& state, Edit edit, int64_t insertions) {
   for (auto _ : state) {
     state.PauseTiming();
     model.reset();
-    model = MakeDocument(initial);
+    model = bench::MakeNumberedDocument(initial);
     PieceTable* table = model->MainPieceTable();
-    SplitMix64 rng{static_cast<uint64_t>(initial)};
+    bench::SplitMix64 rng{static_cast<uint64_t>(initial)};
     state.ResumeTiming();
     for (int64_t k = 0; k < insertions; ++k) {
       DocumentLogPosition at = rng.UpTo(table->GetDocumentEndLogPosition());

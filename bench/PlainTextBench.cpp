@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "formats/DocumentServer.h"
 #include "formats/Streams.h"
 #include "model/PieceTable.h"
@@ -17,19 +18,9 @@
 namespace zeda {
 namespace {
 
-constexpr size_t kTargetBytes = 50u * 1024 * 1024;
+using bench::SplitMix64;
 
-// Our own generator: std distributions differ between library versions, and the text must not.
-struct SplitMix64 {
-  uint64_t state;
-  uint64_t Next() {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  uint32_t Below(uint32_t n) { return static_cast<uint32_t>(Next() % n); }
-};
+constexpr size_t kTargetBytes = 50u * 1024 * 1024;
 
 struct Corpus {
   std::vector<uint8_t> bytes;
