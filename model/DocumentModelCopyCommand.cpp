@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "model/DocumentCache.h"
@@ -9,6 +10,7 @@
 #include "model/Exceptions.h"
 #include "model/HistoryItems.h"
 #include "model/PieceTable.h"
+#include "model/PropertyObjects.h"
 #include "model/Styles.h"
 
 namespace zeda {
@@ -25,6 +27,10 @@ struct CopyPiece {
   int32_t paragraphPropertiesIndex = 0;
   int32_t paragraphStyleIndex = 0;
   int32_t tabsIndex = 0;
+  // How the text or the paragraph looked in the source, everything resolved; kept only when the
+  // copy keeps the source formatting.
+  std::optional<CharacterFormattingInfo> characterLook;
+  std::optional<ParagraphFormattingInfo> paragraphLook;
   std::unique_ptr<TextRunBase> prototype;  // Object
   RunIndex sourceRun = -1;
   DocumentLogPosition sourceStart = 0;
@@ -49,7 +55,7 @@ struct CopyRange {
 };
 
 CopyRange Collect(const PieceTable& source, DocumentLogPosition start, DocumentLogPosition end, bool fieldsAllowed,
-                  bool bookmarksAllowed) {
+                  bool bookmarksAllowed, bool keepLooks) {
   CopyRange range;
   const auto& runs = source.Runs();
   ParagraphIndex p = source.FindParagraphIndex(start);
@@ -96,12 +102,14 @@ CopyRange Collect(const PieceTable& source, DocumentLogPosition start, DocumentL
     } else if (run->Kind() == RunKind::Text || run->Kind() == RunKind::FieldSymbol) {
       piece.kind = CopyPiece::Kind::Text;
       source.TextBuffer().AppendTo(piece.text, run->StartIndex() + from, to - from);
+      if (keepLooks) piece.characterLook = run->GetMergedCharacterProperties().info;
     } else if (run->IsParagraphMark()) {
       piece.kind = CopyPiece::Kind::ParagraphMark;
       const Paragraph* paragraph = run->GetParagraph();
       piece.paragraphPropertiesIndex = paragraph->ParagraphPropertiesIndex();
       piece.paragraphStyleIndex = paragraph->ParagraphStyleIndex();
       piece.tabsIndex = paragraph->TabsIndex();
+      if (keepLooks) piece.paragraphLook = paragraph->GetMergedParagraphProperties().info;
     } else {
       piece.kind = CopyPiece::Kind::Object;
       piece.text = std::u16string(1, source.TextBuffer()[run->StartIndex()]);
@@ -120,6 +128,37 @@ CopyRange Collect(const PieceTable& source, DocumentLogPosition start, DocumentL
     }
   }
   return range;
+}
+
+// Gives the run that starts at `position` its own values wherever its resolved formatting differs
+// from `look`, in one index change.
+void KeepCharacterLook(PieceTable& table, DocumentLogPosition position, const CharacterFormattingInfo& look) {
+  RunIndex r;
+  table.FindRunStartLogPosition(table.Paragraphs()[table.FindParagraphIndex(position)], position, r);
+  if (r < 0) return;
+  const CharacterFormattingInfo current = table.GetMergedCharacterFormatting(r);
+  if (current == look) return;
+  CharacterProperties properties = table.GetRunCharacterProperties(r);
+  properties.BeginUpdate();
+#define ZEDA_KEEP(Name, Type, Param, Use, ChangeKind) \
+  if (!(current.Get##Name() == look.Get##Name())) properties.Set##Name(look.Get##Name());
+  ZEDA_CHARACTER_PROPERTIES(ZEDA_KEEP)
+#undef ZEDA_KEEP
+  properties.EndUpdate();
+}
+
+// The same for the paragraph whose mark stands at `position`.
+void KeepParagraphLook(PieceTable& table, DocumentLogPosition position, const ParagraphFormattingInfo& look) {
+  const ParagraphIndex p = table.FindParagraphIndex(position);
+  const ParagraphFormattingInfo current = table.GetMergedParagraphFormatting(p);
+  if (current == look) return;
+  ParagraphProperties properties = table.GetParagraphProperties(p);
+  properties.BeginUpdate();
+#define ZEDA_KEEP(Name, Type, Param, Use, ChangeKind) \
+  if (!(current.Get##Name() == look.Get##Name())) properties.Set##Name(look.Get##Name());
+  ZEDA_PARAGRAPH_PROPERTIES(ZEDA_KEEP)
+#undef ZEDA_KEEP
+  properties.EndUpdate();
 }
 
 // The target position of a source position of the range.
@@ -270,6 +309,10 @@ void DocumentModelCopyCommand::Execute() {
   const auto& capabilities = targetModel.DocumentCapabilities();
   const bool paragraphsAllowed = capabilities.ParagraphsAllowed();
 
+  // Keeping the source formatting means looking the same: where the translated styles and defaults
+  // resolve differently in the target, the source's values become the copy's own formatting.
+  const bool keepLooks =
+      &source_ != &targetModel && options_.formattingCopyOptions == FormattingCopyOptions::KeepSourceFormatting;
   std::vector<SelectionRange> ranges = options_.selectionRanges;
   if (ranges.empty()) ranges.push_back({0, source.GetDocumentEndLogPosition()});
   std::vector<CopyRange> collected;
@@ -281,7 +324,8 @@ void DocumentModelCopyCommand::Execute() {
     DocumentLogPosition end = static_cast<DocumentLogPosition>(
         std::min<int64_t>(static_cast<int64_t>(r.start) + std::max(0, r.length), source.GetDocumentEndLogPosition()));
     if (end <= start) continue;
-    collected.push_back(Collect(source, start, end, capabilities.FieldsAllowed(), capabilities.BookmarksAllowed()));
+    collected.push_back(
+        Collect(source, start, end, capabilities.FieldsAllowed(), capabilities.BookmarksAllowed(), keepLooks));
   }
 
   DocumentModelUpdateScope update(targetModel);
@@ -370,6 +414,14 @@ void DocumentModelCopyCommand::Execute() {
     }
   }
   targetEnd_ = position;
+  if (keepLooks) {
+    for (const CopyRange& range : collected) {
+      for (const CopyPiece& piece : range.pieces) {
+        if (piece.paragraphLook) KeepParagraphLook(target_, piece.targetStart, *piece.paragraphLook);
+        if (piece.characterLook) KeepCharacterLook(target_, piece.targetStart, *piece.characterLook);
+      }
+    }
+  }
   if (options_.fixLastParagraph) {
     ParagraphIndex last = target_.GetParagraphCount() - 1;
     if (last > 0 && target_.Paragraphs()[last]->Length() == 1 && position > target_.GetDocumentEndLogPosition())

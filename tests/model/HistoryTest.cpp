@@ -379,7 +379,9 @@ TEST(CopyCommand, FormattingAndStylesAreTranslatedIntoAnotherDocument) {
   own->CharacterProperties().SetFontBold(true);
   target.model.CharacterStyles().Add(std::move(own));
   const int32_t characterStyles = target.model.CharacterStyles().Count();
-  target.pt->InsertDocumentModelContent(source.model, 1);
+  DocumentModelCopyOptions destinationStyles;
+  destinationStyles.formattingCopyOptions = FormattingCopyOptions::UseDestinationStyles;
+  target.pt->InsertDocumentModelContent(source.model, 1, destinationStyles);
   ASSERT_EQ(target.Text(), u"ATitle\rplain boldB\r");
 
   const ParagraphStyle* title = target.pt->Paragraphs()[0]->GetParagraphStyle();
@@ -410,6 +412,29 @@ TEST(CopyCommand, FormattingAndStylesAreTranslatedIntoAnotherDocument) {
   target.model.Redo();
   EXPECT_EQ(target.pt->Paragraphs()[0]->GetParagraphStyle()->StyleName(), u"Heading 1");
   EXPECT_EQ(target.pt->GetMergedParagraphFormatting(0).GetLeftIndent(), 567);
+
+  // Keeping the source formatting: the same styles, and own values wherever the target would
+  // resolve them differently, so the copy looks as it did.
+  Doc keep;
+  keep.Set(u"AB");
+  auto bold = std::make_unique<CharacterStyle>(&keep.model, u"Base");
+  bold->CharacterProperties().SetFontBold(true);
+  keep.model.CharacterStyles().Add(std::move(bold));
+  keep.model.DefaultCharacterProperties().SetFontName(u"Liberation Serif");
+  keep.model.ParagraphStyles().GetHeadingParagraphStyle(1)->ParagraphProperties().SetSpacingBefore(0);
+  keep.pt->InsertDocumentModelContent(source.model, 1);
+  ASSERT_EQ(keep.Text(), u"ATitle\rplain boldB\r");
+  for (RunIndex r : {1, 3, 5}) {
+    SCOPED_TRACE(r);
+    RunIndex sourceRun = r == 1 ? 0 : r - 1;
+    EXPECT_EQ(keep.pt->GetMergedCharacterFormatting(r), source.pt->GetMergedCharacterFormatting(sourceRun));
+  }
+  EXPECT_EQ(keep.pt->Runs()[3]->CharacterStyleIndex(),
+            keep.model.CharacterStyles().GetStyleIndexByName(u"Strong words"));
+  EXPECT_EQ(keep.pt->GetMergedParagraphFormatting(0), source.pt->GetMergedParagraphFormatting(0));
+  EXPECT_EQ(keep.pt->GetMergedCharacterFormatting(0).GetFontName(), u"Liberation Serif");  // "A" stays the target's
+  keep.model.Undo();
+  EXPECT_EQ(keep.Text(), u"AB\r");
 }
 
 TEST(CopyCommand, PartlyCoveredFieldsGiveTextAndOneDocumentCopiesIntoItself) {
