@@ -104,7 +104,8 @@ void DecodeUtf8IntoTextBuffer(ChunkedStringBuilder& buffer, std::span<const uint
 // Builds the paragraphs of text that already stands in the buffer from `start` on. The line breaks
 // are in the buffer too: each break that ends a paragraph becomes its mark (rewritten to CR); the
 // second character of a CR LF or LF CR pair and a break at the very end are left unused. No-break
-// spaces are rewritten to spaces in place.
+// spaces are rewritten to spaces in place. A line's text is one stretch of the buffer, so each line
+// becomes one text run and one mark, appended at the document end in one step.
 void BuildParagraphsFromBuffer(DocumentModel& model, int32_t start) {
   PieceTable* pieceTable = model.MainPieceTable();
   ChunkedStringBuilder& buffer = pieceTable->TextBuffer();
@@ -112,26 +113,34 @@ void BuildParagraphsFromBuffer(DocumentModel& model, int32_t start) {
   InputPosition position{pieceTable, 0, 0, finalMark->CharacterPropertiesIndex(), finalMark->CharacterStyleIndex()};
   const bool paragraphsAllowed = model.DocumentCapabilities().ParagraphsAllowed();
   const int32_t end = buffer.Length();
-  int32_t pendingBreak = -1;  // buffer index of a break waiting for something to follow it
-  char16_t pairPartner = 0;
-  auto flushBreak = [&] {
-    if (pendingBreak < 0) return;
+  // A line whose break waits for something to follow it: only then is it a paragraph.
+  struct Line {
+    int32_t textStart = 0, textLength = 0, breakIndex = -1;
+  } pending;
+  auto emitPending = [&] {
+    if (pending.breakIndex < 0) return;
     if (paragraphsAllowed) {
-      buffer.SetChar(pendingBreak, Characters::ParagraphMark);
-      pieceTable->InsertParagraphCore(position, pendingBreak);
+      buffer.SetChar(pending.breakIndex, Characters::ParagraphMark);
+      pieceTable->AppendParagraphCore(position, pending.textStart, pending.textLength, pending.breakIndex);
     } else {
-      buffer.SetChar(pendingBreak, Characters::Space);
-      pieceTable->InsertBufferTextCore(position, pendingBreak, 1);
+      buffer.SetChar(pending.breakIndex, Characters::Space);
+      pieceTable->InsertBufferTextCore(position, pending.textStart, pending.textLength);
+      pieceTable->InsertBufferTextCore(position, pending.breakIndex, 1);
     }
-    pendingBreak = -1;
+    pending.breakIndex = -1;
   };
+  int32_t lineStart = start;
+  char16_t pairPartner = 0;
   buffer.ForEachPiece(start, end - start, [&](std::u16string_view piece) {
     const int32_t base = start;
     start += static_cast<int32_t>(piece.size());
     size_t i = 0;
     const size_t n = piece.size();
     if (pairPartner != 0 && n > 0) {
-      if (piece[0] == pairPartner) ++i;
+      if (piece[0] == pairPartner) {
+        ++i;
+        lineStart = base + 1;
+      }
       pairPartner = 0;
     }
     while (i < n) {
@@ -141,13 +150,11 @@ void BuildParagraphsFromBuffer(DocumentModel& model, int32_t start) {
         if (ch == u'\r' || ch == u'\n' || ch == Characters::SectionMark) break;
         if (ch == Characters::NonBreakingSpace) buffer.SetChar(base + static_cast<int32_t>(j), Characters::Space);
       }
-      if (j > i) {
-        flushBreak();
-        pieceTable->InsertBufferTextCore(position, base + static_cast<int32_t>(i), static_cast<int32_t>(j - i));
-      }
+      if (j > i) emitPending();
       if (j >= n) break;
-      flushBreak();
-      pendingBreak = base + static_cast<int32_t>(j);
+      emitPending();
+      const int32_t breakIndex = base + static_cast<int32_t>(j);
+      pending = {lineStart, breakIndex - lineStart, breakIndex};
       // CR LF and LF CR are one break; a section mark counts as a CR.
       const char16_t ch = piece[j] == Characters::SectionMark ? u'\r' : piece[j];
       const char16_t partner = ch == u'\r' ? u'\n' : u'\r';
@@ -156,8 +163,15 @@ void BuildParagraphsFromBuffer(DocumentModel& model, int32_t start) {
         pairPartner = partner;
       else if (piece[i] == partner)
         ++i;
+      lineStart = base + static_cast<int32_t>(i);
     }
   });
+  // The last line has no paragraph of its own: its text goes into the document's last paragraph,
+  // and a break that ends the text is dropped.
+  if (pending.breakIndex >= 0)
+    pieceTable->InsertBufferTextCore(position, pending.textStart, pending.textLength);
+  else
+    pieceTable->InsertBufferTextCore(position, lineStart, end - lineStart);
 }
 
 void SetUtf8PlainTextContent(DocumentModel& model, std::span<const uint8_t> bytes, DocumentModelChangeType changeType) {

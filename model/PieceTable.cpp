@@ -890,6 +890,73 @@ void PieceTable::InsertParagraphCore(InputPosition& position, int32_t markBuffer
   ++position.paragraphIndex;
 }
 
+void PieceTable::AppendParagraphCore(InputPosition& position, int32_t textStart, int32_t textLength,
+                                     int32_t markBufferIndex) {
+  const ParagraphIndex p = paragraphs_.Count() - 1;
+  Paragraph* last = paragraphs_[p];
+  if (position.paragraphIndex != p || position.logPosition != last->GetEndLogPosition() || ShouldNotifyIntervals() ||
+      textLength < 0) {
+    InsertBufferTextCore(position, textStart, textLength);
+    InsertParagraphCore(position, markBufferIndex);
+    return;
+  }
+  if (markBufferIndex < 0 || markBufferIndex >= textBuffer_.Length())
+    throw ArgumentOutOfRangeException("markBufferIndex");
+  if (textBuffer_[markBufferIndex] != Characters::ParagraphMark)
+    throw ArgumentException("markBufferIndex", "a paragraph mark stands on a CR");
+  if (textLength > 0 && (textStart < 0 || static_cast<int64_t>(textStart) + textLength > textBuffer_.Length()))
+    throw ArgumentOutOfRangeException("textStart");
+  // The loading pattern: text and a mark close the last paragraph, whose own mark (the document's
+  // last) moves on into a new empty last paragraph. Everything is known, so nothing is searched
+  // and every index moves once.
+  documentModel_->ResetMerging();
+  const RunIndex first = last->GetFirstRunIndex();
+  const RunIndex finalMark = last->GetLastRunIndex();
+  const DocumentLogPosition start = last->GetLogPosition();
+  auto created = std::make_unique<Paragraph>(this);
+  Paragraph* paragraph = created.get();
+  paragraph->CopyFormattingFrom(*last);
+  RunIndex next = finalMark;  // where the next new run goes
+  if (textLength > 0) {
+    TextRunBase* before = next > first ? runs_[next - 1] : nullptr;
+    if (before && before->Kind() == RunKind::Text && before->StartIndex() + before->GetLength() == textStart &&
+        before->CharacterPropertiesIndex() == position.characterPropertiesIndex &&
+        before->CharacterStyleIndex() == position.characterStyleIndex) {
+      before->SetLength(before->GetLength() + textLength);
+      documentModel_->StructureListener().OnRunMerged(this, p, next - 1, textLength);
+    } else {
+      auto run = std::make_unique<TextRun>(nullptr, textStart, textLength);
+      run->SetCharacterPropertiesIndex(position.characterPropertiesIndex);
+      run->SetCharacterStyleIndex(position.characterStyleIndex);
+      runs_.Insert(next, std::move(run));
+      fields_.RunInserted(next);
+      documentModel_->StructureListener().OnRunInserted(this, p, next, textLength, 0);
+      ++next;
+    }
+  }
+  auto mark = std::make_unique<ParagraphRun>(nullptr, markBufferIndex, 1);
+  mark->SetCharacterPropertiesIndex(position.characterPropertiesIndex);
+  mark->SetCharacterStyleIndex(position.characterStyleIndex);
+  runs_.Insert(next, std::move(mark));
+  fields_.RunInserted(next);
+  documentModel_->StructureListener().OnRunInserted(this, p, next, 1, 0);
+  const RunIndex markIndex = next;
+  runs_.ForEach(first, markIndex, [&](RunIndex, TextRunBase* run) { run->SetParagraph(paragraph); });
+  const int32_t length = last->Length() + textLength;  // the old text, the new text and the new mark
+  paragraph->SetLength(length);
+  paragraphs_.Insert(p, std::move(created), first, markIndex, start);
+  last->SetLength(1);
+  paragraphs_.ShiftParagraph(last, markIndex + 1 - first, markIndex + 1 - finalMark, length);
+  SectionIndex sectionIndex = 0;
+  if (GetIsMain()) {
+    sectionIndex = documentModel_->Sections().LookupSectionIndexByParagraphIndex(p + 1);
+    documentModel_->Sections().ParagraphInserted(p);
+  }
+  documentModel_->StructureListener().OnParagraphInserted(this, sectionIndex, p, markIndex, nullptr, false, p, 0);
+  position.logPosition = start + length;
+  position.paragraphIndex = p + 1;
+}
+
 RunIndex PieceTable::InsertFieldCodeStartRunCore(InputPosition& position) {
   return InsertSpecialRunAtInput<FieldCodeStartRun>(position, Characters::FieldCodeStartRun);
 }

@@ -190,6 +190,10 @@ class PieceTable {
   // `markBufferIndex`.
   void InsertBufferTextCore(InputPosition& position, int32_t bufferStart, int32_t length);
   void InsertParagraphCore(InputPosition& position, int32_t markBufferIndex);
+  // Both at once, the way importers fill a document: text (length may be 0) and a mark over the
+  // buffer's CR at `markBufferIndex` end the paragraph at the position. At the end of the document
+  // this skips every search; elsewhere it is the two calls above.
+  void AppendParagraphCore(InputPosition& position, int32_t textStart, int32_t textLength, int32_t markBufferIndex);
   // Appends one special run at the input position and returns its index.
   RunIndex InsertFieldCodeStartRunCore(InputPosition& position);
   RunIndex InsertFieldCodeEndRunCore(InputPosition& position);
