@@ -174,18 +174,26 @@ void BuildParagraphsFromBuffer(DocumentModel& model, int32_t start) {
     pieceTable->InsertBufferTextCore(position, lineStart, end - lineStart);
 }
 
-void SetUtf8PlainTextContent(DocumentModel& model, std::span<const uint8_t> bytes, DocumentModelChangeType changeType) {
+// Loads a plain text: `fill` puts the characters at the end of the empty document's text buffer,
+// then the paragraphs are built on them.
+template <typename Fill>
+void SetBufferedPlainTextContent(DocumentModel& model, DocumentModelChangeType changeType, Fill&& fill) {
   model.BeginSetContent();
   try {
     ChunkedStringBuilder& buffer = model.MainPieceTable()->TextBuffer();
     const int32_t start = buffer.Length();
-    DecodeUtf8IntoTextBuffer(buffer, bytes);
+    fill(buffer);
     BuildParagraphsFromBuffer(model, start);
   } catch (...) {
     model.EndSetContent(changeType, false);
     throw;
   }
   model.EndSetContent(changeType, false);
+}
+
+void SetUtf8PlainTextContent(DocumentModel& model, std::span<const uint8_t> bytes, DocumentModelChangeType changeType) {
+  SetBufferedPlainTextContent(model, changeType,
+                              [&](ChunkedStringBuilder& buffer) { DecodeUtf8IntoTextBuffer(buffer, bytes); });
 }
 
 }  // namespace
@@ -246,51 +254,7 @@ bool PlainTextImporter::LoadDocument(DocumentModel& model, InputStream& stream,
 }
 
 void SetDocumentPlainTextContent(DocumentModel& model, std::u16string_view text, DocumentModelChangeType changeType) {
-  model.BeginSetContent();
-  try {
-    PieceTable* pieceTable = model.MainPieceTable();
-    TextRunBase* mark = pieceTable->Runs()[0];
-    InputPosition position{pieceTable, 0, 0, mark->CharacterPropertiesIndex(), mark->CharacterStyleIndex()};
-    const bool paragraphsAllowed = model.DocumentCapabilities().ParagraphsAllowed();
-    std::u16string line;
-    size_t i = 0;
-    const size_t n = text.size();
-    while (true) {
-      // One line: up to CR or LF or a section mark; no-break spaces become spaces (a copy is made
-      // only for lines that hold one).
-      size_t j = i;
-      bool hasNoBreakSpace = false;
-      j = SkipOrdinaryUnits(text, j);
-      for (; j < n; ++j) {
-        char16_t ch = text[j];
-        if (ch == u'\r' || ch == u'\n' || ch == Characters::SectionMark) break;
-        hasNoBreakSpace |= ch == Characters::NonBreakingSpace;
-      }
-      std::u16string_view slice = text.substr(i, j - i);
-      if (hasNoBreakSpace) {
-        line.assign(slice);
-        std::replace(line.begin(), line.end(), Characters::NonBreakingSpace, Characters::Space);
-        slice = line;
-      }
-      pieceTable->InsertTextCore(position, slice);
-      if (j >= n) break;
-      // CR LF and LF CR are one break; a section mark counts as a CR.
-      char16_t ch = text[j] == Characters::SectionMark ? u'\r' : text[j];
-      size_t next = j + 1;
-      if (next < n && ((ch == u'\r' && text[next] == u'\n') || (ch == u'\n' && text[next] == u'\r'))) ++next;
-      // A text that ends with a line break has no empty last line.
-      if (next >= n) break;
-      if (paragraphsAllowed)
-        pieceTable->InsertParagraphCore(position);
-      else
-        pieceTable->InsertTextCore(position, u" ");
-      i = next;
-    }
-  } catch (...) {
-    model.EndSetContent(changeType, false);
-    throw;
-  }
-  model.EndSetContent(changeType, false);
+  SetBufferedPlainTextContent(model, changeType, [&](ChunkedStringBuilder& buffer) { buffer.Append(text); });
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -80,36 +81,82 @@ TEST(PlainTextImport, NoBreakSpaceAndSectionMark) {
   EXPECT_EQ(ParagraphTexts(loaded->server.Model()), (std::vector<std::u16string>{u"a b", u"c"}));
 }
 
-// UTF-8 is decoded straight into the text buffer, 32768 units a chunk, and the paragraphs are built
-// on the buffer; every other encoding goes through a decoded copy. Both must give the same document,
-// also when a break pair, a surrogate pair or a no-break space meets a chunk boundary.
-TEST(PlainTextImport, DecodingIntoTheBufferAgreesWithTheDecodedCopy) {
+// The line rules written the plain way, line by line through the generic insertion primitives: the
+// importer, which builds on the characters in the text buffer, must give the same document.
+void ReferencePlainTextContent(DocumentModel& model, std::u16string_view text) {
+  model.BeginSetContent();
+  PieceTable* pieceTable = model.MainPieceTable();
+  TextRunBase* mark = pieceTable->Runs()[0];
+  InputPosition position{pieceTable, 0, 0, mark->CharacterPropertiesIndex(), mark->CharacterStyleIndex()};
+  size_t i = 0;
+  const size_t n = text.size();
+  while (true) {
+    size_t j = i;
+    while (j < n && text[j] != u'\r' && text[j] != u'\n' && text[j] != u'\x1D') ++j;
+    std::u16string line(text.substr(i, j - i));
+    std::replace(line.begin(), line.end(), u'\xA0', u' ');
+    pieceTable->InsertTextCore(position, line);
+    if (j >= n) break;
+    const char16_t ch = text[j] == u'\x1D' ? u'\r' : text[j];
+    size_t next = j + 1;
+    if (next < n && ((ch == u'\r' && text[next] == u'\n') || (ch == u'\n' && text[next] == u'\r'))) ++next;
+    if (next >= n) break;
+    pieceTable->InsertParagraphCore(position);
+    i = next;
+  }
+  model.EndSetContent(DocumentModelChangeType::LoadNewDocument, false);
+}
+
+// UTF-8 is decoded straight into the text buffer, 32768 units a chunk; other encodings are decoded
+// first and copied in. Both must give the document the plain line rules give, also when a break
+// pair, a surrogate pair or a no-break space meets a chunk boundary.
+TEST(PlainTextImport, BuildingOnTheBufferAgreesWithTheLineRules) {
   const std::vector<std::string> pieces = {"a", "xyz", "\r", "\n", "\r\n", "\n\r", "\xC2\xA0", "\x1D",
                                            "\xC5\xBE", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xFF", "\xE2\x82"};
   std::mt19937 rng(7);
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE(round);
     // Runs of ASCII bring a chosen piece right up to the first chunk boundary (the buffer starts
-    // with the empty document's mark, so byte k of plain ASCII lands at unit k + 1).
-    std::string text(32767 - 3 + round % 6, 'q');
-    for (int k = 0; k < 12; ++k) text += pieces[rng() % pieces.size()];
-    for (int k = 0; k < 200; ++k) text += pieces[rng() % pieces.size()];
+    // with the empty document's mark, so byte k of plain ASCII lands at unit k + 1); short rounds
+    // test small texts.
+    std::string text(round < 30 ? 32767 - 3 + round % 6 : round % 3, 'q');
+    for (int k = 0; k < 212; ++k) text += pieces[rng() % pieces.size()];
     if (round % 2) text += "\r\n";
 
-    auto utf8 = LoadBytes(Bytes(text), "UTF-8");
     std::u16string decoded = platform::Decode(Bytes(text), "UTF-8");
+    DocumentModel reference;
+    ReferencePlainTextContent(reference, decoded);
+    auto utf8 = LoadBytes(Bytes(text), "UTF-8");
     std::vector<uint8_t> utf16 = {0xFF, 0xFE};
     for (char16_t unit : decoded) {
       utf16.push_back(static_cast<uint8_t>(unit & 0xFF));
       utf16.push_back(static_cast<uint8_t>(unit >> 8));
     }
     auto copy = LoadBytes(utf16);
-    PieceTable* a = utf8->server.Model().MainPieceTable();
-    PieceTable* b = copy->server.Model().MainPieceTable();
-    ASSERT_EQ(a->CheckIntegrity(), "");
-    EXPECT_EQ(ParagraphTexts(utf8->server.Model()), ParagraphTexts(copy->server.Model()));
-    EXPECT_EQ(a->GetText(0, a->GetDocumentEndLogPosition() + 1), b->GetText(0, b->GetDocumentEndLogPosition() + 1));
-    EXPECT_EQ(SaveText(utf8->server), SaveText(copy->server));
+    const PieceTable* expected = reference.MainPieceTable();
+    for (DocumentServer* server : {&utf8->server, &copy->server}) {
+      const PieceTable* actual = server->Model().MainPieceTable();
+      ASSERT_EQ(actual->CheckIntegrity(), "");
+      EXPECT_EQ(ParagraphTexts(server->Model()), ParagraphTexts(reference));
+      ASSERT_EQ(actual->Runs().Count(), expected->Runs().Count());
+      for (RunIndex r = 0; r < actual->Runs().Count(); ++r) {
+        EXPECT_EQ(actual->Runs()[r]->Kind(), expected->Runs()[r]->Kind());
+        EXPECT_EQ(actual->GetRunText(r), expected->GetRunText(r));
+      }
+    }
+  }
+}
+
+// Without paragraphs, every line break but a final one becomes a space.
+TEST(PlainTextImport, WithoutParagraphsBreaksBecomeSpaces) {
+  for (const char* encoding : {"UTF-8", "windows-1252"}) {
+    SCOPED_TRACE(encoding);
+    DocumentServer server;
+    server.Model().DocumentCapabilities().paragraphs = DocumentCapability::Disabled;
+    InputStream stream(Bytes("a\r\nb\n\nc\r\n"), "a.txt");
+    ASSERT_TRUE(server.LoadDocument(stream, DocumentFormat::PlainText, "a.txt", encoding));
+    EXPECT_EQ(ParagraphTexts(server.Model()), (std::vector<std::u16string>{u"a b  c"}));
+    EXPECT_EQ(server.Model().MainPieceTable()->CheckIntegrity(), "");
   }
 }
 
