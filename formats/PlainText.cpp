@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <functional>
 
 #include "model/CharacterFormatting.h"
 #include "model/Exceptions.h"
@@ -267,6 +268,13 @@ class PlainTextDocumentModelExporter final : public DocumentModelExporter {
 
   std::u16string TakeText() { return std::move(text_); }
   void Reserve(size_t size) { platform::ReserveLarge(text_, size); }
+  // With a sink, finished text leaves in blocks while the walk goes on instead of piling up; the
+  // last two units stay back, so that a final line break can still be dropped and no surrogate
+  // pair is cut.
+  void SetSink(std::function<void(std::u16string_view)> sink) {
+    sink_ = std::move(sink);
+    text_.reserve(kSinkBlock + 64);
+  }
 
  protected:
   bool ShouldExportHiddenText() const override { return plain_.exportHiddenText; }
@@ -302,17 +310,62 @@ class PlainTextDocumentModelExporter final : public DocumentModelExporter {
       }
     });
   }
-  void ExportParagraphRun(const ParagraphRun&) override { text_ += u"\r\n"; }
+  void ExportParagraphRun(const ParagraphRun&) override {
+    text_ += u"\r\n";
+    if (sink_ && text_.size() >= kSinkBlock) Flush();
+  }
   void ExportSectionRun(const SectionRun&) override { text_ += u"\r\n"; }
 
  private:
+  static constexpr size_t kSinkBlock = 64 * 1024;
+
+  void Flush() {
+    size_t cut = text_.size() - 2;
+    if (cut > 0 && (text_[cut - 1] & 0xFC00) == 0xD800) --cut;
+    sink_(std::u16string_view(text_.data(), cut));
+    text_.erase(0, cut);
+  }
+
   void WriteMarker(const std::u16string& marker) {
     if (plain_.exportHiddenText && !marker.empty()) text_ += marker;
   }
 
   PlainTextDocumentExporterOptions& plain_;
   std::u16string text_;
+  std::function<void(std::u16string_view)> sink_;
 };
+
+// Drops one final line break: the last paragraph's mark ends the text, not a line.
+void DropFinalLineBreak(std::u16string& text) {
+  const size_t n = text.size();
+  if (n >= 2 && ((text[n - 2] == u'\r' && text[n - 1] == u'\n') || (text[n - 2] == u'\n' && text[n - 1] == u'\r')))
+    text.resize(n - 2);
+  else if (n >= 1 && (text[n - 1] == u'\r' || text[n - 1] == u'\n'))
+    text.resize(n - 1);
+}
+
+// UTF-8 saving encodes the walk's text block by block, so a large document is never held as a
+// second, UTF-16 copy.
+platform::EncodeResult ExportUtf8(DocumentModel& model, const PlainTextDocumentExporterOptions& options) {
+  PlainTextDocumentExporterOptions copy(options);
+  PlainTextDocumentModelExporter exporter(&model, copy);
+  PieceTable* main = model.MainPieceTable();
+  platform::EncodeResult result;
+  // Room for a text of mostly one- and two-byte characters; reserved pages cost nothing until written.
+  const size_t units = static_cast<size_t>(main->GetDocumentEndLogPosition()) +
+                       2 * static_cast<size_t>(main->GetParagraphCount()) + 64;
+  platform::ReserveLarge(result.bytes, units + units / 2);
+  size_t encoded = 0;
+  exporter.SetSink([&](std::u16string_view block) {
+    platform::AppendEncodedUtf8(block, encoded, result);
+    encoded += block.size();
+  });
+  exporter.Export();
+  std::u16string rest = exporter.TakeText();
+  DropFinalLineBreak(rest);
+  platform::AppendEncodedUtf8(rest, encoded, result);
+  return result;
+}
 
 }  // namespace
 
@@ -323,12 +376,7 @@ std::u16string ExportPlainText(DocumentModel& model, const PlainTextDocumentExpo
   exporter.Reserve(static_cast<size_t>(main->GetDocumentEndLogPosition()) + 2 * main->GetParagraphCount() + 2);
   exporter.Export();
   std::u16string text = exporter.TakeText();
-  // One final line break is not written.
-  size_t n = text.size();
-  if (n >= 2 && ((text[n - 2] == u'\r' && text[n - 1] == u'\n') || (text[n - 2] == u'\n' && text[n - 1] == u'\r')))
-    text.resize(n - 2);
-  else if (n >= 1 && (text[n - 1] == u'\r' || text[n - 1] == u'\n'))
-    text.resize(n - 1);
+  DropFinalLineBreak(text);
   return text;
 }
 
@@ -341,11 +389,10 @@ bool PlainTextExporter::SaveDocument(DocumentModel& model, OutputStream& stream,
     plain = &fallback;
   }
   model.onBeforeExport_.Raise(DocumentFormat::PlainText, options);
-  std::u16string text = ExportPlainText(model, *plain);
   std::string encoding = platform::NormalizeEncodingName(options.ActualEncoding().empty()
                                                              ? platform::SystemDefaultEncoding()
                                                              : options.ActualEncoding());
-  auto encoded = platform::Encode(text, encoding);
+  auto encoded = encoding == "UTF-8" ? ExportUtf8(model, *plain) : platform::Encode(ExportPlainText(model, *plain), encoding);
   if (encoded.unmappableCount > 0) {
     // Never drop characters silently: the user chose an encoding that cannot hold this text.
     throw EngineException("The text contains " + std::to_string(encoded.unmappableCount) +

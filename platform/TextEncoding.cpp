@@ -261,15 +261,17 @@ void NoteUnmappable(EncodeResult& result, size_t index) {
   if (result.unmappableCount++ == 0) result.firstUnmappableIndex = index;
 }
 
-EncodeResult EncodeUtf8(std::u16string_view text) {
-  EncodeResult result;
+}  // namespace
+
+void AppendEncodedUtf8(std::u16string_view text, size_t firstIndex, EncodeResult& result) {
   std::string& out = result.bytes;
   const size_t size = text.size();
+  const size_t written = out.size();
   // Sized for the worst case (3 bytes per unit) and written through a pointer: push_back's
   // capacity check per byte was most of the cost of saving a large document.
-  ReserveLarge(out, size * 3);
-  out.resize(size * 3);
-  char* dst = out.data();
+  if (written == 0) ReserveLarge(out, size * 3);
+  out.resize(written + size * 3);
+  char* dst = out.data() + written;
   const char16_t* src = text.data();
   size_t i = 0;
   while (i < size) {
@@ -304,12 +306,19 @@ EncodeResult EncodeUtf8(std::u16string_view text) {
       *dst++ = static_cast<char>(0x80 | (codePoint & 0x3F));
       ++i;
     } else {
-      NoteUnmappable(result, i);
+      NoteUnmappable(result, firstIndex + i);
       *dst++ = '?';
     }
     ++i;
   }
   out.resize(static_cast<size_t>(dst - out.data()));
+}
+
+namespace {
+
+EncodeResult EncodeUtf8(std::u16string_view text) {
+  EncodeResult result;
+  AppendEncodedUtf8(text, 0, result);
   return result;
 }
 

@@ -77,6 +77,10 @@ struct EncodeResult {
 };
 // Encodes UTF-16 text (unpaired surrogates count as unmappable).
 EncodeResult Encode(std::u16string_view text, std::string_view encoding);
+// Appends the UTF-8 form of text that continues at UTF-16 index `firstIndex` to `result`, counting
+// unpaired surrogates as Encode does; a text encoded block by block gives the bytes and counts of
+// Encode, as long as no block ends between the two halves of a surrogate pair.
+void AppendEncodedUtf8(std::u16string_view text, size_t firstIndex, EncodeResult& result);
 
 // UTF-8 <-> UTF-16 helpers for the program's own strings.
 std::u16string Utf8ToUtf16(std::string_view text);

@@ -266,6 +266,48 @@ TEST(PlainTextExport, EncodingsAndPreamble) {
                                                            platform::Encode(u"Łódź", "WINDOWS-1250").bytes);
 }
 
+// UTF-8 saving encodes block by block while the document is walked; it must write what encoding the
+// whole text at once writes, and report a lone surrogate at the same position, wherever the blocks
+// end (surrogate pairs and line breaks land on many block ends here).
+TEST(PlainTextExport, Utf8BlocksWriteWhatTheWholeTextWrites) {
+  std::mt19937 rng(11);
+  const std::vector<std::u16string> pieces = {u"a", u"word ", u"\r", u"\U0001F600", u"\u017E", u"\u20AC", u"\u000B"};
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    std::u16string text;
+    while (text.size() < 200'000 + static_cast<size_t>(round)) text += pieces[rng() % pieces.size()];
+    if (round % 2) text += u"\r";
+    DocumentModel model;
+    SetDocumentPlainTextContent(model, text, DocumentModelChangeType::LoadNewDocument);
+    PlainTextDocumentExporterOptions options;
+    options.SetActualEncoding("UTF-8");
+    OutputStream out;
+    PlainTextExporter().SaveDocument(model, out, options);
+    EXPECT_EQ(out.Text(), platform::Encode(ExportPlainText(model, options), "UTF-8").bytes);
+  }
+  // Lone surrogates far into a text of many lines: the error names the same count and position.
+  std::u16string text;
+  for (int line = 0; line < 300; ++line) text += std::u16string(499, u'x') + u"\r";
+  text[140'000] = u'\xD800';
+  text[145'000] = u'\xDC00';
+  DocumentModel model;
+  SetDocumentPlainTextContent(model, text, DocumentModelChangeType::LoadNewDocument);
+  PlainTextDocumentExporterOptions options;
+  options.SetActualEncoding("UTF-8");
+  const auto whole = platform::Encode(ExportPlainText(model, options), "UTF-8");
+  ASSERT_EQ(whole.unmappableCount, 2u);
+  OutputStream out;
+  try {
+    PlainTextExporter().SaveDocument(model, out, options);
+    ADD_FAILURE() << "no error";
+  } catch (const EngineException& e) {
+    const std::string message = e.what();
+    EXPECT_NE(message.find("2 character(s)"), std::string::npos) << message;
+    EXPECT_NE(message.find("position " + std::to_string(whole.firstUnmappableIndex) + ")"), std::string::npos)
+        << message;
+  }
+}
+
 TEST(PlainTextRoundTrip, UnicodeFilesSaveBackByteIdentical) {
   struct Case {
     std::string bytes;
