@@ -243,6 +243,12 @@ class DocumentModelCopyManager {
       paragraphStyles_[index] = added;
       if (const zeda::ParagraphStyle* next = style->NextParagraphStyle())
         raw->SetNextParagraphStyle(styles[ParagraphStyle(source_.ParagraphStyles().IndexOf(next))]);
+      // A linked character style comes along, so a part of a paragraph can still take the style.
+      if (const zeda::CharacterStyle* linked = source_.StyleLinkManager().GetLinkedCharacterStyle(style)) {
+        zeda::CharacterStyle* character =
+            target_.CharacterStyles()[CharacterStyle(source_.CharacterStyles().IndexOf(linked))];
+        target_.StyleLinkManager().CreateLink(raw, character);
+      }
       return added;
     });
   }

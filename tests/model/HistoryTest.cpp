@@ -386,6 +386,9 @@ TEST(CopyCommand, FormattingAndStylesAreTranslatedIntoAnotherDocument) {
 
   const ParagraphStyle* title = target.pt->Paragraphs()[0]->GetParagraphStyle();
   EXPECT_EQ(title->StyleName(), u"Heading 1");
+  const CharacterStyle* titleLink = target.model.StyleLinkManager().GetLinkedCharacterStyle(title);
+  ASSERT_NE(titleLink, nullptr);
+  EXPECT_EQ(titleLink->StyleName(), u"Heading 1 Char");
   EXPECT_EQ(target.pt->GetMergedParagraphFormatting(0).GetOutlineLevel(), 1);
   EXPECT_EQ(target.pt->GetMergedCharacterFormatting(1).GetDoubleFontSize(), 28);  // "Title" in Heading 1
   EXPECT_EQ(target.pt->GetMergedParagraphFormatting(0).GetLeftIndent(), 567);
@@ -397,7 +400,8 @@ TEST(CopyCommand, FormattingAndStylesAreTranslatedIntoAnotherDocument) {
   EXPECT_EQ(copied->StyleName(), u"Strong words");
   ASSERT_NE(copied->Parent(), nullptr);
   EXPECT_EQ(copied->Parent()->StyleName(), u"Base");
-  EXPECT_EQ(target.model.CharacterStyles().Count(), characterStyles + 1);  // "Base" was matched, not made
+  // "Strong words" and "Heading 1 Char" were made; "Base" was matched.
+  EXPECT_EQ(target.model.CharacterStyles().Count(), characterStyles + 2);
   const CharacterFormattingInfo& plainLooks = target.pt->GetMergedCharacterFormatting(plain);
   EXPECT_EQ(plainLooks.GetForeColor(), 0xFF112233u);
   EXPECT_TRUE(plainLooks.GetFontBold());     // the target's "Base"
