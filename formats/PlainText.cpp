@@ -111,7 +111,8 @@ void BuildParagraphsFromBuffer(DocumentModel& model, int32_t start) {
   PieceTable* pieceTable = model.MainPieceTable();
   ChunkedStringBuilder& buffer = pieceTable->TextBuffer();
   TextRunBase* finalMark = pieceTable->Runs()[0];
-  InputPosition position{pieceTable, 0, 0, finalMark->CharacterPropertiesIndex(), finalMark->CharacterStyleIndex()};
+  InputPosition position{pieceTable, 0, 0, finalMark->CharacterPropertiesIndex(),
+                         finalMark->CharacterStyleIndex()};
   const bool paragraphsAllowed = model.DocumentCapabilities().ParagraphsAllowed();
   const int32_t end = buffer.Length();
   // A line whose break waits for something to follow it: only then is it a paragraph.
@@ -149,7 +150,8 @@ void BuildParagraphsFromBuffer(DocumentModel& model, int32_t start) {
       for (; j < n; ++j) {
         const char16_t ch = piece[j];
         if (ch == u'\r' || ch == u'\n' || ch == Characters::SectionMark) break;
-        if (ch == Characters::NonBreakingSpace) buffer.SetChar(base + static_cast<int32_t>(j), Characters::Space);
+        if (ch == Characters::NonBreakingSpace)
+          buffer.SetChar(base + static_cast<int32_t>(j), Characters::Space);
       }
       if (j > i) emitPending();
       if (j >= n) break;
@@ -192,7 +194,8 @@ void SetBufferedPlainTextContent(DocumentModel& model, DocumentModelChangeType c
   model.EndSetContent(changeType, false);
 }
 
-void SetUtf8PlainTextContent(DocumentModel& model, std::span<const uint8_t> bytes, DocumentModelChangeType changeType) {
+void SetUtf8PlainTextContent(DocumentModel& model, std::span<const uint8_t> bytes,
+                             DocumentModelChangeType changeType) {
   SetBufferedPlainTextContent(model, changeType,
                               [&](ChunkedStringBuilder& buffer) { DecodeUtf8IntoTextBuffer(buffer, bytes); });
 }
@@ -338,7 +341,8 @@ class PlainTextDocumentModelExporter final : public DocumentModelExporter {
 // Drops one final line break: the last paragraph's mark ends the text, not a line.
 void DropFinalLineBreak(std::u16string& text) {
   const size_t n = text.size();
-  if (n >= 2 && ((text[n - 2] == u'\r' && text[n - 1] == u'\n') || (text[n - 2] == u'\n' && text[n - 1] == u'\r')))
+  if (n >= 2 &&
+      ((text[n - 2] == u'\r' && text[n - 1] == u'\n') || (text[n - 2] == u'\n' && text[n - 1] == u'\r')))
     text.resize(n - 2);
   else if (n >= 1 && (text[n - 1] == u'\r' || text[n - 1] == u'\n'))
     text.resize(n - 1);
@@ -392,7 +396,8 @@ bool PlainTextExporter::SaveDocument(DocumentModel& model, OutputStream& stream,
   std::string encoding = platform::NormalizeEncodingName(options.ActualEncoding().empty()
                                                              ? platform::SystemDefaultEncoding()
                                                              : options.ActualEncoding());
-  auto encoded = encoding == "UTF-8" ? ExportUtf8(model, *plain) : platform::Encode(ExportPlainText(model, *plain), encoding);
+  auto encoded = encoding == "UTF-8" ? ExportUtf8(model, *plain)
+                                     : platform::Encode(ExportPlainText(model, *plain), encoding);
   if (encoded.unmappableCount > 0) {
     // Never drop characters silently: the user chose an encoding that cannot hold this text.
     throw EngineException("The text contains " + std::to_string(encoded.unmappableCount) +

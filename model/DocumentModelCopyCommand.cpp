@@ -54,8 +54,8 @@ struct CopyRange {
   std::vector<CopyBookmark> bookmarks;
 };
 
-CopyRange Collect(const PieceTable& source, DocumentLogPosition start, DocumentLogPosition end, bool fieldsAllowed,
-                  bool bookmarksAllowed, bool keepLooks) {
+CopyRange Collect(const PieceTable& source, DocumentLogPosition start, DocumentLogPosition end,
+                  bool fieldsAllowed, bool bookmarksAllowed, bool keepLooks) {
   CopyRange range;
   const auto& runs = source.Runs();
   ParagraphIndex p = source.FindParagraphIndex(start);
@@ -205,7 +205,8 @@ class DocumentModelCopyManager {
   int32_t Tabs(int32_t index) {
     if (identity_) return index;
     return Translate(tabs_, index, [&] {
-      return target_.Cache().TabFormattingInfoCache().GetItemIndex(source_.Cache().TabFormattingInfoCache()[index]);
+      return target_.Cache().TabFormattingInfoCache().GetItemIndex(
+          source_.Cache().TabFormattingInfoCache()[index]);
     });
   }
 
@@ -217,7 +218,8 @@ class DocumentModelCopyManager {
       if (int32_t found = FindStyle(styles, style->StyleName()); found >= 0) return found;
       auto created = std::make_unique<zeda::CharacterStyle>(&target_, style->StyleName());
       CopyStyleFlags(*style, *created);
-      created->CharacterProperties().Owner().SetPropertiesIndex(CharacterProperties(style->CharacterProperties().Index()));
+      created->CharacterProperties().Owner().SetPropertiesIndex(
+          CharacterProperties(style->CharacterProperties().Index()));
       if (const zeda::CharacterStyle* parent = style->Parent())
         created->SetParentStyle(styles[CharacterStyle(source_.CharacterStyles().IndexOf(parent))]);
       return styles.Add(std::move(created));
@@ -232,8 +234,10 @@ class DocumentModelCopyManager {
       if (int32_t found = FindStyle(styles, style->StyleName()); found >= 0) return found;
       auto created = std::make_unique<zeda::ParagraphStyle>(&target_, style->StyleName());
       CopyStyleFlags(*style, *created);
-      created->ParagraphProperties().Owner().SetPropertiesIndex(ParagraphProperties(style->ParagraphProperties().Index()));
-      created->CharacterProperties().Owner().SetPropertiesIndex(CharacterProperties(style->CharacterProperties().Index()));
+      created->ParagraphProperties().Owner().SetPropertiesIndex(
+          ParagraphProperties(style->ParagraphProperties().Index()));
+      created->CharacterProperties().Owner().SetPropertiesIndex(
+          CharacterProperties(style->CharacterProperties().Index()));
       created->Tabs().Owner().SetPropertiesIndex(Tabs(style->Tabs().Index()));
       if (const zeda::ParagraphStyle* parent = style->Parent())
         created->SetParentStyle(styles[ParagraphStyle(source_.ParagraphStyles().IndexOf(parent))]);
@@ -300,7 +304,8 @@ class DocumentModelCopyManager {
   const DocumentModel& source_;
   DocumentModel& target_;
   const bool identity_;
-  std::map<int32_t, int32_t> characterFormatting_, paragraphFormatting_, tabs_, characterStyles_, paragraphStyles_;
+  std::map<int32_t, int32_t> characterFormatting_, paragraphFormatting_, tabs_, characterStyles_,
+      paragraphStyles_;
 };
 
 DocumentModelCopyCommand::DocumentModelCopyCommand(const DocumentModel& source, PieceTable& target,
@@ -317,8 +322,8 @@ void DocumentModelCopyCommand::Execute() {
 
   // Keeping the source formatting means looking the same: where the translated styles and defaults
   // resolve differently in the target, the source's values become the copy's own formatting.
-  const bool keepLooks =
-      &source_ != &targetModel && options_.formattingCopyOptions == FormattingCopyOptions::KeepSourceFormatting;
+  const bool keepLooks = &source_ != &targetModel &&
+                         options_.formattingCopyOptions == FormattingCopyOptions::KeepSourceFormatting;
   std::vector<SelectionRange> ranges = options_.selectionRanges;
   if (ranges.empty()) ranges.push_back({0, source.GetDocumentEndLogPosition()});
   std::vector<CopyRange> collected;
@@ -330,8 +335,8 @@ void DocumentModelCopyCommand::Execute() {
     DocumentLogPosition end = static_cast<DocumentLogPosition>(
         std::min<int64_t>(static_cast<int64_t>(r.start) + std::max(0, r.length), source.GetDocumentEndLogPosition()));
     if (end <= start) continue;
-    collected.push_back(
-        Collect(source, start, end, capabilities.FieldsAllowed(), capabilities.BookmarksAllowed(), keepLooks));
+    collected.push_back(Collect(source, start, end, capabilities.FieldsAllowed(),
+                                capabilities.BookmarksAllowed(), keepLooks));
   }
 
   DocumentModelUpdateScope update(targetModel);
@@ -341,7 +346,8 @@ void DocumentModelCopyCommand::Execute() {
   DocumentLogPosition position = targetPosition_;
   RunIndex firstChangedRun = -1;
   DocumentModelCopyManager manager(source_, targetModel);
-  if (options_.defaultPropertiesCopyOptions == DefaultPropertiesCopyOptions::Always) manager.CopyDefaultProperties();
+  if (options_.defaultPropertiesCopyOptions == DefaultPropertiesCopyOptions::Always)
+    manager.CopyDefaultProperties();
 
   for (CopyRange& range : collected) {
     target_.SplitRunAt(position);

@@ -732,7 +732,8 @@ void PieceTable::ChangeCase(DocumentLogPosition logPosition, int32_t length, Cas
     // Text shown in capitals toggles as capitals; afterwards the letters themselves carry the case,
     // so the run's own all-caps setting goes (value and use flag).
     const bool allCaps = GetMergedCharacterFormatting(r).GetAllCaps();
-    documentModel_->History().Execute(std::make_unique<TextRunChangeCaseHistoryItem>(this, r, conversion, allCaps));
+    documentModel_->History().Execute(
+        std::make_unique<TextRunChangeCaseHistoryItem>(this, r, conversion, allCaps));
     CharacterProperties properties = GetRunCharacterProperties(r);
     if (properties.GetUseAllCaps()) {
       properties.BeginUpdate();
@@ -842,7 +843,8 @@ void PieceTable::InsertBufferTextCore(InputPosition& position, int32_t bufferSta
 }
 
 // The run index an input position inserts at, splitting the run it falls inside.
-RunIndex PieceTable::InputRunIndex(Paragraph* paragraph, ParagraphIndex paragraphIndex, DocumentLogPosition logPosition) {
+RunIndex PieceTable::InputRunIndex(Paragraph* paragraph, ParagraphIndex paragraphIndex,
+                                   DocumentLogPosition logPosition) {
   if (logPosition == paragraph->GetEndLogPosition()) return paragraph->GetLastRunIndex();
   RunIndex r;
   DocumentLogPosition runStart = FindRunStartLogPosition(paragraph, logPosition, r);
@@ -894,8 +896,8 @@ void PieceTable::AppendParagraphCore(InputPosition& position, int32_t textStart,
                                      int32_t markBufferIndex) {
   const ParagraphIndex p = paragraphs_.Count() - 1;
   Paragraph* last = paragraphs_[p];
-  if (position.paragraphIndex != p || position.logPosition != last->GetEndLogPosition() || ShouldNotifyIntervals() ||
-      textLength < 0) {
+  if (position.paragraphIndex != p || position.logPosition != last->GetEndLogPosition() ||
+      ShouldNotifyIntervals() || textLength < 0) {
     InsertBufferTextCore(position, textStart, textLength);
     InsertParagraphCore(position, markBufferIndex);
     return;
@@ -904,7 +906,8 @@ void PieceTable::AppendParagraphCore(InputPosition& position, int32_t textStart,
     throw ArgumentOutOfRangeException("markBufferIndex");
   if (textBuffer_[markBufferIndex] != Characters::ParagraphMark)
     throw ArgumentException("markBufferIndex", "a paragraph mark stands on a CR");
-  if (textLength > 0 && (textStart < 0 || static_cast<int64_t>(textStart) + textLength > textBuffer_.Length()))
+  if (textLength > 0 &&
+      (textStart < 0 || static_cast<int64_t>(textStart) + textLength > textBuffer_.Length()))
     throw ArgumentOutOfRangeException("textStart");
   // The loading pattern: text and a mark close the last paragraph, whose own mark (the document's
   // last) moves on into a new empty last paragraph. Everything is known, so nothing is searched
@@ -919,7 +922,8 @@ void PieceTable::AppendParagraphCore(InputPosition& position, int32_t textStart,
   RunIndex next = finalMark;  // where the next new run goes
   if (textLength > 0) {
     TextRunBase* before = next > first ? runs_[next - 1] : nullptr;
-    if (before && before->Kind() == RunKind::Text && before->StartIndex() + before->GetLength() == textStart &&
+    if (before && before->Kind() == RunKind::Text &&
+        before->StartIndex() + before->GetLength() == textStart &&
         before->CharacterPropertiesIndex() == position.characterPropertiesIndex &&
         before->CharacterStyleIndex() == position.characterStyleIndex) {
       before->SetLength(before->GetLength() + textLength);
@@ -952,7 +956,8 @@ void PieceTable::AppendParagraphCore(InputPosition& position, int32_t textStart,
     sectionIndex = documentModel_->Sections().LookupSectionIndexByParagraphIndex(p + 1);
     documentModel_->Sections().ParagraphInserted(p);
   }
-  documentModel_->StructureListener().OnParagraphInserted(this, sectionIndex, p, markIndex, nullptr, false, p, 0);
+  documentModel_->StructureListener().OnParagraphInserted(this, sectionIndex, p, markIndex, nullptr, false, p,
+                                                          0);
   position.logPosition = start + length;
   position.paragraphIndex = p + 1;
 }

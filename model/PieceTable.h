@@ -193,7 +193,8 @@ class PieceTable {
   // Both at once, the way importers fill a document: text (length may be 0) and a mark over the
   // buffer's CR at `markBufferIndex` end the paragraph at the position. At the end of the document
   // this skips every search; elsewhere it is the two calls above.
-  void AppendParagraphCore(InputPosition& position, int32_t textStart, int32_t textLength, int32_t markBufferIndex);
+  void AppendParagraphCore(InputPosition& position, int32_t textStart, int32_t textLength,
+                           int32_t markBufferIndex);
   // Appends one special run at the input position and returns its index.
   RunIndex InsertFieldCodeStartRunCore(InputPosition& position);
   RunIndex InsertFieldCodeEndRunCore(InputPosition& position);
@@ -281,7 +282,8 @@ class PieceTable {
   RunIndex InsertSpecialRunAtInput(InputPosition& position, char16_t ch);
   template <typename RunType>
   RunIndex InsertSpecialRunAtInput(InputPosition& position, int32_t bufferIndex);
-  RunIndex InputRunIndex(Paragraph* paragraph, ParagraphIndex paragraphIndex, DocumentLogPosition logPosition);
+  RunIndex InputRunIndex(Paragraph* paragraph, ParagraphIndex paragraphIndex,
+                         DocumentLogPosition logPosition);
 
   DocumentModel* documentModel_;
   ContentTypeBase* contentType_;

@@ -125,7 +125,8 @@ DocumentLogPosition FormattingRangeEnd(const PieceTable& table, DocumentLogPosit
   if (length <= 0) throw ArgumentOutOfRangeException("length");
   const DocumentLogPosition documentEnd = table.GetDocumentEndLogPosition();
   if (start > documentEnd) throw ArgumentOutOfRangeException("logPositionStart");
-  return static_cast<DocumentLogPosition>(std::min<int64_t>(static_cast<int64_t>(start) + length, documentEnd + 1));
+  return static_cast<DocumentLogPosition>(
+      std::min<int64_t>(static_cast<int64_t>(start) + length, documentEnd + 1));
 }
 
 }  // namespace
@@ -270,7 +271,8 @@ void PieceTable::ApplyCharacterFormatting(DocumentLogPosition logPositionStart, 
     TextRunBase* previous = runs_[r - 1];
     TextRunBase* run = runs_[r];
     if (previous->GetParagraph() != run->GetParagraph() || !previous->CanJoinWith(run)) continue;
-    history.Execute(std::make_unique<TextRunsJoinedHistoryItem>(this, run->GetParagraph()->GetIndex(), r - 1));
+    history.Execute(
+        std::make_unique<TextRunsJoinedHistoryItem>(this, run->GetParagraph()->GetIndex(), r - 1));
   }
 }
 
@@ -280,7 +282,8 @@ void PieceTable::ApplyParagraphFormatting(DocumentLogPosition logPositionStart, 
   modifier.Validate();
   DocumentModelUpdateScope update(*documentModel_);
   const ParagraphIndex last = FindParagraphIndex(end - 1);
-  for (ParagraphIndex p = FindParagraphIndex(logPositionStart); p <= last; ++p) modifier.ModifyParagraph(*this, p);
+  for (ParagraphIndex p = FindParagraphIndex(logPositionStart); p <= last; ++p)
+    modifier.ModifyParagraph(*this, p);
 }
 
 void PieceTable::ApplyCharacterStyle(DocumentLogPosition logPositionStart, int32_t length, int32_t styleIndex,
@@ -290,19 +293,20 @@ void PieceTable::ApplyCharacterStyle(DocumentLogPosition logPositionStart, int32
   ApplyCharacterFormatting(logPositionStart, length, RunCharacterStyleModifier(styleIndex, resetProperties));
 }
 
-void PieceTable::ApplyParagraphStyle(DocumentLogPosition logPositionStart, int32_t length, int32_t styleIndex) {
+void PieceTable::ApplyParagraphStyle(DocumentLogPosition logPositionStart, int32_t length,
+                                     int32_t styleIndex) {
   const DocumentLogPosition end = FormattingRangeEnd(*this, logPositionStart, length);
   CheckStyleIndex(documentModel_->ParagraphStyles(), styleIndex);
   const ParagraphIndex first = FindParagraphIndex(logPositionStart);
   const Paragraph* paragraph = paragraphs_[first];
-  const bool wholeParagraphs = FindParagraphIndex(end - 1) != first ||
-                               (logPositionStart == paragraph->GetLogPosition() &&
-                                end >= paragraph->GetEndLogPosition());
+  const bool wholeParagraphs =
+      FindParagraphIndex(end - 1) != first ||
+      (logPositionStart == paragraph->GetLogPosition() && end >= paragraph->GetEndLogPosition());
   if (!wholeParagraphs) {
     const ParagraphStyle* style = documentModel_->ParagraphStyles()[styleIndex];
     if (const CharacterStyle* linked = documentModel_->StyleLinkManager().GetLinkedCharacterStyle(style)) {
-      ApplyCharacterStyle(logPositionStart, end - logPositionStart, documentModel_->CharacterStyles().IndexOf(linked),
-                          true);
+      ApplyCharacterStyle(logPositionStart, end - logPositionStart,
+                          documentModel_->CharacterStyles().IndexOf(linked), true);
       return;
     }
   }
@@ -313,7 +317,8 @@ void PieceTable::ResetCharacterStyle(DocumentLogPosition logPositionStart, int32
   ApplyCharacterStyle(logPositionStart, length, 0, true);
 }
 
-void PieceTable::SetFont(DocumentLogPosition logPositionStart, int32_t length, const std::u16string& fontName) {
+void PieceTable::SetFont(DocumentLogPosition logPositionStart, int32_t length,
+                         const std::u16string& fontName) {
   ApplyCharacterFormatting(logPositionStart, length, RunFontNameModifier(fontName));
 }
 

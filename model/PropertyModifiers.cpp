@@ -6,16 +6,17 @@
 
 namespace zeda {
 
-#define ZEDA_DEFINE_RUN_MODIFIER(Name, Type, Param, Use, ChangeKind)                         \
-  void Run##Name##Modifier::ModifyTextRun(TextRunBase* run, RunIndex runIndex) const {       \
-    run->GetPieceTable()->GetRunCharacterProperties(runIndex).Set##Name(value_);             \
+#define ZEDA_DEFINE_RUN_MODIFIER(Name, Type, Param, Use, ChangeKind)                   \
+  void Run##Name##Modifier::ModifyTextRun(TextRunBase* run, RunIndex runIndex) const { \
+    run->GetPieceTable()->GetRunCharacterProperties(runIndex).Set##Name(value_);       \
   }
 ZEDA_CHARACTER_PROPERTIES(ZEDA_DEFINE_RUN_MODIFIER)
 #undef ZEDA_DEFINE_RUN_MODIFIER
 
-#define ZEDA_DEFINE_PARAGRAPH_MODIFIER(Name, Type, Param, Use, ChangeKind)                                \
-  void Paragraph##Name##Modifier::ModifyParagraph(PieceTable& pieceTable, ParagraphIndex paragraphIndex) const { \
-    pieceTable.GetParagraphProperties(paragraphIndex).Set##Name(value_);                                   \
+#define ZEDA_DEFINE_PARAGRAPH_MODIFIER(Name, Type, Param, Use, ChangeKind)                               \
+  void Paragraph##Name##Modifier::ModifyParagraph(PieceTable& pieceTable, ParagraphIndex paragraphIndex) \
+      const {                                                                                            \
+    pieceTable.GetParagraphProperties(paragraphIndex).Set##Name(value_);                                 \
   }
 ZEDA_PARAGRAPH_PROPERTIES(ZEDA_DEFINE_PARAGRAPH_MODIFIER)
 #undef ZEDA_DEFINE_PARAGRAPH_MODIFIER

@@ -29,36 +29,36 @@ class ParagraphPropertyModifierBase {
   virtual void ModifyParagraph(PieceTable& pieceTable, ParagraphIndex paragraphIndex) const = 0;
 };
 
-#define ZEDA_DECLARE_RUN_MODIFIER(Name, Type, Param, Use, ChangeKind)                   \
-  class Run##Name##Modifier final : public RunPropertyModifierBase {                     \
-   public:                                                                               \
-    explicit Run##Name##Modifier(Param value) : value_(value) {}                         \
-    void Validate() const override {                                                     \
-      CharacterFormattingBase probe;                                                     \
-      probe.Set##Name(value_);                                                           \
-    }                                                                                    \
-    void ModifyTextRun(TextRunBase* run, RunIndex runIndex) const override;              \
-    Param Value() const noexcept { return value_; }                                      \
-                                                                                         \
-   private:                                                                              \
-    Type value_;                                                                         \
+#define ZEDA_DECLARE_RUN_MODIFIER(Name, Type, Param, Use, ChangeKind)       \
+  class Run##Name##Modifier final : public RunPropertyModifierBase {        \
+   public:                                                                  \
+    explicit Run##Name##Modifier(Param value) : value_(value) {}            \
+    void Validate() const override {                                        \
+      CharacterFormattingBase probe;                                        \
+      probe.Set##Name(value_);                                              \
+    }                                                                       \
+    void ModifyTextRun(TextRunBase* run, RunIndex runIndex) const override; \
+    Param Value() const noexcept { return value_; }                         \
+                                                                            \
+   private:                                                                 \
+    Type value_;                                                            \
   };
 ZEDA_CHARACTER_PROPERTIES(ZEDA_DECLARE_RUN_MODIFIER)
 #undef ZEDA_DECLARE_RUN_MODIFIER
 
-#define ZEDA_DECLARE_PARAGRAPH_MODIFIER(Name, Type, Param, Use, ChangeKind)                        \
-  class Paragraph##Name##Modifier final : public ParagraphPropertyModifierBase {                    \
-   public:                                                                                          \
-    explicit Paragraph##Name##Modifier(Param value) : value_(value) {}                              \
-    void Validate() const override {                                                                \
-      ParagraphFormattingBase probe;                                                                \
-      probe.Set##Name(value_);                                                                      \
-    }                                                                                               \
-    void ModifyParagraph(PieceTable& pieceTable, ParagraphIndex paragraphIndex) const override;     \
-    Param Value() const noexcept { return value_; }                                                 \
-                                                                                                    \
-   private:                                                                                         \
-    Type value_;                                                                                    \
+#define ZEDA_DECLARE_PARAGRAPH_MODIFIER(Name, Type, Param, Use, ChangeKind)                     \
+  class Paragraph##Name##Modifier final : public ParagraphPropertyModifierBase {                \
+   public:                                                                                      \
+    explicit Paragraph##Name##Modifier(Param value) : value_(value) {}                          \
+    void Validate() const override {                                                            \
+      ParagraphFormattingBase probe;                                                            \
+      probe.Set##Name(value_);                                                                  \
+    }                                                                                           \
+    void ModifyParagraph(PieceTable& pieceTable, ParagraphIndex paragraphIndex) const override; \
+    Param Value() const noexcept { return value_; }                                             \
+                                                                                                \
+   private:                                                                                     \
+    Type value_;                                                                                \
   };
 ZEDA_PARAGRAPH_PROPERTIES(ZEDA_DECLARE_PARAGRAPH_MODIFIER)
 #undef ZEDA_DECLARE_PARAGRAPH_MODIFIER

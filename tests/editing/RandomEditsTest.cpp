@@ -22,17 +22,47 @@ namespace {
 // sequence is still a valid sequence: that is what lets a failure shrink.
 struct Op {
   enum Kind : int {
-    TypeOn, Type, Paragraph, Delete, DeleteBack, Field, Bookmark, Paste, Cut, CopyInto, Case,
-    CharacterFormat, ParagraphFormat, CharacterStyle, ParagraphStyle, CopyFromOther, Undo, Count
+    TypeOn,
+    Type,
+    Paragraph,
+    Delete,
+    DeleteBack,
+    Field,
+    Bookmark,
+    Paste,
+    Cut,
+    CopyInto,
+    Case,
+    CharacterFormat,
+    ParagraphFormat,
+    CharacterStyle,
+    ParagraphStyle,
+    CopyFromOther,
+    Undo,
+    Count
   };
   Kind kind;
   uint32_t a, b, c;
 };
 
 const char* KindName(Op::Kind k) {
-  static const char* names[] = {"type-on", "type", "paragraph", "delete", "delete-back", "field", "bookmark",
-                                "paste", "cut", "copy-into", "case", "character-format", "paragraph-format",
-                                "character-style", "paragraph-style", "copy-from-other", "undo"};
+  static const char* names[] = {"type-on",
+                                "type",
+                                "paragraph",
+                                "delete",
+                                "delete-back",
+                                "field",
+                                "bookmark",
+                                "paste",
+                                "cut",
+                                "copy-into",
+                                "case",
+                                "character-format",
+                                "paragraph-format",
+                                "character-style",
+                                "paragraph-style",
+                                "copy-from-other",
+                                "undo"};
   return names[k];
 }
 
@@ -48,10 +78,11 @@ const DocumentModel& OtherDocument() {
     auto model = std::make_unique<DocumentModel>();
     PieceTable& pt = *model->MainPieceTable();
     pt.InsertPlainText(0, u"Other title\rsome bold words\rtail");
-    pt.ApplyParagraphStyle(0, 5, model->ParagraphStyles().IndexOf(model->ParagraphStyles().GetHeadingParagraphStyle(3)));
+    pt.ApplyParagraphStyle(
+        0, 5, model->ParagraphStyles().IndexOf(model->ParagraphStyles().GetHeadingParagraphStyle(3)));
     pt.ApplyCharacterFormatting(17, 4, RunFontBoldModifier(true));
-    pt.ApplyCharacterStyle(22, 5, model->CharacterStyles().IndexOf(model->CharacterStyles().CreateHyperlinkStyle()),
-                           false);
+    pt.ApplyCharacterStyle(
+        22, 5, model->CharacterStyles().IndexOf(model->CharacterStyles().CreateHyperlinkStyle()), false);
     pt.ApplyParagraphFormatting(12, 3, ParagraphRightIndentModifier(400));
     pt.CreateField(3, u"OTHER", u"r");
     return model;
@@ -124,11 +155,21 @@ class Runner {
             const DocumentLogPosition s = at(op.a);
             const int32_t length = 1 + static_cast<int32_t>(op.b % 12);
             switch (op.c % 5) {
-              case 0: pt.ApplyCharacterFormatting(s, length, RunFontBoldModifier(op.c % 2 == 0)); break;
-              case 1: pt.ApplyCharacterFormatting(s, length, RunFontItalicModifier(true)); break;
-              case 2: pt.ApplyCharacterFormatting(s, length, RunDoubleFontSizeModifier(20 + 2 * (op.c % 7))); break;
-              case 3: pt.SetForeColor(s, length, 0xFF000000u | op.c); break;
-              case 4: pt.ResetCharacterStyle(s, length); break;
+              case 0:
+                pt.ApplyCharacterFormatting(s, length, RunFontBoldModifier(op.c % 2 == 0));
+                break;
+              case 1:
+                pt.ApplyCharacterFormatting(s, length, RunFontItalicModifier(true));
+                break;
+              case 2:
+                pt.ApplyCharacterFormatting(s, length, RunDoubleFontSizeModifier(20 + 2 * (op.c % 7)));
+                break;
+              case 3:
+                pt.SetForeColor(s, length, 0xFF000000u | op.c);
+                break;
+              case 4:
+                pt.ResetCharacterStyle(s, length);
+                break;
             }
             break;
           }
@@ -136,23 +177,28 @@ class Runner {
             const DocumentLogPosition s = at(op.a);
             const int32_t length = 1 + static_cast<int32_t>(op.b % 20);
             if (op.c % 2)
-              pt.ApplyParagraphFormatting(s, length, ParagraphAlignmentModifier(static_cast<ParagraphAlignment>(op.c % 4)));
+              pt.ApplyParagraphFormatting(
+                  s, length, ParagraphAlignmentModifier(static_cast<ParagraphAlignment>(op.c % 4)));
             else
-              pt.ApplyParagraphFormatting(s, length, ParagraphLeftIndentModifier(static_cast<int32_t>(op.c % 4) * 360));
+              pt.ApplyParagraphFormatting(s, length,
+                                          ParagraphLeftIndentModifier(static_cast<int32_t>(op.c % 4) * 360));
             break;
           }
           case Op::CharacterStyle:
-            pt.ApplyCharacterStyle(at(op.a), 1 + static_cast<int32_t>(op.b % 12),
-                                   static_cast<int32_t>(op.c % static_cast<uint32_t>(model.CharacterStyles().Count())),
-                                   op.c % 3 == 0);
+            pt.ApplyCharacterStyle(
+                at(op.a), 1 + static_cast<int32_t>(op.b % 12),
+                static_cast<int32_t>(op.c % static_cast<uint32_t>(model.CharacterStyles().Count())),
+                op.c % 3 == 0);
             break;
           case Op::ParagraphStyle:
-            pt.ApplyParagraphStyle(at(op.a), 1 + static_cast<int32_t>(op.b % 15),
-                                   static_cast<int32_t>(op.c % static_cast<uint32_t>(model.ParagraphStyles().Count())));
+            pt.ApplyParagraphStyle(
+                at(op.a), 1 + static_cast<int32_t>(op.b % 15),
+                static_cast<int32_t>(op.c % static_cast<uint32_t>(model.ParagraphStyles().Count())));
             break;
           case Op::CopyFromOther: {
             DocumentModelCopyOptions options;
-            options.selectionRanges = {{static_cast<DocumentLogPosition>(op.a % 40), static_cast<int32_t>(op.b % 40)}};
+            options.selectionRanges = {
+                {static_cast<DocumentLogPosition>(op.a % 40), static_cast<int32_t>(op.b % 40)}};
             pt.InsertDocumentModelContent(OtherDocument(), at(op.c), options);
             break;
           }
@@ -230,7 +276,8 @@ TEST(RandomEdits, UndoingEverythingGivesTheStartAndRedoingGivesTheEnd) {
       // Typing on at the typed position comes often, so merging is exercised.
       int k = static_cast<int>(rng() % 20);
       Op::Kind kind = k < 5 ? Op::TypeOn : static_cast<Op::Kind>(1 + (k - 5) % (Op::Count - 1));
-      ops.push_back({kind, static_cast<uint32_t>(rng()), static_cast<uint32_t>(rng()), static_cast<uint32_t>(rng())});
+      ops.push_back(
+          {kind, static_cast<uint32_t>(rng()), static_cast<uint32_t>(rng()), static_cast<uint32_t>(rng())});
     }
     if (auto fault = runner.Run(ops)) {
       std::vector<Op> shortest = Shrink(ops);

@@ -111,8 +111,19 @@ void ReferencePlainTextContent(DocumentModel& model, std::u16string_view text) {
 // first and copied in. Both must give the document the plain line rules give, also when a break
 // pair, a surrogate pair or a no-break space meets a chunk boundary.
 TEST(PlainTextImport, BuildingOnTheBufferAgreesWithTheLineRules) {
-  const std::vector<std::string> pieces = {"a", "xyz", "\r", "\n", "\r\n", "\n\r", "\xC2\xA0", "\x1D",
-                                           "\xC5\xBE", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xFF", "\xE2\x82"};
+  const std::vector<std::string> pieces = {"a",
+                                           "xyz",
+                                           "\r",
+                                           "\n",
+                                           "\r\n",
+                                           "\n\r",
+                                           "\xC2\xA0",
+                                           "\x1D",
+                                           "\xC5\xBE",
+                                           "\xE2\x82\xAC",
+                                           "\xF0\x9F\x98\x80",
+                                           "\xFF",
+                                           "\xE2\x82"};
   std::mt19937 rng(7);
   for (int round = 0; round < 40; ++round) {
     SCOPED_TRACE(round);
@@ -271,7 +282,8 @@ TEST(PlainTextExport, EncodingsAndPreamble) {
 // end (surrogate pairs and line breaks land on many block ends here).
 TEST(PlainTextExport, Utf8BlocksWriteWhatTheWholeTextWrites) {
   std::mt19937 rng(11);
-  const std::vector<std::u16string> pieces = {u"a", u"word ", u"\r", u"\U0001F600", u"\u017E", u"\u20AC", u"\u000B"};
+  const std::vector<std::u16string> pieces = {u"a",      u"word ",  u"\r",    u"\U0001F600",
+                                              u"\u017E", u"\u20AC", u"\u000B"};
   for (int round = 0; round < 6; ++round) {
     SCOPED_TRACE(round);
     std::u16string text;

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "ModelTestUtil.h"
 #include "model/DocumentModelCopyCommand.h"
 #include "model/Exceptions.h"
 #include "model/HistoryItems.h"
 #include "model/PropertyModifiers.h"
 #include "model/Styles.h"
-#include "ModelTestUtil.h"
 
 namespace zeda {
 namespace {
@@ -369,7 +369,7 @@ TEST(CopyCommand, FormattingAndStylesAreTranslatedIntoAnotherDocument) {
   strong->CharacterProperties().SetForeColor(0xFF112233u);
   strong->SetParentStyle(baseStyle);
   const int32_t strongIndex = source.model.CharacterStyles().Add(std::move(strong));
-  source.pt->ApplyCharacterStyle(6, 5, strongIndex, false);                   // "plain"
+  source.pt->ApplyCharacterStyle(6, 5, strongIndex, false);               // "plain"
   source.pt->ApplyCharacterFormatting(12, 4, RunFontBoldModifier(true));  // "bold"
   source.pt->ApplyParagraphFormatting(0, 1, ParagraphLeftIndentModifier(567));
 
@@ -396,7 +396,8 @@ TEST(CopyCommand, FormattingAndStylesAreTranslatedIntoAnotherDocument) {
 
   RunIndex plain = 3;  // "A", "Title", mark, "plain", " ", "bold", "B", mark
   ASSERT_EQ(target.pt->GetRunText(plain), u"plain");
-  const CharacterStyle* copied = target.model.CharacterStyles()[target.pt->Runs()[plain]->CharacterStyleIndex()];
+  const CharacterStyle* copied =
+      target.model.CharacterStyles()[target.pt->Runs()[plain]->CharacterStyleIndex()];
   EXPECT_EQ(copied->StyleName(), u"Strong words");
   ASSERT_NE(copied->Parent(), nullptr);
   EXPECT_EQ(copied->Parent()->StyleName(), u"Base");
@@ -412,7 +413,9 @@ TEST(CopyCommand, FormattingAndStylesAreTranslatedIntoAnotherDocument) {
 
   target.model.Undo();
   EXPECT_EQ(target.Text(), u"AB\r");
-  EXPECT_TRUE(target.model.CharacterStyles()[target.model.CharacterStyles().GetStyleIndexByName(u"Strong words")]->Deleted());
+  EXPECT_TRUE(
+      target.model.CharacterStyles()[target.model.CharacterStyles().GetStyleIndexByName(u"Strong words")]
+          ->Deleted());
   target.model.Redo();
   EXPECT_EQ(target.pt->Paragraphs()[0]->GetParagraphStyle()->StyleName(), u"Heading 1");
   EXPECT_EQ(target.pt->GetMergedParagraphFormatting(0).GetLeftIndent(), 567);
@@ -436,7 +439,8 @@ TEST(CopyCommand, FormattingAndStylesAreTranslatedIntoAnotherDocument) {
   EXPECT_EQ(keep.pt->Runs()[3]->CharacterStyleIndex(),
             keep.model.CharacterStyles().GetStyleIndexByName(u"Strong words"));
   EXPECT_EQ(keep.pt->GetMergedParagraphFormatting(0), source.pt->GetMergedParagraphFormatting(0));
-  EXPECT_EQ(keep.pt->GetMergedCharacterFormatting(0).GetFontName(), u"Liberation Serif");  // "A" stays the target's
+  EXPECT_EQ(keep.pt->GetMergedCharacterFormatting(0).GetFontName(),
+            u"Liberation Serif");  // "A" stays the target's
   keep.model.Undo();
   EXPECT_EQ(keep.Text(), u"AB\r");
 }
@@ -578,13 +582,17 @@ TEST(RangeFormatting, BadArgumentsChangeNothing) {
     std::function<void()> call;
     const char* argument;
   } cases[] = {
-      {"negative start", [&] { d.pt->ApplyCharacterFormatting(-1, 2, RunFontBoldModifier(true)); }, "logPositionStart"},
+      {"negative start", [&] { d.pt->ApplyCharacterFormatting(-1, 2, RunFontBoldModifier(true)); },
+       "logPositionStart"},
       {"zero length", [&] { d.pt->ApplyCharacterFormatting(1, 0, RunFontBoldModifier(true)); }, "length"},
       {"start past the end", [&] { d.pt->ApplyParagraphFormatting(9, 1, ParagraphLeftIndentModifier(0)); },
        "logPositionStart"},
-      {"negative font size", [&] { d.pt->ApplyCharacterFormatting(1, 2, RunDoubleFontSizeModifier(-4)); }, nullptr},
+      {"negative font size", [&] { d.pt->ApplyCharacterFormatting(1, 2, RunDoubleFontSizeModifier(-4)); },
+       nullptr},
       {"unknown alignment",
-       [&] { d.pt->ApplyParagraphFormatting(1, 2, ParagraphAlignmentModifier(static_cast<ParagraphAlignment>(9))); },
+       [&] {
+         d.pt->ApplyParagraphFormatting(1, 2, ParagraphAlignmentModifier(static_cast<ParagraphAlignment>(9)));
+       },
        nullptr},
       {"style index out of range", [&] { d.pt->ApplyCharacterStyle(1, 2, 99, false); }, "styleIndex"},
       {"deleted paragraph style", [&] { d.pt->ApplyParagraphStyle(1, 2, deletedIndex); }, "styleIndex"},
