@@ -824,9 +824,7 @@ void PieceTable::InsertBufferTextCore(InputPosition& position, int32_t bufferSta
   // buffer, so loading does not leave one run per chunk the reader happened to deliver.
   if (r > paragraph->GetFirstRunIndex()) {
     TextRunBase* before = runs_[r - 1];
-    if (before->Kind() == RunKind::Text && before->StartIndex() + before->GetLength() == bufferStart &&
-        before->CharacterPropertiesIndex() == position.characterPropertiesIndex &&
-        before->CharacterStyleIndex() == position.characterStyleIndex) {
+    if (ExtendsRun(*before, position, bufferStart)) {
       before->SetLength(before->GetLength() + length);
       paragraph->SetLength(paragraph->Length() + length);
       paragraphs_.RecalcParagraphsPositions(p + 1, paragraphs_.Count() - 1, 0, length);
@@ -882,11 +880,23 @@ void PieceTable::InsertParagraphCore(InputPosition& position) {
   ++position.paragraphIndex;
 }
 
-void PieceTable::InsertParagraphCore(InputPosition& position, int32_t markBufferIndex) {
+void PieceTable::CheckMarkBufferIndex(int32_t markBufferIndex) const {
   if (markBufferIndex < 0 || markBufferIndex >= textBuffer_.Length())
     throw ArgumentOutOfRangeException("markBufferIndex");
   if (textBuffer_[markBufferIndex] != Characters::ParagraphMark)
     throw ArgumentException("markBufferIndex", "a paragraph mark stands on a CR");
+}
+
+// Text at `bufferStart` with the position's formatting continues `run` when it follows it in the
+// buffer: the run grows instead of a new one being made.
+bool PieceTable::ExtendsRun(const TextRunBase& run, const InputPosition& position, int32_t bufferStart) noexcept {
+  return run.Kind() == RunKind::Text && run.StartIndex() + run.GetLength() == bufferStart &&
+         run.CharacterPropertiesIndex() == position.characterPropertiesIndex &&
+         run.CharacterStyleIndex() == position.characterStyleIndex;
+}
+
+void PieceTable::InsertParagraphCore(InputPosition& position, int32_t markBufferIndex) {
+  CheckMarkBufferIndex(markBufferIndex);
   RunIndex mark = InsertSpecialRunAtInput<ParagraphRun>(position, markBufferIndex);
   SplitParagraphCore(position.paragraphIndex, mark, 0);
   ++position.paragraphIndex;
@@ -902,10 +912,7 @@ void PieceTable::AppendParagraphCore(InputPosition& position, int32_t textStart,
     InsertParagraphCore(position, markBufferIndex);
     return;
   }
-  if (markBufferIndex < 0 || markBufferIndex >= textBuffer_.Length())
-    throw ArgumentOutOfRangeException("markBufferIndex");
-  if (textBuffer_[markBufferIndex] != Characters::ParagraphMark)
-    throw ArgumentException("markBufferIndex", "a paragraph mark stands on a CR");
+  CheckMarkBufferIndex(markBufferIndex);
   if (textLength > 0 &&
       (textStart < 0 || static_cast<int64_t>(textStart) + textLength > textBuffer_.Length()))
     throw ArgumentOutOfRangeException("textStart");
@@ -922,10 +929,7 @@ void PieceTable::AppendParagraphCore(InputPosition& position, int32_t textStart,
   RunIndex next = finalMark;  // where the next new run goes
   if (textLength > 0) {
     TextRunBase* before = next > first ? runs_[next - 1] : nullptr;
-    if (before && before->Kind() == RunKind::Text &&
-        before->StartIndex() + before->GetLength() == textStart &&
-        before->CharacterPropertiesIndex() == position.characterPropertiesIndex &&
-        before->CharacterStyleIndex() == position.characterStyleIndex) {
+    if (before && ExtendsRun(*before, position, textStart)) {
       before->SetLength(before->GetLength() + textLength);
       documentModel_->StructureListener().OnRunMerged(this, p, next - 1, textLength);
     } else {

@@ -284,6 +284,8 @@ class PieceTable {
   RunIndex InsertSpecialRunAtInput(InputPosition& position, int32_t bufferIndex);
   RunIndex InputRunIndex(Paragraph* paragraph, ParagraphIndex paragraphIndex,
                          DocumentLogPosition logPosition);
+  void CheckMarkBufferIndex(int32_t markBufferIndex) const;
+  static bool ExtendsRun(const TextRunBase& run, const InputPosition& position, int32_t bufferStart) noexcept;
 
   DocumentModel* documentModel_;
   ContentTypeBase* contentType_;
