@@ -7,7 +7,7 @@
 #include <string>
 
 #include "formats/PlainText.h"
-#include "model/DocumentModel.h"
+#include "model/document/DocumentModel.h"
 
 namespace zeda::bench {
 

@@ -10,10 +10,10 @@
 #include <memory>
 #include <new>
 
-#include "model/DocumentCache.h"
-#include "model/DocumentModel.h"
-#include "model/PieceTable.h"
-#include "model/PropertyObjects.h"
+#include "model/formatting/DocumentCache.h"
+#include "model/document/DocumentModel.h"
+#include "model/text/PieceTable.h"
+#include "model/formatting/PropertyObjects.h"
 
 // Counts allocations so the benchmark can prove a cached resolution allocates nothing.
 static std::atomic<int64_t> gAllocations{0};

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "bench/BenchSupport.h"
-#include "model/DocumentModel.h"
-#include "model/PieceTable.h"
+#include "model/document/DocumentModel.h"
+#include "model/text/PieceTable.h"
 
 namespace zeda {
 namespace {

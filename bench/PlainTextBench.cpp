@@ -12,7 +12,7 @@
 #include "bench/BenchSupport.h"
 #include "formats/DocumentServer.h"
 #include "formats/Streams.h"
-#include "model/PieceTable.h"
+#include "model/text/PieceTable.h"
 #include "platform/TextEncoding.h"
 
 namespace zeda {

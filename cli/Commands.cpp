@@ -19,8 +19,8 @@
 #include "cli/Json.h"
 #include "cli/ModelDump.h"
 #include "formats/DocumentServer.h"
-#include "model/DocumentModel.h"
-#include "model/Exceptions.h"
+#include "model/document/DocumentModel.h"
+#include "model/core/Exceptions.h"
 #include "platform/FileSystem.h"
 
 #ifndef ZEDA_VERSION

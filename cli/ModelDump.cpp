@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "cli/Json.h"
-#include "model/DocumentCache.h"
-#include "model/DocumentModel.h"
-#include "model/PieceTable.h"
-#include "model/Styles.h"
+#include "model/formatting/DocumentCache.h"
+#include "model/document/DocumentModel.h"
+#include "model/text/PieceTable.h"
+#include "model/styles/Styles.h"
 #include "platform/TextEncoding.h"
 
 namespace zeda::cli {

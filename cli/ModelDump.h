@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/Runs.h"
+#include "model/text/Runs.h"
 
 namespace zeda {
 class DocumentModel;

@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "formats/PlainText.h"
-#include "model/DocumentModel.h"
-#include "model/Exceptions.h"
-#include "model/PieceTable.h"
+#include "model/document/DocumentModel.h"
+#include "model/core/Exceptions.h"
+#include "model/text/PieceTable.h"
 
 namespace zeda {
 

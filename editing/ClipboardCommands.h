@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/DocumentModelCopyCommand.h"
+#include "model/commands/DocumentModelCopyCommand.h"
 #include "platform/Clipboard.h"
 
 namespace zeda {

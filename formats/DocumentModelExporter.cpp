@@ -1,7 +1,7 @@
 #include "formats/DocumentModelExporter.h"
 
-#include "model/CharacterFormatting.h"
-#include "model/Exceptions.h"
+#include "model/formatting/CharacterFormatting.h"
+#include "model/core/Exceptions.h"
 
 namespace zeda {
 

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "model/DocumentModel.h"
-#include "model/ImportExportOptions.h"
-#include "model/PieceTable.h"
-#include "model/Runs.h"
+#include "model/document/DocumentModel.h"
+#include "model/document/ImportExportOptions.h"
+#include "model/text/PieceTable.h"
+#include "model/text/Runs.h"
 
 namespace zeda {
 

@@ -1,8 +1,8 @@
 #include "formats/DocumentServer.h"
 
 #include "formats/PlainText.h"
-#include "model/Exceptions.h"
-#include "model/PieceTable.h"
+#include "model/core/Exceptions.h"
+#include "model/text/PieceTable.h"
 #include "platform/FileSystem.h"
 
 namespace zeda {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "formats/FormatRegistry.h"
-#include "model/DocumentModel.h"
+#include "model/document/DocumentModel.h"
 
 namespace zeda {
 

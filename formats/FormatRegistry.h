@@ -10,8 +10,8 @@
 
 #include "formats/FileDialogFilter.h"
 #include "formats/Streams.h"
-#include "model/DocumentFormat.h"
-#include "model/ImportExportOptions.h"
+#include "model/document/DocumentFormat.h"
+#include "model/document/ImportExportOptions.h"
 
 namespace zeda {
 

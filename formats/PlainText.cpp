@@ -5,10 +5,10 @@
 #include <exception>
 #include <functional>
 
-#include "model/CharacterFormatting.h"
-#include "model/Exceptions.h"
-#include "model/HistoryItems.h"
-#include "model/PieceTable.h"
+#include "model/formatting/CharacterFormatting.h"
+#include "model/core/Exceptions.h"
+#include "model/history/HistoryItems.h"
+#include "model/text/PieceTable.h"
 #include "platform/Memory.h"
 #include "platform/TextEncoding.h"
 

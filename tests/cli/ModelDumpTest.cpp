@@ -3,10 +3,10 @@
 
 #include "cli/Json.h"
 #include "cli/ModelDump.h"
-#include "model/DocumentModel.h"
-#include "model/PieceTable.h"
-#include "model/PropertyObjects.h"
-#include "model/Styles.h"
+#include "model/document/DocumentModel.h"
+#include "model/text/PieceTable.h"
+#include "model/formatting/PropertyObjects.h"
+#include "model/styles/Styles.h"
 
 namespace zeda::cli {
 namespace {

@@ -2,9 +2,9 @@
 
 #include "cli/ModelDump.h"
 #include "editing/ClipboardCommands.h"
-#include "model/DocumentModel.h"
-#include "model/Exceptions.h"
-#include "model/PieceTable.h"
+#include "model/document/DocumentModel.h"
+#include "model/core/Exceptions.h"
+#include "model/text/PieceTable.h"
 
 namespace zeda {
 namespace {

@@ -9,11 +9,11 @@
 
 #include "cli/ModelDump.h"
 #include "editing/ClipboardCommands.h"
-#include "model/DocumentModel.h"
-#include "model/HistoryItems.h"
-#include "model/PieceTable.h"
-#include "model/PropertyModifiers.h"
-#include "model/Styles.h"
+#include "model/document/DocumentModel.h"
+#include "model/history/HistoryItems.h"
+#include "model/text/PieceTable.h"
+#include "model/formatting/PropertyModifiers.h"
+#include "model/styles/Styles.h"
 
 namespace zeda {
 namespace {

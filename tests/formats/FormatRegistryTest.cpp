@@ -3,8 +3,8 @@
 #include "formats/DocumentServer.h"
 #include "formats/FileDialogFilter.h"
 #include "formats/PlainText.h"
-#include "model/Exceptions.h"
-#include "model/PieceTable.h"
+#include "model/core/Exceptions.h"
+#include "model/text/PieceTable.h"
 
 namespace zeda {
 namespace {

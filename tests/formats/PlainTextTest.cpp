@@ -8,9 +8,9 @@
 
 #include "formats/DocumentServer.h"
 #include "formats/PlainText.h"
-#include "model/Exceptions.h"
-#include "model/PieceTable.h"
-#include "model/PropertyObjects.h"
+#include "model/core/Exceptions.h"
+#include "model/text/PieceTable.h"
+#include "model/formatting/PropertyObjects.h"
 #include "platform/FileSystem.h"
 #include "platform/TextEncoding.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "model/DocumentModel.h"
-#include "model/PieceTable.h"
+#include "model/document/DocumentModel.h"
+#include "model/text/PieceTable.h"
 
 namespace zeda::modeltest {
 

@@ -1,0 +1,476 @@
+#include "model/commands/DocumentModelCopyCommand.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "model/formatting/DocumentCache.h"
+#include "model/document/DocumentModel.h"
+#include "model/core/Exceptions.h"
+#include "model/history/HistoryItems.h"
+#include "model/text/PieceTable.h"
+#include "model/formatting/PropertyObjects.h"
+#include "model/styles/Styles.h"
+
+namespace zeda {
+
+namespace {
+
+// One piece of the source, taken before the target changes: the source and the target may be the
+// same document.
+struct CopyPiece {
+  enum class Kind : uint8_t { Text, ParagraphMark, Object, Skipped } kind = Kind::Text;
+  std::u16string text;  // Text: the characters; Object: the buffer character
+  int32_t characterPropertiesIndex = 0;
+  int32_t characterStyleIndex = 0;
+  int32_t paragraphPropertiesIndex = 0;
+  int32_t paragraphStyleIndex = 0;
+  int32_t tabsIndex = 0;
+  // How the text or the paragraph looked in the source, everything resolved; kept only when the
+  // copy keeps the source formatting.
+  std::optional<CharacterFormattingInfo> characterLook;
+  std::optional<ParagraphFormattingInfo> paragraphLook;
+  std::unique_ptr<TextRunBase> prototype;  // Object
+  RunIndex sourceRun = -1;
+  DocumentLogPosition sourceStart = 0;
+  int32_t sourceLength = 0;
+  DocumentLogPosition targetStart = 0;  // filled while inserting
+};
+
+struct CopyField {
+  RunIndex codeStart, codeEnd, resultEnd;  // source run indexes
+  bool codeView, locked, disableUpdate;
+};
+
+struct CopyBookmark {
+  std::u16string name;
+  DocumentLogPosition start, end;  // source
+};
+
+struct CopyRange {
+  std::vector<CopyPiece> pieces;
+  std::vector<CopyField> fields;
+  std::vector<CopyBookmark> bookmarks;
+};
+
+CopyRange Collect(const PieceTable& source, DocumentLogPosition start, DocumentLogPosition end,
+                  bool fieldsAllowed, bool bookmarksAllowed, bool keepLooks) {
+  CopyRange range;
+  const auto& runs = source.Runs();
+  ParagraphIndex p = source.FindParagraphIndex(start);
+  RunIndex firstRun;
+  DocumentLogPosition runStart = source.FindRunStartLogPosition(source.Paragraphs()[p], start, firstRun);
+  RunIndex lastRun;
+  DocumentLogPosition lastChar = end - 1;
+  source.FindRunStartLogPosition(source.Paragraphs()[source.FindParagraphIndex(lastChar)], lastChar, lastRun);
+
+  // Only fields wholly inside keep their structure; of the others only the text is copied.
+  std::map<RunIndex, bool> fieldMarks;  // run -> copy it
+  std::vector<std::pair<RunIndex, RunIndex>> skippedCode;
+  const auto& fields = source.Fields();
+  for (int32_t i = 0; i < fields.Count(); ++i) {
+    const Field* f = fields[i];
+    if (f->GetLastRunIndex() < firstRun || f->GetFirstRunIndex() > lastRun) continue;
+    bool inside = f->GetFirstRunIndex() >= firstRun && f->GetLastRunIndex() <= lastRun;
+    bool copy = inside && fieldsAllowed;
+    for (RunIndex r : {f->Code().start, f->Code().end, f->Result().end}) fieldMarks[r] = copy;
+    if (copy) range.fields.push_back({f->Code().start, f->Code().end, f->Result().end, f->IsCodeView(), f->Locked(),
+                                      f->DisableUpdate()});
+    // Without fields in the target, a field becomes its result.
+    if (inside && !fieldsAllowed) skippedCode.emplace_back(f->Code().start, f->Code().end);
+  }
+  auto inSkippedCode = [&](RunIndex r) {
+    for (auto& [a, b] : skippedCode)
+      if (r >= a && r <= b) return true;
+    return false;
+  };
+
+  for (RunIndex r = firstRun; r <= lastRun && r < runs.Count(); ++r) {
+    const TextRunBase* run = runs[r];
+    int32_t from = std::max(0, start - runStart);
+    int32_t to = std::min(run->GetLength(), end - runStart);
+    CopyPiece piece;
+    piece.sourceRun = r;
+    piece.sourceStart = runStart + from;
+    piece.sourceLength = to - from;
+    piece.characterPropertiesIndex = run->CharacterPropertiesIndex();
+    piece.characterStyleIndex = run->CharacterStyleIndex();
+    auto mark = fieldMarks.find(r);
+    if (inSkippedCode(r) || (mark != fieldMarks.end() && !mark->second)) {
+      piece.kind = CopyPiece::Kind::Skipped;
+    } else if (run->Kind() == RunKind::Text || run->Kind() == RunKind::FieldSymbol) {
+      piece.kind = CopyPiece::Kind::Text;
+      source.TextBuffer().AppendTo(piece.text, run->StartIndex() + from, to - from);
+      if (keepLooks) piece.characterLook = run->GetMergedCharacterProperties().info;
+    } else if (run->IsParagraphMark()) {
+      piece.kind = CopyPiece::Kind::ParagraphMark;
+      const Paragraph* paragraph = run->GetParagraph();
+      piece.paragraphPropertiesIndex = paragraph->ParagraphPropertiesIndex();
+      piece.paragraphStyleIndex = paragraph->ParagraphStyleIndex();
+      piece.tabsIndex = paragraph->TabsIndex();
+      if (keepLooks) piece.paragraphLook = paragraph->GetMergedParagraphProperties().info;
+    } else {
+      piece.kind = CopyPiece::Kind::Object;
+      piece.text = std::u16string(1, source.TextBuffer()[run->StartIndex()]);
+      piece.prototype = run->Clone(nullptr, run->StartIndex(), run->GetLength());
+    }
+    range.pieces.push_back(std::move(piece));
+    runStart += run->GetLength();
+  }
+
+  if (bookmarksAllowed) {
+    const auto& bookmarks = source.Bookmarks();
+    for (int32_t i = 0; i < bookmarks.Count(); ++i) {
+      const Bookmark* b = bookmarks[i];
+      if (b->NormalizedStart() >= start && b->NormalizedEnd() <= end)
+        range.bookmarks.push_back({b->Name(), b->NormalizedStart(), b->NormalizedEnd()});
+    }
+  }
+  return range;
+}
+
+// Gives the run that starts at `position` its own values wherever its resolved formatting differs
+// from `look`, in one index change.
+void KeepCharacterLook(PieceTable& table, DocumentLogPosition position, const CharacterFormattingInfo& look) {
+  RunIndex r;
+  table.FindRunStartLogPosition(table.Paragraphs()[table.FindParagraphIndex(position)], position, r);
+  if (r < 0) return;
+  const CharacterFormattingInfo current = table.GetMergedCharacterFormatting(r);
+  if (current == look) return;
+  CharacterProperties properties = table.GetRunCharacterProperties(r);
+  properties.BeginUpdate();
+#define ZEDA_KEEP(Name, Type, Param, Use, ChangeKind) \
+  if (!(current.Get##Name() == look.Get##Name())) properties.Set##Name(look.Get##Name());
+  ZEDA_CHARACTER_PROPERTIES(ZEDA_KEEP)
+#undef ZEDA_KEEP
+  properties.EndUpdate();
+}
+
+// The same for the paragraph whose mark stands at `position`.
+void KeepParagraphLook(PieceTable& table, DocumentLogPosition position, const ParagraphFormattingInfo& look) {
+  const ParagraphIndex p = table.FindParagraphIndex(position);
+  const ParagraphFormattingInfo current = table.GetMergedParagraphFormatting(p);
+  if (current == look) return;
+  ParagraphProperties properties = table.GetParagraphProperties(p);
+  properties.BeginUpdate();
+#define ZEDA_KEEP(Name, Type, Param, Use, ChangeKind) \
+  if (!(current.Get##Name() == look.Get##Name())) properties.Set##Name(look.Get##Name());
+  ZEDA_PARAGRAPH_PROPERTIES(ZEDA_KEEP)
+#undef ZEDA_KEEP
+  properties.EndUpdate();
+}
+
+// The target position of a source position of the range.
+DocumentLogPosition MapPosition(const CopyRange& range, DocumentLogPosition sourcePosition,
+                                DocumentLogPosition targetEnd) {
+  for (const CopyPiece& piece : range.pieces) {
+    if (sourcePosition < piece.sourceStart + piece.sourceLength) {
+      if (piece.kind == CopyPiece::Kind::Skipped) return piece.targetStart;
+      return piece.targetStart + std::max(0, sourcePosition - piece.sourceStart);
+    }
+  }
+  return targetEnd;
+}
+
+}  // namespace
+
+// Formatting indexes mean something only in their own document: the manager translates the
+// source's records into the target's caches and its styles into target styles of the same name,
+// creating a missing style there with its properties and its parent chain. Each source index is
+// translated once.
+class DocumentModelCopyManager {
+ public:
+  DocumentModelCopyManager(const DocumentModel& source, DocumentModel& target)
+      : source_(source), target_(target), identity_(&source == &target) {}
+
+  int32_t CharacterProperties(int32_t index) {
+    if (identity_) return index;
+    return Translate(characterFormatting_, index, [&] {
+      const auto& cache = source_.Cache().CharacterFormattingCache();
+      return target_.Cache().CharacterFormattingCache().GetItemIndex(
+          CharacterFormattingBase(cache.GetInfo(index), cache.GetOptions(index)));
+    });
+  }
+
+  int32_t ParagraphProperties(int32_t index) {
+    if (identity_) return index;
+    return Translate(paragraphFormatting_, index, [&] {
+      const auto& cache = source_.Cache().ParagraphFormattingCache();
+      return target_.Cache().ParagraphFormattingCache().GetItemIndex(
+          ParagraphFormattingBase(cache.GetInfo(index), cache.GetOptions(index)));
+    });
+  }
+
+  int32_t Tabs(int32_t index) {
+    if (identity_) return index;
+    return Translate(tabs_, index, [&] {
+      return target_.Cache().TabFormattingInfoCache().GetItemIndex(
+          source_.Cache().TabFormattingInfoCache()[index]);
+    });
+  }
+
+  int32_t CharacterStyle(int32_t index) {
+    if (identity_ || index <= 0 || index >= source_.CharacterStyles().Count()) return identity_ ? index : 0;
+    return Translate(characterStyles_, index, [&] {
+      const zeda::CharacterStyle* style = source_.CharacterStyles()[index];
+      auto& styles = target_.CharacterStyles();
+      if (int32_t found = FindStyle(styles, style->StyleName()); found >= 0) return found;
+      auto created = std::make_unique<zeda::CharacterStyle>(&target_, style->StyleName());
+      CopyStyleFlags(*style, *created);
+      created->CharacterProperties().Owner().SetPropertiesIndex(
+          CharacterProperties(style->CharacterProperties().Index()));
+      if (const zeda::CharacterStyle* parent = style->Parent())
+        created->SetParentStyle(styles[CharacterStyle(source_.CharacterStyles().IndexOf(parent))]);
+      return styles.Add(std::move(created));
+    });
+  }
+
+  int32_t ParagraphStyle(int32_t index) {
+    if (identity_ || index <= 0 || index >= source_.ParagraphStyles().Count()) return identity_ ? index : 0;
+    return Translate(paragraphStyles_, index, [&] {
+      const zeda::ParagraphStyle* style = source_.ParagraphStyles()[index];
+      auto& styles = target_.ParagraphStyles();
+      if (int32_t found = FindStyle(styles, style->StyleName()); found >= 0) return found;
+      auto created = std::make_unique<zeda::ParagraphStyle>(&target_, style->StyleName());
+      CopyStyleFlags(*style, *created);
+      created->ParagraphProperties().Owner().SetPropertiesIndex(
+          ParagraphProperties(style->ParagraphProperties().Index()));
+      created->CharacterProperties().Owner().SetPropertiesIndex(
+          CharacterProperties(style->CharacterProperties().Index()));
+      created->Tabs().Owner().SetPropertiesIndex(Tabs(style->Tabs().Index()));
+      if (const zeda::ParagraphStyle* parent = style->Parent())
+        created->SetParentStyle(styles[ParagraphStyle(source_.ParagraphStyles().IndexOf(parent))]);
+      zeda::ParagraphStyle* raw = created.get();
+      const int32_t added = styles.Add(std::move(created));
+      // The next style may lead back to this one: map it once this one is known.
+      paragraphStyles_[index] = added;
+      if (const zeda::ParagraphStyle* next = style->NextParagraphStyle())
+        raw->SetNextParagraphStyle(styles[ParagraphStyle(source_.ParagraphStyles().IndexOf(next))]);
+      // A linked character style comes along, so a part of a paragraph can still take the style.
+      if (const zeda::CharacterStyle* linked = source_.StyleLinkManager().GetLinkedCharacterStyle(style)) {
+        zeda::CharacterStyle* character =
+            target_.CharacterStyles()[CharacterStyle(source_.CharacterStyles().IndexOf(linked))];
+        target_.StyleLinkManager().CreateLink(raw, character);
+      }
+      return added;
+    });
+  }
+
+  // The source's document defaults and the properties of its default styles replace the target's.
+  void CopyDefaultProperties() {
+    if (identity_) return;
+    target_.DefaultCharacterProperties().Owner().SetPropertiesIndex(
+        CharacterProperties(source_.DefaultCharacterProperties().Index()));
+    target_.DefaultParagraphProperties().Owner().SetPropertiesIndex(
+        ParagraphProperties(source_.DefaultParagraphProperties().Index()));
+    const zeda::CharacterStyle* characterDefault = source_.CharacterStyles().GetDefaultItem();
+    target_.CharacterStyles().GetDefaultItem()->CharacterProperties().Owner().SetPropertiesIndex(
+        CharacterProperties(characterDefault->CharacterProperties().Index()));
+    const zeda::ParagraphStyle* paragraphDefault = source_.ParagraphStyles().GetDefaultItem();
+    zeda::ParagraphStyle* normal = target_.ParagraphStyles().GetDefaultItem();
+    normal->ParagraphProperties().Owner().SetPropertiesIndex(
+        ParagraphProperties(paragraphDefault->ParagraphProperties().Index()));
+    normal->CharacterProperties().Owner().SetPropertiesIndex(
+        CharacterProperties(paragraphDefault->CharacterProperties().Index()));
+    normal->Tabs().Owner().SetPropertiesIndex(Tabs(paragraphDefault->Tabs().Index()));
+  }
+
+ private:
+  template <typename F>
+  static int32_t Translate(std::map<int32_t, int32_t>& map, int32_t index, F&& make) {
+    if (auto it = map.find(index); it != map.end()) return it->second;
+    const int32_t translated = make();
+    map[index] = translated;
+    return translated;
+  }
+
+  // A style of that name in the target; a deleted one is restored.
+  template <typename TStyle>
+  static int32_t FindStyle(StyleCollectionBase<TStyle>& styles, const std::u16string& name) {
+    const int32_t found = styles.GetStyleIndexByName(name);
+    if (found < 0) return -1;
+    if (styles[found]->Deleted()) styles.Add(styles[found]);
+    return found;
+  }
+
+  static void CopyStyleFlags(const StyleBase& from, StyleBase& to) {
+    to.SetHidden(from.Hidden());
+    to.SetSemihidden(from.Semihidden());
+    to.SetPrimary(from.Primary());
+    to.SetLocalizedStyleName(from.LocalizedStyleName() == from.StyleName() ? u"" : from.LocalizedStyleName());
+  }
+
+  const DocumentModel& source_;
+  DocumentModel& target_;
+  const bool identity_;
+  std::map<int32_t, int32_t> characterFormatting_, paragraphFormatting_, tabs_, characterStyles_,
+      paragraphStyles_;
+};
+
+DocumentModelCopyCommand::DocumentModelCopyCommand(const DocumentModel& source, PieceTable& target,
+                                                   DocumentLogPosition targetPosition, DocumentModelCopyOptions options)
+    : source_(source), target_(target), targetPosition_(targetPosition), options_(std::move(options)) {}
+
+void DocumentModelCopyCommand::Execute() {
+  if (targetPosition_ < 0 || targetPosition_ > target_.GetDocumentEndLogPosition())
+    throw ArgumentOutOfRangeException("logPosition");
+  const PieceTable& source = *source_.MainPieceTable();
+  DocumentModel& targetModel = *target_.GetDocumentModel();
+  const auto& capabilities = targetModel.DocumentCapabilities();
+  const bool paragraphsAllowed = capabilities.ParagraphsAllowed();
+
+  // Keeping the source formatting means looking the same: where the translated styles and defaults
+  // resolve differently in the target, the source's values become the copy's own formatting.
+  const bool keepLooks = &source_ != &targetModel &&
+                         options_.formattingCopyOptions == FormattingCopyOptions::KeepSourceFormatting;
+  std::vector<SelectionRange> ranges = options_.selectionRanges;
+  if (ranges.empty()) ranges.push_back({0, source.GetDocumentEndLogPosition()});
+  std::vector<CopyRange> collected;
+  for (const SelectionRange& r : ranges) {
+    if (r.start < 0) throw ArgumentOutOfRangeException("logPosition");
+    // The document's last paragraph mark is never copied: it cannot be pasted as such, and as a
+    // paragraph break it would add an empty paragraph to every paste of a whole document.
+    DocumentLogPosition start = std::min(r.start, source.GetDocumentEndLogPosition());
+    DocumentLogPosition end = static_cast<DocumentLogPosition>(
+        std::min<int64_t>(static_cast<int64_t>(r.start) + std::max(0, r.length), source.GetDocumentEndLogPosition()));
+    if (end <= start) continue;
+    collected.push_back(Collect(source, start, end, capabilities.FieldsAllowed(),
+                                capabilities.BookmarksAllowed(), keepLooks));
+  }
+
+  DocumentModelUpdateScope update(targetModel);
+  HistoryTransaction transaction(targetModel.History());
+  DocumentHistory& history = targetModel.History();
+  ChunkedStringBuilder& buffer = target_.TextBuffer();
+  DocumentLogPosition position = targetPosition_;
+  RunIndex firstChangedRun = -1;
+  DocumentModelCopyManager manager(source_, targetModel);
+  if (options_.defaultPropertiesCopyOptions == DefaultPropertiesCopyOptions::Always)
+    manager.CopyDefaultProperties();
+
+  for (CopyRange& range : collected) {
+    target_.SplitRunAt(position);
+    ParagraphIndex p = target_.FindParagraphIndex(position);
+    RunIndex r;
+    target_.FindRunStartLogPosition(target_.Paragraphs()[p], position, r);
+    if (firstChangedRun < 0) firstChangedRun = r;
+    std::map<RunIndex, RunIndex> runMap;  // source run -> target run, for field marks
+    auto insertText = [&](const std::u16string& text, const CopyPiece& piece) {
+      int32_t start = buffer.Length();
+      buffer.Append(text);
+      auto item = std::make_unique<TextRunInsertedHistoryItem>(&target_, p, r, start, static_cast<int32_t>(text.size()));
+      item->SetFormatting(manager.CharacterProperties(piece.characterPropertiesIndex),
+                          manager.CharacterStyle(piece.characterStyleIndex));
+      history.Execute(std::move(item));
+      ++r;
+      position += static_cast<int32_t>(text.size());
+    };
+    for (CopyPiece& piece : range.pieces) {
+      piece.targetStart = position;
+      switch (piece.kind) {
+        case CopyPiece::Kind::Skipped: break;
+        case CopyPiece::Kind::Text: insertText(piece.text, piece); break;
+        case CopyPiece::Kind::ParagraphMark: {
+          if (!paragraphsAllowed) {
+            insertText(u" ", piece);
+            break;
+          }
+          int32_t start = buffer.Length();
+          buffer.Append(Characters::ParagraphMark);
+          const int32_t paragraphStyle = manager.ParagraphStyle(piece.paragraphStyleIndex);
+          const int32_t paragraphProperties = manager.ParagraphProperties(piece.paragraphPropertiesIndex);
+          const int32_t tabs = manager.Tabs(piece.tabsIndex);
+          history.Execute(std::make_unique<ParagraphInsertedHistoryItem>(
+              &target_, p, r, start, manager.CharacterProperties(piece.characterPropertiesIndex),
+              manager.CharacterStyle(piece.characterStyleIndex), false));
+          // The new paragraph object is the copy's: it stays with its item across undo and redo.
+          Paragraph* created = target_.Paragraphs()[p];
+          created->SetParagraphStyleIndex(paragraphStyle);
+          created->SetParagraphPropertiesIndex(paragraphProperties);
+          created->SetTabsIndex(tabs);
+          created->SetMergedParagraphFormattingCacheIndex(-1);
+          ++p;
+          ++r;
+          ++position;
+          break;
+        }
+        case CopyPiece::Kind::Object: {
+          int32_t start = buffer.Length();
+          buffer.Append(piece.text);
+          auto prototype = piece.prototype->Clone(nullptr, start, 1);
+          prototype->SetCharacterPropertiesIndex(manager.CharacterProperties(piece.characterPropertiesIndex));
+          prototype->SetCharacterStyleIndex(manager.CharacterStyle(piece.characterStyleIndex));
+          history.Execute(std::make_unique<RunObjectInsertedHistoryItem>(&target_, p, r, std::move(prototype)));
+          runMap[piece.sourceRun] = r;
+          ++r;
+          ++position;
+          break;
+        }
+      }
+    }
+    for (const CopyField& f : range.fields) {
+      auto* item = history.Execute(std::make_unique<AddFieldHistoryItem>(
+          &target_, runMap.at(f.codeStart), runMap.at(f.codeEnd), runMap.at(f.resultEnd)));
+      Field* field = target_.Fields()[item->FieldIndex()];
+      field->SetIsCodeView(f.codeView);
+      field->SetLocked(f.locked);
+      field->SetDisableUpdate(f.disableUpdate);
+    }
+    for (const CopyBookmark& b : range.bookmarks) {
+      std::u16string name = targetModel.ValidateBookmarkName(&target_, b.name);
+      // A name the target already uses, without name resolution, keeps the target's bookmark.
+      if (name.empty() || target_.Bookmarks().FindByName(name)) continue;
+      history.Execute(std::make_unique<InsertBookmarkHistoryItem>(&target_, MapPosition(range, b.start, position),
+                                                                  MapPosition(range, b.end, position), name));
+    }
+  }
+  targetEnd_ = position;
+  if (keepLooks) {
+    for (const CopyRange& range : collected) {
+      for (const CopyPiece& piece : range.pieces) {
+        if (piece.paragraphLook) KeepParagraphLook(target_, piece.targetStart, *piece.paragraphLook);
+        if (piece.characterLook) KeepCharacterLook(target_, piece.targetStart, *piece.characterLook);
+      }
+    }
+  }
+  if (options_.fixLastParagraph) {
+    ParagraphIndex last = target_.GetParagraphCount() - 1;
+    if (last > 0 && target_.Paragraphs()[last]->Length() == 1 && position > target_.GetDocumentEndLogPosition())
+      history.Execute(std::make_unique<RemoveLastParagraphHistoryItem>(&target_));
+  }
+  targetModel.ResetMerging();
+  if (firstChangedRun >= 0) {
+    RunIndex last = target_.Runs().Count() - 1;
+    target_.ApplyChanges(DocumentModelChangeType::InsertText, std::min(firstChangedRun, last), last);
+  }
+}
+
+std::unique_ptr<DocumentModel> CreateDocumentModelFromRanges(const DocumentModel& source,
+                                                             const std::vector<SelectionRange>& ranges) {
+  auto model = std::make_unique<DocumentModel>();
+  model->BeginSetContent();
+  try {
+    DocumentModelCopyOptions options;
+    options.selectionRanges = ranges;
+    options.defaultPropertiesCopyOptions = DefaultPropertiesCopyOptions::Always;
+    options.formattingCopyOptions = FormattingCopyOptions::UseDestinationStyles;
+    DocumentModelCopyCommand(source, *model->MainPieceTable(), 0, options).Execute();
+  } catch (...) {
+    model->EndSetContent(DocumentModelChangeType::LoadNewDocument, false);
+    throw;
+  }
+  model->EndSetContent(DocumentModelChangeType::LoadNewDocument, false);
+  return model;
+}
+
+void PieceTable::InsertDocumentModelContent(const DocumentModel& source, DocumentLogPosition logPosition,
+                                            const DocumentModelCopyOptions& options) {
+  DocumentModelCopyCommand(source, *this, logPosition, options).Execute();
+}
+
+void PieceTable::InsertDocumentModelContent(const DocumentModel& source, DocumentLogPosition logPosition) {
+  InsertDocumentModelContent(source, logPosition, DocumentModelCopyOptions());
+}
+
+}  // namespace zeda

@@ -1,0 +1,64 @@
+// Copying content between documents: paste, inserting a document, and the temporary documents that
+// copy and export build from a selection.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "model/core/Types.h"
+
+namespace zeda {
+
+class DocumentModel;
+class PieceTable;
+
+enum class ParagraphNumerationCopyOptions : uint8_t { CopyAlways, CopyIfWholeSelected };
+enum class DefaultPropertiesCopyOptions : uint8_t { Always, Never };
+enum class FormattingCopyOptions : uint8_t { KeepSourceFormatting, UseDestinationStyles };
+
+struct SelectionRange {
+  DocumentLogPosition start = 0;
+  int32_t length = 0;
+};
+
+struct DocumentModelCopyOptions {
+  bool copyDocumentVariables = false;
+  // Ranges of the source's main text; none means the whole text but its last paragraph mark.
+  std::vector<SelectionRange> selectionRanges;
+  ParagraphNumerationCopyOptions paragraphNumerationCopyOptions = ParagraphNumerationCopyOptions::CopyAlways;
+  DefaultPropertiesCopyOptions defaultPropertiesCopyOptions = DefaultPropertiesCopyOptions::Never;
+  FormattingCopyOptions formattingCopyOptions = FormattingCopyOptions::KeepSourceFormatting;
+  // Remove the empty last paragraph the copy leaves in the target when the content ends with a mark.
+  bool fixLastParagraph = false;
+};
+
+// How pasted content meets the destination (the model's copy-paste options).
+enum class InsertOptions : uint8_t { KeepSourceFormatting, MatchDestinationFormatting };
+struct CopyPasteOptions {
+  InsertOptions insertOptions = InsertOptions::MatchDestinationFormatting;
+  bool maintainDocumentSectionSettings = false;
+};
+
+class DocumentModelCopyCommand {
+ public:
+  DocumentModelCopyCommand(const DocumentModel& source, PieceTable& target, DocumentLogPosition targetPosition,
+                           DocumentModelCopyOptions options);
+  // Copies in one update and one history transaction of the target.
+  void Execute();
+  // The target position right after the copied content.
+  DocumentLogPosition TargetEnd() const noexcept { return targetEnd_; }
+
+ private:
+  const DocumentModel& source_;
+  PieceTable& target_;
+  DocumentLogPosition targetPosition_;
+  DocumentModelCopyOptions options_;
+  DocumentLogPosition targetEnd_ = 0;
+};
+
+// A new document holding a copy of the ranges of `source` (copy to the clipboard, export of a part).
+std::unique_ptr<DocumentModel> CreateDocumentModelFromRanges(const DocumentModel& source,
+                                                             const std::vector<SelectionRange>& ranges);
+
+}  // namespace zeda

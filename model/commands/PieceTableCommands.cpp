@@ -1,0 +1,259 @@
+#include "model/commands/PieceTableCommands.h"
+
+#include <algorithm>
+
+#include "model/document/DocumentModel.h"
+#include "model/core/Exceptions.h"
+#include "model/history/HistoryItems.h"
+
+namespace zeda {
+
+void CustomPieceTableCommand::Execute() {
+  DocumentModelUpdateScope update(GetDocumentModel());
+  HistoryTransaction transaction(GetDocumentModel().History());
+  CalculateExecutionParameters();
+  CalculateApplyChangesParameters();
+  try {
+    ExecuteCore();
+  } catch (...) {
+    // Whatever part of the change happened is recorded and must still reach the layout.
+    try {
+      ApplyChanges();
+    } catch (...) {
+    }
+    throw;
+  }
+  ApplyChanges();
+  result_ = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Insertion
+
+void PieceTableInsertObjectAtLogPositionCommand::CalculateExecutionParameters() {
+  paragraphIndex_ = pieceTable_->FindParagraphIndex(logPosition_);
+}
+
+void PieceTableInsertObjectAtLogPositionCommand::CalculateApplyChangesParameters() {
+  applyChangesParagraphIndex_ = paragraphIndex_;
+  if (!pieceTable_->GetIsMain() || paragraphIndex_ == 0) return;
+  // Inserting into the last paragraph of a section but the first also reaches the paragraph
+  // before it, whose layout depends on the section break that follows.
+  const auto& sections = GetDocumentModel().Sections();
+  SectionIndex s = sections.LookupSectionIndexByParagraphIndex(paragraphIndex_);
+  if (s > 0 && s < sections.Count() && sections[s]->LastParagraphIndex() == paragraphIndex_)
+    applyChangesParagraphIndex_ = paragraphIndex_ - 1;
+}
+
+void PieceTableInsertObjectAtLogPositionCommand::ApplyChanges() {
+  const auto& paragraphs = pieceTable_->Paragraphs();
+  ParagraphIndex last = std::min(LastChangedParagraphIndex(), paragraphs.Count() - 1);
+  ParagraphIndex first = std::min(applyChangesParagraphIndex_, last);
+  if (first < 0) return;
+  pieceTable_->ApplyChanges(ChangeType(), paragraphs[first]->GetFirstRunIndex(), paragraphs[last]->GetLastRunIndex());
+}
+
+void PieceTableInsertTextAtLogPositionCommand::ExecuteCore() {
+  if (text_.empty()) return;
+  DocumentModel& model = GetDocumentModel();
+  DocumentHistory& history = model.History();
+  ChunkedStringBuilder& buffer = pieceTable_->TextBuffer();
+  LastInsertedRunInfo& info = model.GetLastInsertedRunInfo();
+  const int32_t length = static_cast<int32_t>(text_.size());
+
+  bool canMerge = history.SupportsTypingMerge() && info.run && info.historyItem && info.pieceTable == pieceTable_ &&
+                  info.logPosition == logPosition_ &&
+                  info.run->StartIndex() + info.run->GetLength() == buffer.Length() &&
+                  info.runIndex >= 0 && info.runIndex < pieceTable_->Runs().Count() &&
+                  pieceTable_->Runs()[info.runIndex] == info.run;
+  if (canMerge) {
+    buffer.Append(text_);
+    history.Execute(std::make_unique<TextRunAppendTextHistoryItem>(pieceTable_, paragraphIndex_, info.runIndex,
+                                                                   logPosition_, length, info.historyItem));
+    info.logPosition = logPosition_ + length;
+    return;
+  }
+  model.ResetMerging();
+  pieceTable_->SplitRunAt(logPosition_);
+  RunIndex r;
+  pieceTable_->FindRunStartLogPosition(pieceTable_->Paragraphs()[paragraphIndex_], logPosition_, r);
+  int32_t start = buffer.Length();
+  buffer.Append(text_);
+  history.Execute(
+      std::make_unique<TextRunInsertedHistoryItem>(pieceTable_, paragraphIndex_, r, start, length, forceVisible_));
+  if (history.SupportsTypingMerge())
+    info.logPosition = logPosition_ + length;
+  else
+    model.ResetMerging();  // the item was not kept: nothing to extend
+}
+
+void PieceTableInsertParagraphAtLogPositionCommand::ExecuteCore() {
+  auto& buffer = pieceTable_->TextBuffer();
+  pieceTable_->SplitRunAt(logPosition_);
+  RunIndex r;
+  pieceTable_->FindRunStartLogPosition(pieceTable_->Paragraphs()[paragraphIndex_], logPosition_, r);
+  int32_t start = buffer.Length();
+  buffer.Append(Characters::ParagraphMark);
+  GetDocumentModel().History().Execute(
+      std::make_unique<ParagraphInsertedHistoryItem>(pieceTable_, paragraphIndex_, r, start, 0, 0, true));
+  paragraph_ = pieceTable_->Paragraphs()[paragraphIndex_];
+}
+
+void PieceTableInsertPlainTextAtLogPositionCommand::ExecuteCore() {
+  DocumentLogPosition position = logPosition_;
+  lastParagraphIndex_ = paragraphIndex_;
+  size_t i = 0;
+  while (i <= text_.size()) {
+    size_t j = i;
+    while (j < text_.size() && text_[j] != u'\r' && text_[j] != u'\n') ++j;
+    if (j > i) {
+      PieceTableInsertTextAtLogPositionCommand(pieceTable_, position, text_.substr(i, j - i), forceVisible_).Execute();
+      position += static_cast<int32_t>(j - i);
+    }
+    if (j >= text_.size()) break;
+    PieceTableInsertParagraphAtLogPositionCommand(pieceTable_, position, forceVisible_).Execute();
+    ++position;
+    ++lastParagraphIndex_;
+    // CR LF and LF CR count as one break.
+    if (j + 1 < text_.size() && text_[j + 1] != text_[j] && (text_[j + 1] == u'\r' || text_[j + 1] == u'\n')) ++j;
+    i = j + 1;
+  }
+  // Inserted text is not typing: what is typed next starts an item of its own.
+  GetDocumentModel().ResetMerging();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Deletion
+
+bool PieceTableDeleteTextCommand::IsHiddenByParent(const Field& field) const {
+  const Field* parent = field.Parent();
+  if (!parent) return field.HideByParent();
+  // The part of the parent that is not shown: its code when it shows its result, and the other way.
+  if (parent->IsCodeView())
+    return field.GetFirstRunIndex() > parent->Code().end && field.GetLastRunIndex() < parent->Result().end;
+  return field.GetFirstRunIndex() > parent->Code().start && field.GetLastRunIndex() < parent->Code().end;
+}
+
+PieceTableDeleteTextCommand::Plan PieceTableDeleteTextCommand::MakePlan(RunIndex first, RunIndex last) const {
+  const FieldCollection& fields = pieceTable_->Fields();
+  const RunCollection& runs = pieceTable_->Runs();
+  Plan plan;
+  plan.first = first;
+  plan.last = last;
+  int32_t startField = fields.FindFieldIndexByRunIndex(first);
+  int32_t endField = fields.FindFieldIndexByRunIndex(last);
+  bool preserveFields = startField >= 0 || endField >= 0;
+  if (startField >= 0 && startField == endField && !options_.leaveFieldIfResultIsRemoved) {
+    const Field* f = fields[startField];
+    RunIndex resultFirst = f->Code().end + 1;
+    RunIndex resultLast = f->Result().end - 1;
+    if (resultLast >= resultFirst && first <= resultFirst && last >= resultLast) {
+      // The whole result of one field: the field goes with its code.
+      plan.first = std::min(first, f->Code().start);
+      plan.last = std::max(last, f->Result().end);
+      preserveFields = false;
+    }
+  }
+  auto inside = [&](const Field* f) { return f->GetFirstRunIndex() >= plan.first && f->GetLastRunIndex() <= plan.last; };
+  plan.keep.assign(static_cast<size_t>(plan.last - plan.first + 1), false);
+  auto protect = [&](RunIndex r) {
+    if (r >= plan.first && r <= plan.last) plan.keep[static_cast<size_t>(r - plan.first)] = true;
+  };
+  for (int32_t i = fields.Count() - 1; i >= 0; --i) {
+    const Field* f = fields[i];
+    if (f->GetLastRunIndex() < plan.first || f->GetFirstRunIndex() > plan.last) continue;
+    if (inside(f)) {
+      bool parentInside = f->Parent() && inside(f->Parent());
+      if (!preserveFields || options_.forceRemoveInnerFields || parentInside || !IsHiddenByParent(*f)) {
+        plan.fieldsToRemove.push_back(i);
+        continue;
+      }
+    }
+    if (!preserveFields) continue;
+    if (options_.allowPartiallyDeletingField) {
+      // Marks of this field are about to go: the field record cannot stay.
+      bool losesMark = (f->Code().start >= plan.first && f->Code().start <= plan.last) ||
+                       (f->Code().end >= plan.first && f->Code().end <= plan.last) ||
+                       (f->Result().end >= plan.first && f->Result().end <= plan.last);
+      if (losesMark && !inside(f)) plan.fieldsToRemove.push_back(i);
+      continue;
+    }
+    protect(f->Code().start);
+    protect(f->Code().end);
+    protect(f->Result().end);
+    if (f->IsCodeView()) {
+      for (RunIndex r = std::max(f->Result().start, plan.first); r < f->Result().end && r <= plan.last; ++r) protect(r);
+    } else {
+      for (RunIndex r = std::max(f->Code().start + 1, plan.first); r < f->Code().end && r <= plan.last; ++r) protect(r);
+    }
+  }
+  std::sort(plan.fieldsToRemove.begin(), plan.fieldsToRemove.end(), std::greater<>());
+  plan.fieldsToRemove.erase(std::unique(plan.fieldsToRemove.begin(), plan.fieldsToRemove.end()),
+                            plan.fieldsToRemove.end());
+  plan.changesAnything = !plan.fieldsToRemove.empty();
+  const RunIndex documentLastMark = runs.Count() - 1;
+  for (RunIndex r = plan.first; r <= plan.last && !plan.changesAnything; ++r)
+    if (!plan.keep[static_cast<size_t>(r - plan.first)] && r != documentLastMark) plan.changesAnything = true;
+  return plan;
+}
+
+void PieceTableDeleteTextCommand::ObtainAffectedRunRange(DocumentLogPosition start, DocumentLogPosition end,
+                                                         RunIndex& first, RunIndex& last) const {
+  const auto& paragraphs = pieceTable_->Paragraphs();
+  pieceTable_->FindRunStartLogPosition(paragraphs[pieceTable_->FindParagraphIndex(start)], start, first);
+  DocumentLogPosition lastChar = end - 1;
+  pieceTable_->FindRunStartLogPosition(paragraphs[pieceTable_->FindParagraphIndex(lastChar)], lastChar, last);
+}
+
+void PieceTableDeleteTextCommand::ExecuteCore() {
+  if (length_ <= 0) return;
+  DocumentHistory& history = GetDocumentModel().History();
+  const DocumentLogPosition documentEnd = pieceTable_->GetDocumentEndLogPosition();
+  const DocumentLogPosition start = logPosition_;
+  const DocumentLogPosition end =
+      static_cast<DocumentLogPosition>(std::min<int64_t>(static_cast<int64_t>(start) + length_, documentEnd + 1));
+  if (end <= start) return;
+
+  // Decided on the runs as they are, so that a deletion that would change nothing (a range inside
+  // a field code, or only the last paragraph mark) does not even split runs.
+  RunIndex first, last;
+  ObtainAffectedRunRange(start, end, first, last);
+  if (!MakePlan(first, last).changesAnything) return;
+
+  pieceTable_->SplitRunAt(start);
+  if (end <= documentEnd) pieceTable_->SplitRunAt(end);
+  ObtainAffectedRunRange(start, end, first, last);
+  Plan plan = MakePlan(first, last);
+  applyChangesRunIndex_ = plan.first;
+
+  DocumentLogPosition rangeStart = pieceTable_->GetRunLogPosition(plan.first);
+  DocumentLogPosition rangeEnd =
+      pieceTable_->GetRunLogPosition(plan.last) + pieceTable_->Runs()[plan.last]->GetLength();
+  BookmarkCollection& bookmarks = pieceTable_->Bookmarks();
+  for (int32_t i = bookmarks.Count() - 1; i >= 0; --i) {
+    Bookmark* b = bookmarks[i];
+    bool collapsed = b->NormalizedStart() == b->NormalizedEnd();
+    bool inside = collapsed ? (b->NormalizedStart() >= rangeStart && b->NormalizedEnd() <= rangeEnd)
+                            : (b->NormalizedStart() > rangeStart && b->NormalizedEnd() < rangeEnd);
+    if (inside) history.Execute(std::make_unique<DeleteBookmarkHistoryItem>(pieceTable_, b));
+  }
+  for (int32_t index : plan.fieldsToRemove)
+    history.Execute(std::make_unique<RemoveFieldHistoryItem>(pieceTable_, index));
+  // Stretches between kept runs, last first so that earlier indexes stay valid.
+  RunIndex r = plan.last;
+  while (r >= plan.first) {
+    while (r >= plan.first && plan.keep[static_cast<size_t>(r - plan.first)]) --r;
+    if (r < plan.first) break;
+    RunIndex stretchEnd = r;
+    while (r >= plan.first && !plan.keep[static_cast<size_t>(r - plan.first)]) --r;
+    pieceTable_->DeleteRunRange(0, r + 1, stretchEnd);
+  }
+}
+
+void PieceTableDeleteTextCommand::ApplyChanges() {
+  if (applyChangesRunIndex_ < 0) return;
+  RunIndex r = std::min(applyChangesRunIndex_, pieceTable_->Runs().Count() - 1);
+  pieceTable_->ApplyChanges(DocumentModelChangeType::DeleteContent, r, r);
+}
+
+}  // namespace zeda

@@ -1,0 +1,93 @@
+#include "model/document/DeferredChanges.h"
+
+#include <algorithm>
+
+#include "model/document/DocumentModel.h"
+#include "model/text/PieceTable.h"
+
+namespace zeda {
+
+DocumentModelDeferredChanges::DocumentModelDeferredChanges(DocumentModel* documentModel)
+    : documentModel_(documentModel),
+      startAnchor_(DocumentModelPosition::FromDocumentEnd(documentModel->MainPieceTable())),
+      endAnchor_(DocumentModelPosition::FromParagraphStart(documentModel->MainPieceTable(), 0)) {}
+
+void DocumentModelDeferredChanges::ApplyChangesCore(PieceTable* pieceTable, DocumentModelChangeActions actions,
+                                                    RunIndex startRunIndex, RunIndex endRunIndex) {
+  if (documentModel_->IsLayoutSuppressed()) actions &= ~LayoutResetActions;
+  changeActions_ |= actions;
+  if (HasAction(actions, DocumentModelChangeAction::SplitRunByCharset) && !isSetContentMode_)
+    runIndicesForSplit_[pieceTable].insert(startRunIndex);
+  const DocumentModelChangeActions layoutOrSelection =
+      LayoutResetActions | DocumentModelChangeAction::Redraw | DocumentModelChangeAction::ResetSelectionLayout;
+  if ((actions & layoutOrSelection) && pieceTable->GetIsMain()) {
+    const auto& runs = pieceTable->Runs();
+    startRunIndex = std::clamp(startRunIndex, 0, runs.Count() - 1);
+    endRunIndex = std::clamp(endRunIndex, 0, runs.Count() - 1);
+    DocumentModelPosition start = DocumentModelPosition::FromRunStart(pieceTable, startRunIndex);
+    DocumentModelPosition end = DocumentModelPosition::FromRunEnd(pieceTable, endRunIndex);
+    if (!rangeSet_ || start.logPosition < ChangeStart().logPosition ||
+        (start.runIndex == ChangeStart().runIndex && ChangeStart().GetRunOffset() != 0))
+      startAnchor_.SetPosition(start);
+    if (!rangeSet_ || end.logPosition > ChangeEnd().logPosition) endAnchor_.SetPosition(end);
+    rangeSet_ = true;
+  }
+  if (!pieceTable->GetIsMain()) additionalChangedPieceTables_.insert(pieceTable);
+}
+
+void DocumentModelDeferredChanges::ShiftSplitSet(PieceTable* pieceTable, RunIndex from, int32_t delta) {
+  auto it = runIndicesForSplit_.find(pieceTable);
+  if (it == runIndicesForSplit_.end()) return;
+  std::set<RunIndex> shifted;
+  for (RunIndex r : it->second) {
+    if (r >= from) r += delta;
+    if (r >= 0) shifted.insert(r);
+  }
+  it->second.swap(shifted);
+}
+
+void DocumentModelDeferredChanges::OnParagraphInserted(PieceTable* pt, SectionIndex s, ParagraphIndex p, RunIndex r,
+                                                       TableCell* c, bool m, ParagraphIndex a, int32_t id) {
+  startAnchor_.OnParagraphInserted(pt, s, p, r, c, m, a, id);
+  endAnchor_.OnParagraphInserted(pt, s, p, r, c, m, a, id);
+}
+void DocumentModelDeferredChanges::OnParagraphRemoved(PieceTable* pt, SectionIndex s, ParagraphIndex p, RunIndex r,
+                                                      int32_t id) {
+  startAnchor_.OnParagraphRemoved(pt, s, p, r, id);
+  endAnchor_.OnParagraphRemoved(pt, s, p, r, id);
+}
+void DocumentModelDeferredChanges::OnParagraphMerged(PieceTable* pt, SectionIndex s, ParagraphIndex p, RunIndex r,
+                                                     int32_t id) {
+  startAnchor_.OnParagraphMerged(pt, s, p, r, id);
+  endAnchor_.OnParagraphMerged(pt, s, p, r, id);
+}
+void DocumentModelDeferredChanges::OnRunInserted(PieceTable* pt, ParagraphIndex p, RunIndex r, int32_t l, int32_t id) {
+  startAnchor_.OnRunInserted(pt, p, r, l, id);
+  endAnchor_.OnRunInserted(pt, p, r, l, id);
+  ShiftSplitSet(pt, r, 1);
+}
+void DocumentModelDeferredChanges::OnRunRemoved(PieceTable* pt, ParagraphIndex p, RunIndex r, int32_t l, int32_t id) {
+  startAnchor_.OnRunRemoved(pt, p, r, l, id);
+  endAnchor_.OnRunRemoved(pt, p, r, l, id);
+  ShiftSplitSet(pt, r + 1, -1);
+}
+void DocumentModelDeferredChanges::OnRunSplit(PieceTable* pt, ParagraphIndex p, RunIndex r, int32_t o) {
+  startAnchor_.OnRunSplit(pt, p, r, o);
+  endAnchor_.OnRunSplit(pt, p, r, o);
+  ShiftSplitSet(pt, r + 1, 1);
+}
+void DocumentModelDeferredChanges::OnRunJoined(PieceTable* pt, ParagraphIndex p, RunIndex r, int32_t o, int32_t t) {
+  startAnchor_.OnRunJoined(pt, p, r, o, t);
+  endAnchor_.OnRunJoined(pt, p, r, o, t);
+  ShiftSplitSet(pt, r + 1, -1);
+}
+void DocumentModelDeferredChanges::OnRunMerged(PieceTable* pt, ParagraphIndex p, RunIndex r, int32_t d) {
+  startAnchor_.OnRunMerged(pt, p, r, d);
+  endAnchor_.OnRunMerged(pt, p, r, d);
+}
+void DocumentModelDeferredChanges::OnRunUnmerged(PieceTable* pt, ParagraphIndex p, RunIndex r, int32_t d) {
+  startAnchor_.OnRunUnmerged(pt, p, r, d);
+  endAnchor_.OnRunUnmerged(pt, p, r, d);
+}
+
+}  // namespace zeda

@@ -1,0 +1,354 @@
+#include "model/document/DocumentModel.h"
+
+#include <clocale>
+#include <string>
+
+#include "model/formatting/DocumentCache.h"
+#include "model/core/Exceptions.h"
+#include "model/text/PieceTable.h"
+#include "model/formatting/PropertyObjects.h"
+#include "model/styles/Styles.h"
+
+namespace zeda {
+
+// Passes a piece table's notifications on to the deferred changes and the registered listeners,
+// except while a document is being loaded (intervals are recomputed once at the end instead).
+class DocumentModel::StructureForwarder final : public IDocumentModelStructureChangedListener {
+ public:
+  explicit StructureForwarder(DocumentModel* model) : model_(model) {}
+
+  template <typename F>
+  void Forward(F&& f) {
+    if (model_->isSetContentMode_ && !model_->forceNotifyStructureChanged_) return;
+    if (model_->deferredChanges_) f(*model_->deferredChanges_);
+    for (auto* listener : model_->structureListeners_) f(*listener);
+  }
+
+  void OnParagraphInserted(PieceTable* pt, SectionIndex s, ParagraphIndex p, RunIndex r, TableCell* c, bool m,
+                           ParagraphIndex a, int32_t id) override {
+    Forward([&](auto& l) { l.OnParagraphInserted(pt, s, p, r, c, m, a, id); });
+  }
+  void OnParagraphRemoved(PieceTable* pt, SectionIndex s, ParagraphIndex p, RunIndex r, int32_t id) override {
+    Forward([&](auto& l) { l.OnParagraphRemoved(pt, s, p, r, id); });
+  }
+  void OnParagraphMerged(PieceTable* pt, SectionIndex s, ParagraphIndex p, RunIndex r, int32_t id) override {
+    Forward([&](auto& l) { l.OnParagraphMerged(pt, s, p, r, id); });
+  }
+  void OnRunInserted(PieceTable* pt, ParagraphIndex p, RunIndex r, int32_t len, int32_t id) override {
+    Forward([&](auto& l) { l.OnRunInserted(pt, p, r, len, id); });
+  }
+  void OnRunRemoved(PieceTable* pt, ParagraphIndex p, RunIndex r, int32_t len, int32_t id) override {
+    Forward([&](auto& l) { l.OnRunRemoved(pt, p, r, len, id); });
+  }
+  void OnRunSplit(PieceTable* pt, ParagraphIndex p, RunIndex r, int32_t o) override {
+    Forward([&](auto& l) { l.OnRunSplit(pt, p, r, o); });
+  }
+  void OnRunJoined(PieceTable* pt, ParagraphIndex p, RunIndex r, int32_t o, int32_t t) override {
+    Forward([&](auto& l) { l.OnRunJoined(pt, p, r, o, t); });
+  }
+  void OnRunMerged(PieceTable* pt, ParagraphIndex p, RunIndex r, int32_t d) override {
+    Forward([&](auto& l) { l.OnRunMerged(pt, p, r, d); });
+  }
+  void OnRunUnmerged(PieceTable* pt, ParagraphIndex p, RunIndex r, int32_t d) override {
+    Forward([&](auto& l) { l.OnRunUnmerged(pt, p, r, d); });
+  }
+  void OnFieldRemoved(PieceTable* pt, int32_t f) override { Forward([&](auto& l) { l.OnFieldRemoved(pt, f); }); }
+  void OnFieldInserted(PieceTable* pt, int32_t f) override { Forward([&](auto& l) { l.OnFieldInserted(pt, f); }); }
+  void OnBeginMultipleRunSplit(PieceTable* pt) override { Forward([&](auto& l) { l.OnBeginMultipleRunSplit(pt); }); }
+  void OnEndMultipleRunSplit(PieceTable* pt) override { Forward([&](auto& l) { l.OnEndMultipleRunSplit(pt); }); }
+
+ private:
+  DocumentModel* model_;
+};
+
+namespace {
+// Runs a callback with the update machinery marked as busy, so nested Begin/EndUpdate are ignored.
+class CallbackScope {
+ public:
+  explicit CallbackScope(bool& flag) : flag_(flag), previous_(flag) { flag_ = true; }
+  ~CallbackScope() { flag_ = previous_; }
+
+ private:
+  bool& flag_;
+  bool previous_;
+};
+}  // namespace
+
+DocumentModel::DocumentModel() : structureForwarder_(std::make_unique<StructureForwarder>(this)) {
+  CreateFormattingState();
+  auto main = std::make_unique<MainContentType>(this);
+  mainContentType_ = main.get();
+  contentTypes_.push_back(std::move(main));
+  activePieceTable_ = mainContentType_->GetPieceTable();
+  sections_.Add(std::make_unique<Section>(this, 0, 0));
+  InstallHistory(CreateNormalHistory());
+  TakeCultureSeparators();
+}
+
+DocumentModel::~DocumentModel() {
+  isDestroying_ = true;
+  deferredChanges_.reset();
+  history_.reset();
+  contentTypes_.clear();
+  defaultCharacterProperties_.reset();
+  defaultParagraphProperties_.reset();
+  styleLinkManager_.reset();
+  paragraphStyles_.reset();
+  characterStyles_.reset();
+  cache_.reset();
+}
+
+IDocumentModelStructureChangedListener& DocumentModel::StructureListener() noexcept { return *structureForwarder_; }
+
+PieceTable* DocumentModel::MainPieceTable() const noexcept { return mainContentType_->GetPieceTable(); }
+
+void DocumentModel::SetActivePieceTable(PieceTable* pieceTable, Section* section) {
+  if (!pieceTable) throw ArgumentNilException("pieceTable");
+  if (pieceTable->GetIsMain() && section) throw ArgumentException("section", "the main text has no section");
+  if (pieceTable->GetIsHeaderFooter() && !section)
+    throw ArgumentException("pieceTable", "a header or footer needs its section");
+  activePieceTable_ = pieceTable;
+  activeSectionIndex_ = -1;
+  if (section) {
+    for (int32_t i = 0; i < sections_.Count(); ++i)
+      if (sections_[i] == section) activeSectionIndex_ = i;
+    if (activeSectionIndex_ < 0) throw ArgumentException("section", "not a section of this document");
+  }
+  if (deferredChanges_) deferredChanges_->AddActions(static_cast<uint32_t>(DocumentModelChangeAction::ActivePieceTableChanged));
+}
+
+std::vector<PieceTable*> DocumentModel::GetPieceTables(bool) const {
+  std::vector<PieceTable*> result;
+  result.push_back(MainPieceTable());
+  // Headers, footers and notes join the list as those content types arrive.
+  return result;
+}
+
+bool DocumentModel::IsEmpty() const { return MainPieceTable()->GetIsEmpty() && sections_.Count() == 1; }
+
+// ---------------------------------------------------------------------------------------------
+// Updates
+
+void DocumentModel::BeginUpdate() {
+  if (inUpdateCallback_) return;
+  if (updateLevel_ == 0) {
+    OnFirstBeginUpdate();
+  }
+  history_->BeginTransaction();
+  ++updateLevel_;
+}
+
+void DocumentModel::OnFirstBeginUpdate() {
+  {
+    CallbackScope scope(inUpdateCallback_);
+    onBeginDocumentUpdate_.Raise();
+  }
+  deferredChanges_ = std::make_unique<DocumentModelDeferredChanges>(this);
+  deferredChanges_->SetIsSetContentMode(isSetContentMode_);
+  history_->BeginTransaction();
+}
+
+void DocumentModel::EndUpdate() {
+  if (inUpdateCallback_ || updateLevel_ == 0) return;
+  history_->EndTransaction();
+  if (--updateLevel_ == 0) OnLastEndUpdate();
+}
+
+void DocumentModel::CancelUpdate() { EndUpdate(); }
+
+void DocumentModel::OnLastEndUpdate() {
+  CallbackScope scope(inUpdateCallback_);
+  auto* changes = deferredChanges_.get();
+  // Splitting runs by character set needs the font layer; the collected run indices are dropped
+  // here so they never outlive the update they belong to.
+  changes->RunIndicesForSplit().clear();
+  if (history_->HasChangesInCurrentTransaction() &&
+      !HasAction(changes->ChangeActions(),
+                 DocumentModelChangeAction::SuppressRaiseContentChangedCalculationByCurrentTransactionChanges))
+    changes->AddActions(static_cast<uint32_t>(DocumentModelChangeAction::RaiseContentChanged));
+  DocumentUpdateCompleteEventArgs args{changes};
+  onBeforeEndDocumentUpdate_.Raise(args);
+  history_->EndTransaction();
+  DocumentModelChangeActions actions = changes->ChangeActions();
+  if (HasAction(actions, DocumentModelChangeAction::RaiseModifiedChanged)) onModifiedChanged_.Raise();
+  if (HasAction(actions, DocumentModelChangeAction::RaiseContentChanged)) {
+    onInnerContentChanged_.Raise();
+    onContentChanged_.Raise();
+  }
+  onEndDocumentUpdate_.Raise(args);
+  onAfterEndDocumentUpdate_.Raise(args);
+  deferredChanges_.reset();
+}
+
+void DocumentModel::ApplyChanges(PieceTable* pieceTable, DocumentModelChangeType changeType, RunIndex startRunIndex,
+                                 RunIndex endRunIndex) {
+  ApplyChangesCore(pieceTable, ChangeActionsFor(changeType), startRunIndex, endRunIndex);
+}
+
+void DocumentModel::ApplyChangesCore(PieceTable* pieceTable, DocumentModelChangeActions actions,
+                                     RunIndex startRunIndex, RunIndex endRunIndex) {
+  if (!deferredChanges_ || actions == 0) return;
+  deferredChanges_->ApplyChangesCore(pieceTable, actions, startRunIndex, endRunIndex);
+}
+
+// ---------------------------------------------------------------------------------------------
+// History
+
+std::unique_ptr<DocumentHistory> DocumentModel::CreateNormalHistory() {
+  if (documentCapabilities_.UndoAllowed()) return std::make_unique<EditorDocumentHistory>(this);
+  return std::make_unique<DisabledHistory>(this);
+}
+
+void DocumentModel::InstallHistory(std::unique_ptr<DocumentHistory> history) {
+  // The last inserted run's item belongs to the history being replaced.
+  ResetMerging();
+  history_ = std::move(history);
+  history_->onModifiedChanged_ = [this] { OnHistoryModifiedChanged(); };
+  history_->onOperationCompleted_ = [this] { OnHistoryOperationCompleted(); };
+}
+
+void DocumentModel::OnHistoryModifiedChanged() {
+  if (updateLevel_ == 0 && !deferredChanges_)
+    onModifiedChanged_.Raise();
+  else if (deferredChanges_)
+    deferredChanges_->AddActions(static_cast<uint32_t>(DocumentModelChangeAction::RaiseModifiedChanged));
+}
+
+void DocumentModel::OnHistoryOperationCompleted() {
+  if (updateLevel_ == 0 && !deferredChanges_) {
+    onInnerContentChanged_.Raise();
+    onContentChanged_.Raise();
+  } else if (deferredChanges_) {
+    deferredChanges_->AddActions(static_cast<uint32_t>(DocumentModelChangeAction::RaiseContentChanged));
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading and clearing
+
+void DocumentModel::BeginSetContent() {
+  if (isSetContentMode_) throw InternalException("loading is already in progress");
+  BeginUpdate();
+  isSetContentMode_ = true;
+  if (deferredChanges_) deferredChanges_->SetIsSetContentMode(true);
+  InstallHistory(std::make_unique<EmptyHistory>(this));
+  ClearDocument();
+  activePieceTable_ = MainPieceTable();
+  activeSectionIndex_ = -1;
+  onInnerDocumentCleared_.Raise();
+  onDocumentCleared_.Raise();
+}
+
+void DocumentModel::EndSetContent(DocumentModelChangeType changeType, bool updateFields) {
+  if (!isSetContentMode_) throw InternalException("no loading in progress");
+  for (PieceTable* pieceTable : GetPieceTables(true)) {
+    if (documentCapabilities_.fields == DocumentCapability::Disabled) pieceTable->ProcessFieldsRecursive();
+    pieceTable->UpdateIntervals();
+  }
+  // Field calculation plugs in here once fields are calculated.
+  (void)updateFields;
+  InstallHistory(CreateNormalHistory());
+  PieceTable* main = MainPieceTable();
+  ApplyChanges(main, changeType, 0, main->Runs().Count() - 1);
+  isSetContentMode_ = false;
+  if (deferredChanges_) deferredChanges_->SetIsSetContentMode(false);
+  EndUpdate();
+}
+
+void DocumentModel::ClearDocument() {
+  // Recorded items point into the content about to go; undoing one would corrupt the new document.
+  history_->Clear();
+  ClearDocumentCore();
+  MainPieceTable()->CreateEmptyParagraph();
+  sections_.Add(std::make_unique<Section>(this, 0, 0));
+}
+
+void DocumentModel::ClearDocumentCore() {
+  MainPieceTable()->ClearCore();
+  sections_.Clear();
+  TakeCultureSeparators();
+  documentProperties_ = zeda::DocumentProperties();
+  CreateFormattingState();
+}
+
+namespace {
+// The document defaults: a change resets every resolved formatting and reaches the whole text.
+class DefaultPropertiesOwner final : public IPropertiesOwner {
+ public:
+  DefaultPropertiesOwner(DocumentModel* model, int32_t* slot) : model_(model), slot_(slot) {}
+  DocumentModel* GetDocumentModel() const override { return model_; }
+  PieceTable* GetPieceTable() const override { return model_->MainPieceTable(); }
+  int32_t GetPropertiesIndex() const override { return *slot_; }
+  void SetPropertiesIndex(int32_t index) override {
+    *slot_ = index;
+    model_->ResetMergedFormattingCaches();
+  }
+  void ApplyChanges(DocumentModelChangeActions actions) override {
+    for (PieceTable* table : model_->GetPieceTables(true))
+      table->ApplyChangesCore(actions, 0, table->Runs().Count() - 1);
+  }
+  std::unique_ptr<IPropertiesOwner> Clone() const override {
+    return std::make_unique<DefaultPropertiesOwner>(model_, slot_);
+  }
+
+ private:
+  DocumentModel* model_;
+  int32_t* slot_;
+};
+}  // namespace
+
+void DocumentModel::CreateFormattingState() {
+  // The old styles' property objects refer to the old cache: drop them before it.
+  defaultCharacterProperties_.reset();
+  defaultParagraphProperties_.reset();
+  styleLinkManager_.reset();
+  paragraphStyles_.reset();
+  characterStyles_.reset();
+  cache_ = std::make_unique<DocumentCache>();
+  defaultCharacterPropertiesIndex_ = CharacterFormattingCache::DefaultCharacterFormattingIndex;
+  defaultParagraphPropertiesIndex_ = ParagraphFormattingCache::DefaultParagraphFormattingIndex;
+  defaultCharacterProperties_ = std::make_unique<CharacterProperties>(
+      std::make_unique<DefaultPropertiesOwner>(this, &defaultCharacterPropertiesIndex_));
+  defaultParagraphProperties_ = std::make_unique<ParagraphProperties>(
+      std::make_unique<DefaultPropertiesOwner>(this, &defaultParagraphPropertiesIndex_));
+  characterStyles_ = std::make_unique<CharacterStyleCollection>(this);
+  paragraphStyles_ = std::make_unique<ParagraphStyleCollection>(this);
+  styleLinkManager_ = std::make_unique<zeda::StyleLinkManager>(this);
+}
+
+void DocumentModel::ResetMergedFormattingCaches() {
+  for (PieceTable* table : GetPieceTables(true)) table->ResetMergedFormattingCaches();
+}
+
+void DocumentModel::TakeCultureSeparators() {
+  const std::lconv* conv = std::localeconv();
+  numberDecimalSeparator_ = conv && conv->decimal_point && *conv->decimal_point
+                                ? static_cast<char16_t>(static_cast<unsigned char>(*conv->decimal_point))
+                                : u'.';
+  numberGroupSeparator_ = conv && conv->thousands_sep && *conv->thousands_sep
+                              ? static_cast<char16_t>(static_cast<unsigned char>(*conv->thousands_sep))
+                              : u',';
+}
+
+// ---------------------------------------------------------------------------------------------
+// Listeners and bookmarks
+
+void DocumentModel::AddStructureListener(IDocumentModelStructureChangedListener* listener) {
+  structureListeners_.push_back(listener);
+}
+
+void DocumentModel::RemoveStructureListener(IDocumentModelStructureChangedListener* listener) {
+  std::erase(structureListeners_, listener);
+}
+
+std::u16string DocumentModel::ValidateBookmarkName(PieceTable* pieceTable, std::u16string_view name) const {
+  std::u16string requested(name);
+  if (!bookmarkOptions_.allowNameResolution || !pieceTable->Bookmarks().FindByName(requested)) return requested;
+  for (int32_t i = 1;; ++i) {
+    std::string number = std::to_string(i);
+    std::u16string candidate = requested + u"_" + std::u16string(number.begin(), number.end());
+    if (!pieceTable->Bookmarks().FindByName(candidate)) return candidate;
+  }
+}
+
+}  // namespace zeda

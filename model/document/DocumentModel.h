@@ -1,0 +1,252 @@
+// The document: its content types and piece tables, sections, formatting caches, history and
+// options, and the update machinery that batches every change and publishes it once.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/core/ChangeActions.h"
+#include "model/document/ContentType.h"
+#include "model/document/DeferredChanges.h"
+#include "model/document/DocumentCapabilities.h"
+#include "model/document/DocumentFormat.h"
+#include "model/history/History.h"
+#include "model/document/ImportExportOptions.h"
+#include "model/text/LastInsertedRunInfo.h"
+#include "model/core/MulticastEvent.h"
+#include "model/sections/Section.h"
+#include "model/text/StructureListener.h"
+
+namespace zeda {
+
+class PieceTable;
+class DocumentCache;
+class CharacterProperties;
+class ParagraphProperties;
+class CharacterStyleCollection;
+class ParagraphStyleCollection;
+class StyleLinkManager;
+
+struct DocumentProperties {
+  int32_t defaultTabWidth = 720;  // twips
+  bool hyphenateDocument = false;
+  bool differentOddAndEvenPages = false;
+  uint32_t pageBackColor = 0;  // 0: none
+  bool displayBackgroundShape = false;
+  enum class UpdateDocVariablesBeforePrint : uint8_t { Auto, Always, Never } updateDocVariablesBeforePrint =
+      UpdateDocVariablesBeforePrint::Auto;
+};
+
+struct BookmarkOptions {
+  bool allowNameResolution = false;
+};
+
+struct EditingOptions {
+  bool mergeParagraphsContent = true;
+  bool mergeUseFirstParagraphStyle = true;
+};
+
+struct BehaviorOptions {
+  bool useFontSubstitution = true;
+  bool allowCreateNew = true;
+  bool allowOpen = true;
+  bool allowSave = true;
+  bool allowSaveAs = true;
+};
+
+// Arguments of the end-of-update event: the accumulated actions and range.
+struct DocumentUpdateCompleteEventArgs {
+  const DocumentModelDeferredChanges* deferredChanges;
+};
+
+class DocumentModel {
+ public:
+  DocumentModel();
+  ~DocumentModel();
+  DocumentModel(const DocumentModel&) = delete;
+  DocumentModel& operator=(const DocumentModel&) = delete;
+
+  // --- Content ---------------------------------------------------------------------------------
+  PieceTable* MainPieceTable() const noexcept;
+  PieceTable* ActivePieceTable() const noexcept { return activePieceTable_; }
+  SectionIndex ActiveSectionIndex() const noexcept { return activeSectionIndex_; }
+  // A section may not be given with the main piece table; a header or footer piece table must
+  // belong to the section given.
+  void SetActivePieceTable(PieceTable* pieceTable, Section* section = nullptr);
+  // The main piece table, then headers and footers per section, footnotes and endnotes.
+  std::vector<PieceTable*> GetPieceTables(bool includeUnreferenced) const;
+  SectionCollection& Sections() noexcept { return sections_; }
+  const SectionCollection& Sections() const noexcept { return sections_; }
+  // Empty main piece table, one section, no non-empty header or footer.
+  bool IsEmpty() const;
+
+  // --- Updates ---------------------------------------------------------------------------------
+  void BeginUpdate();
+  void EndUpdate();
+  void CancelUpdate();
+  bool IsUpdateLocked() const noexcept { return updateLevel_ > 0; }
+  bool IsUpdateLockedOrOverlapped() const noexcept { return updateLevel_ > 0 || inUpdateCallback_; }
+  DocumentModelDeferredChanges* DeferredChanges() const noexcept { return deferredChanges_.get(); }
+  void ApplyChanges(PieceTable* pieceTable, DocumentModelChangeType changeType, RunIndex startRunIndex,
+                    RunIndex endRunIndex);
+  void ApplyChangesCore(PieceTable* pieceTable, DocumentModelChangeActions actions, RunIndex startRunIndex,
+                        RunIndex endRunIndex);
+  void SuppressPerformLayout() noexcept { ++suppressPerformLayoutCount_; }
+  void ResumePerformLayout() noexcept { --suppressPerformLayoutCount_; }
+  bool IsLayoutSuppressed() const noexcept { return suppressPerformLayoutCount_ > 0; }
+
+  // --- Loading ---------------------------------------------------------------------------------
+  void BeginSetContent();
+  void EndSetContent(DocumentModelChangeType changeType, bool updateFields);
+  bool IsSetContentMode() const noexcept { return isSetContentMode_; }
+  void ClearDocument();
+  // The importers' report of a damaged file; the partly read document stays.
+  void RaiseInvalidFormatException(std::exception_ptr exception) { onInvalidFormatException_.Raise(exception); }
+
+  // --- History ---------------------------------------------------------------------------------
+  DocumentHistory& History() noexcept { return *history_; }
+  bool Modified() const { return history_->Modified(); }
+  void SetModified(bool value) { history_->SetModified(value); }
+  void Undo() { history_->Undo(); }
+  void Redo() { history_->Redo(); }
+  // The run typed last; see the text inserter.
+  zeda::LastInsertedRunInfo& GetLastInsertedRunInfo() noexcept { return lastInsertedRunInfo_; }
+  // Ends typing into the last inserted run: the next typed text starts a run and an item of its own.
+  void ResetMerging() noexcept { lastInsertedRunInfo_.Reset(); }
+
+  // --- Structure notifications -----------------------------------------------------------------
+  // Receives a piece table's notifications after its own dependents.
+  IDocumentModelStructureChangedListener& StructureListener() noexcept;
+  // Further listeners (selection, search context, tests), notified after the deferred changes.
+  void AddStructureListener(IDocumentModelStructureChangedListener* listener);
+  void RemoveStructureListener(IDocumentModelStructureChangedListener* listener);
+  bool ForceNotifyStructureChanged() const noexcept { return forceNotifyStructureChanged_; }
+  void SetForceNotifyStructureChanged(bool value) noexcept { forceNotifyStructureChanged_ = value; }
+
+  // --- Bookmarks -------------------------------------------------------------------------------
+  std::u16string ValidateBookmarkName(PieceTable* pieceTable, std::u16string_view name) const;
+
+  // --- Options and properties --------------------------------------------------------------------
+  DocumentCapabilitiesOptions& DocumentCapabilities() noexcept { return documentCapabilities_; }
+  const DocumentCapabilitiesOptions& DocumentCapabilities() const noexcept { return documentCapabilities_; }
+  zeda::DocumentImportOptions& DocumentImportOptions() noexcept { return documentImportOptions_; }
+  zeda::DocumentExportOptions& DocumentExportOptions() noexcept { return documentExportOptions_; }
+  zeda::DocumentSaveOptions& DocumentSaveOptions() noexcept { return documentSaveOptions_; }
+  zeda::BookmarkOptions& BookmarkOptions() noexcept { return bookmarkOptions_; }
+  zeda::EditingOptions& EditingOptions() noexcept { return editingOptions_; }
+  zeda::BehaviorOptions& BehaviorOptions() noexcept { return behaviorOptions_; }
+  zeda::DocumentProperties& DocumentProperties() noexcept { return documentProperties_; }
+  const std::string& DocumentFileName() const noexcept { return documentFileName_; }
+  void SetDocumentFileName(std::string value) { documentFileName_ = std::move(value); }
+  DocumentFormat GetDocumentFormat() const noexcept { return documentFormat_; }
+  void SetDocumentFormat(DocumentFormat value) noexcept { documentFormat_ = value; }
+  const std::u16string& EncryptionPassword() const noexcept { return encryptionPassword_; }
+  void SetEncryptionPassword(std::u16string value) { encryptionPassword_ = std::move(value); }
+  char16_t NumberDecimalSeparator() const noexcept { return numberDecimalSeparator_; }
+  char16_t NumberGroupSeparator() const noexcept { return numberGroupSeparator_; }
+
+  // --- Formatting and styles -------------------------------------------------------------------
+  // Recreated at every clear, so references must not outlive a ClearDocument.
+  DocumentCache& Cache() noexcept { return *cache_; }
+  const DocumentCache& Cache() const noexcept { return *cache_; }
+  CharacterStyleCollection& CharacterStyles() noexcept { return *characterStyles_; }
+  const CharacterStyleCollection& CharacterStyles() const noexcept { return *characterStyles_; }
+  ParagraphStyleCollection& ParagraphStyles() noexcept { return *paragraphStyles_; }
+  const ParagraphStyleCollection& ParagraphStyles() const noexcept { return *paragraphStyles_; }
+  zeda::StyleLinkManager& StyleLinkManager() noexcept { return *styleLinkManager_; }
+  const zeda::StyleLinkManager& StyleLinkManager() const noexcept { return *styleLinkManager_; }
+  // Start at formatting index 1: every property set to the cache default.
+  CharacterProperties& DefaultCharacterProperties() noexcept { return *defaultCharacterProperties_; }
+  const CharacterProperties& DefaultCharacterProperties() const noexcept { return *defaultCharacterProperties_; }
+  ParagraphProperties& DefaultParagraphProperties() noexcept { return *defaultParagraphProperties_; }
+  const ParagraphProperties& DefaultParagraphProperties() const noexcept { return *defaultParagraphProperties_; }
+  // Forgets the resolved formatting of every run and paragraph (a style or a default changed).
+  void ResetMergedFormattingCaches();
+
+  // --- Events ----------------------------------------------------------------------------------
+  MulticastEvent<> onBeginDocumentUpdate_;
+  MulticastEvent<const DocumentUpdateCompleteEventArgs&> onBeforeEndDocumentUpdate_;
+  MulticastEvent<const DocumentUpdateCompleteEventArgs&> onEndDocumentUpdate_;
+  MulticastEvent<const DocumentUpdateCompleteEventArgs&> onAfterEndDocumentUpdate_;
+  MulticastEvent<> onModifiedChanged_;
+  MulticastEvent<> onInnerContentChanged_;
+  MulticastEvent<> onContentChanged_;
+  MulticastEvent<> onInnerDocumentCleared_;
+  MulticastEvent<> onDocumentCleared_;
+  MulticastEvent<std::exception_ptr> onInvalidFormatException_;
+  MulticastEvent<DocumentFormat, DocumentImporterOptions&> onBeforeImport_;
+  MulticastEvent<DocumentFormat, DocumentExporterOptions&> onBeforeExport_;
+  MulticastEvent<DocumentFormat, DocumentExporterOptions&> onAfterExport_;
+  MulticastEvent<> onPageBackgroundChanged_;
+
+ private:
+  class StructureForwarder;
+  friend class StructureForwarder;
+
+  void ClearDocumentCore();
+  void OnFirstBeginUpdate();
+  void OnLastEndUpdate();
+  void InstallHistory(std::unique_ptr<DocumentHistory> history);
+  std::unique_ptr<DocumentHistory> CreateNormalHistory();
+  void OnHistoryModifiedChanged();
+  void OnHistoryOperationCompleted();
+  void TakeCultureSeparators();
+  void CreateFormattingState();
+
+  std::vector<std::unique_ptr<ContentTypeBase>> contentTypes_;
+  MainContentType* mainContentType_ = nullptr;
+  PieceTable* activePieceTable_ = nullptr;
+  SectionIndex activeSectionIndex_ = -1;
+  SectionCollection sections_;
+  std::unique_ptr<DocumentHistory> history_;
+  zeda::LastInsertedRunInfo lastInsertedRunInfo_;
+  std::unique_ptr<DocumentModelDeferredChanges> deferredChanges_;
+  std::unique_ptr<StructureForwarder> structureForwarder_;
+  std::vector<IDocumentModelStructureChangedListener*> structureListeners_;
+  int32_t updateLevel_ = 0;
+  bool inUpdateCallback_ = false;
+  int32_t suppressPerformLayoutCount_ = 0;
+  bool isSetContentMode_ = false;
+  bool forceNotifyStructureChanged_ = false;
+  bool isDestroying_ = false;
+
+  std::unique_ptr<DocumentCache> cache_;
+  std::unique_ptr<CharacterStyleCollection> characterStyles_;
+  std::unique_ptr<ParagraphStyleCollection> paragraphStyles_;
+  std::unique_ptr<zeda::StyleLinkManager> styleLinkManager_;
+  int32_t defaultCharacterPropertiesIndex_ = 1;
+  int32_t defaultParagraphPropertiesIndex_ = 1;
+  std::unique_ptr<CharacterProperties> defaultCharacterProperties_;
+  std::unique_ptr<ParagraphProperties> defaultParagraphProperties_;
+
+  DocumentCapabilitiesOptions documentCapabilities_;
+  zeda::DocumentImportOptions documentImportOptions_;
+  zeda::DocumentExportOptions documentExportOptions_;
+  zeda::DocumentSaveOptions documentSaveOptions_;
+  zeda::BookmarkOptions bookmarkOptions_;
+  zeda::EditingOptions editingOptions_;
+  zeda::BehaviorOptions behaviorOptions_;
+  zeda::DocumentProperties documentProperties_;
+  std::string documentFileName_;
+  DocumentFormat documentFormat_ = DocumentFormat::Rtf;
+  std::u16string encryptionPassword_;
+  char16_t numberDecimalSeparator_ = u'.';
+  char16_t numberGroupSeparator_ = u',';
+};
+
+// Opens an update for the lifetime of the object; closed even when the operation fails.
+class DocumentModelUpdateScope {
+ public:
+  explicit DocumentModelUpdateScope(DocumentModel& model) : model_(model) { model_.BeginUpdate(); }
+  ~DocumentModelUpdateScope() { model_.EndUpdate(); }
+  DocumentModelUpdateScope(const DocumentModelUpdateScope&) = delete;
+  DocumentModelUpdateScope& operator=(const DocumentModelUpdateScope&) = delete;
+
+ private:
+  DocumentModel& model_;
+};
+
+}  // namespace zeda

@@ -1,0 +1,302 @@
+// A piece table: the text of one story (the main text, a header, a note, a text box) as runs over an
+// append-only buffer, cut into paragraphs, with its fields, bookmarks and hyperlink records.
+//
+// Structural edits come in two layers. The *Core methods change the structure directly and send the
+// structure notifications; history items and importers call them. The editing methods (InsertText,
+// InsertParagraph, DeleteContent, ...) run inside an update and record undoable history items.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/core/ChangeActions.h"
+#include "model/text/ChunkedStringBuilder.h"
+#include "model/text/DocumentIntervals.h"
+#include "model/text/DocumentModelPosition.h"
+#include "model/fields/Fields.h"
+#include "model/fields/HyperlinkInfo.h"
+#include "model/text/ParagraphCollection.h"
+#include "model/text/RunCollection.h"
+#include "model/text/StructureListener.h"
+
+namespace zeda {
+
+class ContentTypeBase;
+class DocumentModel;
+class CharacterProperties;
+class ParagraphProperties;
+class TabProperties;
+class CharacterFormattingInfo;
+class ParagraphFormattingInfo;
+class TabFormattingInfo;
+class RunPropertyModifierBase;
+class ParagraphPropertyModifierBase;
+
+enum class CaseConversion : uint8_t;
+struct DocumentModelCopyOptions;
+
+// The options of a deletion (PieceTableDeleteTextCommand).
+struct DeleteContentOptions {
+  bool backspacePressed = false;
+  // Deleting the whole result of a field leaves the field (with an empty result).
+  bool leaveFieldIfResultIsRemoved = false;
+  // Fields hidden by their parent go even when the parent stays.
+  bool forceRemoveInnerFields = false;
+  // Field marks inside the range go too; the fields they belonged to are removed, their text kept.
+  bool allowPartiallyDeletingField = false;
+  bool documentLastParagraphSelected = false;
+};
+
+// Where the next imported text goes and with what formatting.
+struct InputPosition {
+  PieceTable* pieceTable = nullptr;
+  DocumentLogPosition logPosition = 0;
+  ParagraphIndex paragraphIndex = 0;
+  int32_t characterPropertiesIndex = 0;
+  int32_t characterStyleIndex = 0;
+};
+
+// Removed runs kept by a deletion so it can be undone.
+struct RemovedRuns {
+  ParagraphIndex paragraphIndex = 0;
+  RunIndex firstRunIndex = 0;
+  std::vector<std::unique_ptr<TextRunBase>> runs;  // in document order
+  std::vector<int32_t> notificationIds;
+};
+
+class PieceTable {
+ public:
+  PieceTable(DocumentModel* documentModel, ContentTypeBase* contentType);
+  ~PieceTable();
+  PieceTable(const PieceTable&) = delete;
+  PieceTable& operator=(const PieceTable&) = delete;
+
+  DocumentModel* GetDocumentModel() const noexcept { return documentModel_; }
+  ContentTypeBase* GetContentType() const noexcept { return contentType_; }
+  ParagraphCollection& Paragraphs() noexcept { return paragraphs_; }
+  const ParagraphCollection& Paragraphs() const noexcept { return paragraphs_; }
+  RunCollection& Runs() noexcept { return runs_; }
+  const RunCollection& Runs() const noexcept { return runs_; }
+  FieldCollection& Fields() noexcept { return fields_; }
+  const FieldCollection& Fields() const noexcept { return fields_; }
+  HyperlinkInfoCollection& HyperlinkInfos() noexcept { return hyperlinkInfos_; }
+  const HyperlinkInfoCollection& HyperlinkInfos() const noexcept { return hyperlinkInfos_; }
+  ChunkedStringBuilder& TextBuffer() noexcept { return textBuffer_; }
+  const ChunkedStringBuilder& TextBuffer() const noexcept { return textBuffer_; }
+  BookmarkCollection& Bookmarks() noexcept { return bookmarks_; }
+  const BookmarkCollection& Bookmarks() const noexcept { return bookmarks_; }
+  RangePermissionCollection& RangePermissions() noexcept { return rangePermissions_; }
+
+  bool GetIsMain() const;
+  bool GetIsHeaderFooter() const;
+  bool GetIsNote() const;
+  bool GetIsTextBox() const;
+
+  // --- Queries -------------------------------------------------------------------------------
+  DocumentLogPosition GetDocumentStartLogPosition() const noexcept { return 0; }
+  // The position of the last paragraph mark.
+  DocumentLogPosition GetDocumentEndLogPosition() const;
+  // One paragraph holding only its mark.
+  bool GetIsEmpty() const;
+  int32_t GetParagraphCount() const noexcept { return paragraphs_.Count(); }
+  // Past the end yields the last paragraph; a negative position raises an error naming "logPosition".
+  ParagraphIndex FindParagraphIndex(DocumentLogPosition logPosition, bool strictSearch = false) const;
+  // The run of `paragraph` containing the position and that run's start; -1 outside the paragraph.
+  DocumentLogPosition FindRunStartLogPosition(const Paragraph* paragraph, DocumentLogPosition logPosition,
+                                              RunIndex& runIndex) const;
+  DocumentLogPosition GetRunLogPosition(RunIndex runIndex) const;
+  // Searches only the run's paragraph range.
+  RunIndex CalculateRunIndex(const RunBase* run, RunIndex defaultValue) const;
+  RunInfo FindRunInfo(DocumentLogPosition start, int32_t length);
+  std::u16string GetRunText(RunIndex runIndex) const;
+  std::u16string GetRunPlainText(RunIndex runIndex) const;
+  // Buffer text of [start, end), special-run characters included.
+  std::u16string GetText(DocumentLogPosition start, DocumentLogPosition end) const;
+  // Plain text of [start, end): paragraph marks as CR LF, field marks as U+0013/U+0015.
+  std::u16string GetPlainText(DocumentLogPosition start, DocumentLogPosition end) const;
+  Field* FindFieldByRunIndex(RunIndex runIndex) const;
+  int32_t FindFieldIndexByRunIndex(RunIndex runIndex) const { return fields_.FindFieldIndexByRunIndex(runIndex); }
+  const HyperlinkInfo* GetHyperlinkInfo(int32_t fieldIndex) const { return hyperlinkInfos_.TryGetHyperlinkInfo(fieldIndex); }
+  bool IsHyperlinkField(int32_t fieldIndex) const { return hyperlinkInfos_.IsHyperlink(fieldIndex); }
+  // Result text of a field (between its code end and result end runs).
+  int32_t GetFieldResultLength(const Field& field) const;
+
+  // --- Change reporting ----------------------------------------------------------------------
+  void ApplyChanges(DocumentModelChangeType changeType, RunIndex startRunIndex, RunIndex endRunIndex);
+  void ApplyChangesCore(DocumentModelChangeActions actions, RunIndex startRunIndex, RunIndex endRunIndex);
+
+  // --- Editing with history ------------------------------------------------------------------
+  void InsertText(DocumentLogPosition logPosition, std::u16string_view text, bool forceVisible = false);
+  // Text that may hold line breaks: each CR, LF or CR LF ends a paragraph.
+  void InsertPlainText(DocumentLogPosition logPosition, std::u16string_view text);
+  Paragraph* InsertParagraph(DocumentLogPosition logPosition, bool forceVisible = false);
+  void DeleteContent(DocumentLogPosition logPosition, int32_t length, bool documentLastParagraphSelected = false);
+  void DeleteContent(DocumentLogPosition logPosition, int32_t length, const DeleteContentOptions& options);
+  // Backspace over [logPosition, logPosition + length): the deletion with the backspace option set.
+  void DeleteBackContent(DocumentLogPosition logPosition, int32_t length);
+  // In one transaction: the text (when not empty) is inserted behind the range, then the range is
+  // deleted, leaving fields whose result goes in place.
+  void ReplaceText(DocumentLogPosition position, int32_t length, std::u16string_view text);
+  void SplitTextRun(ParagraphIndex paragraphIndex, RunIndex runIndex, int32_t offset);
+  void JoinTextRuns(ParagraphIndex paragraphIndex, RunIndex firstRunIndex);
+  // Converts the case of the text runs of the range, splitting runs at its ends.
+  void ChangeCase(DocumentLogPosition logPosition, int32_t length, CaseConversion conversion);
+  // Range formatting, each in one update and transaction. Character formatting splits the runs at the
+  // range ends, hands every run of the range to the modifier, then joins the runs that became alike.
+  // Paragraph formatting reaches every paragraph the range touches. A range running past the document
+  // end stops there; a negative start or a length below 1 raises an argument error.
+  void ApplyCharacterFormatting(DocumentLogPosition logPositionStart, int32_t length,
+                                const RunPropertyModifierBase& modifier);
+  void ApplyParagraphFormatting(DocumentLogPosition logPositionStart, int32_t length,
+                                const ParagraphPropertyModifierBase& modifier);
+  void ApplyCharacterStyle(DocumentLogPosition logPositionStart, int32_t length, int32_t styleIndex,
+                           bool resetProperties);
+  // Whole paragraphs get the style; a range inside one paragraph gets the style's linked character
+  // style instead (the paragraph, when the style has no linked character style).
+  void ApplyParagraphStyle(DocumentLogPosition logPositionStart, int32_t length, int32_t styleIndex);
+  // Back to the default character style, without the runs' own character properties.
+  void ResetCharacterStyle(DocumentLogPosition logPositionStart, int32_t length);
+  void SetFont(DocumentLogPosition logPositionStart, int32_t length, const std::u16string& fontName);
+  void SetForeColor(DocumentLogPosition logPositionStart, int32_t length, uint32_t color);
+  void SetBackColor(DocumentLogPosition logPositionStart, int32_t length, uint32_t color);
+  // Pastes the given ranges of another document's main text at the position (DocumentModelCopyCommand).
+  void InsertDocumentModelContent(const DocumentModel& source, DocumentLogPosition logPosition,
+                                  const DocumentModelCopyOptions& options);
+  void InsertDocumentModelContent(const DocumentModel& source, DocumentLogPosition logPosition);
+  // Inserts a field with the given code and result text at the position; returns its index.
+  int32_t CreateField(DocumentLogPosition logPosition, std::u16string_view code, std::u16string_view result);
+  Bookmark* CreateBookmark(DocumentLogPosition start, int32_t length, std::u16string_view name);
+  void DeleteBookmark(Bookmark* bookmark);
+
+  // --- Command support ---------------------------------------------------------------------------
+  // Splits the run containing the position, recording the split, unless the position starts a run.
+  void SplitRunAt(DocumentLogPosition logPosition);
+  // Deletes runs [first, last] with history, merging and removing paragraphs whose marks go;
+  // the document's last paragraph mark stays.
+  void DeleteRunRange(ParagraphIndex paragraphIndex, RunIndex first, RunIndex last);
+  // Lengthens the run by characters appended to the buffer right behind it (typing), and back.
+  void AppendTextToRunCore(ParagraphIndex paragraphIndex, RunIndex runIndex, int32_t delta);
+  void RemoveTextFromRunEndCore(ParagraphIndex paragraphIndex, RunIndex runIndex, int32_t delta);
+
+  // --- Importer editing (no history, no merging) ---------------------------------------------
+  void InsertTextCore(InputPosition& position, std::u16string_view text);
+  void InsertParagraphCore(InputPosition& position);
+  // The same over characters an importer already placed in the text buffer (decoding straight into
+  // it): a text run over [bufferStart, bufferStart + length), a paragraph mark over the CR at
+  // `markBufferIndex`.
+  void InsertBufferTextCore(InputPosition& position, int32_t bufferStart, int32_t length);
+  void InsertParagraphCore(InputPosition& position, int32_t markBufferIndex);
+  // Both at once, the way importers fill a document: text (length may be 0) and a mark over the
+  // buffer's CR at `markBufferIndex` end the paragraph at the position. At the end of the document
+  // this skips every search; elsewhere it is the two calls above.
+  void AppendParagraphCore(InputPosition& position, int32_t textStart, int32_t textLength,
+                           int32_t markBufferIndex);
+  // Appends one special run at the input position and returns its index.
+  RunIndex InsertFieldCodeStartRunCore(InputPosition& position);
+  RunIndex InsertFieldCodeEndRunCore(InputPosition& position);
+  RunIndex InsertFieldResultEndRunCore(InputPosition& position);
+  // Records a field over runs already inserted.
+  int32_t AddFieldCore(RunIndex codeStartRunIndex, RunIndex codeEndRunIndex, RunIndex resultEndRunIndex);
+  Bookmark* CreateBookmarkCore(DocumentLogPosition start, DocumentLogPosition end, std::u16string name);
+
+  // --- Structural primitives (called by history items) ----------------------------------------
+  TextRunBase* InsertRunCore(ParagraphIndex paragraphIndex, RunIndex runIndex, std::unique_ptr<TextRunBase> run,
+                             int32_t notificationId);
+  // Appends `text` to the buffer and inserts a text run over it, formatted like its neighbour.
+  TextRunBase* InsertTextRunCore(ParagraphIndex paragraphIndex, RunIndex runIndex, std::u16string_view text,
+                                 int32_t notificationId);
+  void SplitTextRunCore(ParagraphIndex paragraphIndex, RunIndex runIndex, int32_t splitOffset);
+  // Joins run `runIndex + 1` into `runIndex`; returns the split offset (the first run's old length).
+  int32_t JoinTextRunsCore(ParagraphIndex paragraphIndex, RunIndex runIndex);
+  // Removes `count` runs starting at `firstRunIndex`, last to first, keeping them.
+  RemovedRuns RemoveRunsCore(ParagraphIndex paragraphIndex, RunIndex firstRunIndex, int32_t count,
+                             const std::vector<int32_t>& notificationIds);
+  void ReinsertRunsCore(RemovedRuns& removed);
+  // Splits the paragraph before the paragraph mark at `markRunIndex` (already inserted). The new
+  // paragraph object is the first half; the old one keeps its mark.
+  Paragraph* SplitParagraphCore(ParagraphIndex paragraphIndex, RunIndex markRunIndex, int32_t notificationId,
+                                std::unique_ptr<Paragraph> reuse = nullptr);
+  // Undoes SplitParagraphCore: merges the paragraph at `paragraphIndex` back into the next one.
+  std::unique_ptr<Paragraph> UnsplitParagraphCore(ParagraphIndex paragraphIndex, int32_t notificationId);
+  // Moves every run of paragraph `startParagraphIndex + 1` into the start paragraph (whose mark has
+  // been removed) and removes the end paragraph, which is returned.
+  std::unique_ptr<Paragraph> MergeParagraphsCore(ParagraphIndex startParagraphIndex, bool useFirstParagraphStyle,
+                                                 int32_t notificationId);
+  // Undoes MergeParagraphsCore: runs from `endFirstRunIndex` on go back to `endParagraph`.
+  void UnmergeParagraphsCore(ParagraphIndex startParagraphIndex, std::unique_ptr<Paragraph> endParagraph,
+                             RunIndex endFirstRunIndex, int32_t startParagraphLength, int32_t notificationId);
+  // Gives a new run the character formatting of its neighbour: the run before it in the paragraph,
+  // else (at the paragraph start or after a mark) the run after it; separators are skipped.
+  void InheritFormatting(TextRunBase& run, ParagraphIndex paragraphIndex, RunIndex runIndex) const;
+  // Removes a paragraph without runs.
+  std::unique_ptr<Paragraph> RemoveParagraphCore(ParagraphIndex paragraphIndex, int32_t notificationId);
+  void InsertEmptyParagraphCore(ParagraphIndex paragraphIndex, std::unique_ptr<Paragraph> paragraph,
+                                int32_t notificationId);
+  std::unique_ptr<Field> RemoveFieldCore(int32_t fieldIndex);
+  int32_t InsertFieldObjectCore(std::unique_ptr<Field> field);
+
+  // --- Formatting (PieceTableFormatting.cpp) ---------------------------------------------------
+  // Property objects over a run's or paragraph's own formatting; their setters record history.
+  CharacterProperties GetRunCharacterProperties(RunIndex runIndex);
+  ParagraphProperties GetParagraphProperties(ParagraphIndex paragraphIndex);
+  TabProperties GetParagraphTabs(ParagraphIndex paragraphIndex);
+  // Undoable style changes; a deleted or unknown style raises an argument error naming "styleIndex".
+  void SetRunCharacterStyleIndex(RunIndex runIndex, int32_t styleIndex);
+  void SetParagraphStyleIndex(ParagraphIndex paragraphIndex, int32_t styleIndex);
+  // The effective formatting, resolved once and cached in the run or paragraph. A run with the
+  // same style and properties as the run before it in its paragraph takes that run's result.
+  const CharacterFormattingInfo& GetMergedCharacterFormatting(RunIndex runIndex);
+  const ParagraphFormattingInfo& GetMergedParagraphFormatting(ParagraphIndex paragraphIndex);
+  // The paragraph's own tab stops merged over those of its style chain.
+  TabFormattingInfo GetParagraphTabStops(ParagraphIndex paragraphIndex) const;
+  void ResetMergedFormattingCaches();
+
+  // --- Whole-table operations ----------------------------------------------------------------
+  // Empties everything and builds the empty piece table (one paragraph holding its mark).
+  void Clear();
+  void ClearCore();
+  void CreateEmptyParagraph();
+  // Recomputes bookmark and permission intervals from their log positions (after loading).
+  void UpdateIntervals();
+  // Removes every field whose update is not disabled, keeping its result text.
+  void ProcessFieldsRecursive();
+
+  // Verifies the structure; empty when sound. For tests and debug builds.
+  std::string CheckIntegrity() const;
+
+ private:
+  // Own bookkeeping after a change, then dependents.
+  void RunInserted(Paragraph* paragraph, ParagraphIndex paragraphIndex, RunIndex newRunIndex, int32_t length,
+                   int32_t notificationId);
+  TextRunBase* InsertRunAt(Paragraph* paragraph, ParagraphIndex paragraphIndex, RunIndex runIndex,
+                           std::unique_ptr<TextRunBase> run, int32_t notificationId);
+  void RunRemoved(ParagraphIndex paragraphIndex, RunIndex runIndex, int32_t length, int32_t notificationId);
+  void NotifyDependents(const std::function<void(IDocumentModelStructureChangedListener&)>& notify);
+  bool ShouldNotifyIntervals() const;
+  Paragraph* ParagraphOf(ParagraphIndex paragraphIndex) const { return paragraphs_[paragraphIndex]; }
+  template <typename RunType>
+  RunIndex InsertSpecialRunAtInput(InputPosition& position, char16_t ch);
+  template <typename RunType>
+  RunIndex InsertSpecialRunAtInput(InputPosition& position, int32_t bufferIndex);
+  RunIndex InputRunIndex(Paragraph* paragraph, ParagraphIndex paragraphIndex,
+                         DocumentLogPosition logPosition);
+  void CheckMarkBufferIndex(int32_t markBufferIndex) const;
+  static bool ExtendsRun(const TextRunBase& run, const InputPosition& position, int32_t bufferStart) noexcept;
+
+  DocumentModel* documentModel_;
+  ContentTypeBase* contentType_;
+  ParagraphCollection paragraphs_;
+  RunCollection runs_;
+  FieldCollection fields_;
+  HyperlinkInfoCollection hyperlinkInfos_;
+  ChunkedStringBuilder textBuffer_;
+  BookmarkCollection bookmarks_;
+  RangePermissionCollection rangePermissions_;
+  bool shouldForceUpdateIntervals_ = false;
+};
+
+}  // namespace zeda

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include "model/core/Exceptions.h"
+#include "tests/model/ModelTestUtil.h"
+
+namespace zeda {
+namespace {
+
+using modeltest::Doc;
+
+void ExpectEmptyDocument(DocumentModel& model) {
+  PieceTable* pt = model.MainPieceTable();
+  ASSERT_EQ(pt->Paragraphs().Count(), 1);
+  ASSERT_EQ(pt->Runs().Count(), 1);
+  const TextRunBase* run = pt->Runs()[0];
+  EXPECT_EQ(run->Kind(), RunKind::Paragraph);
+  EXPECT_EQ(run->StartIndex(), 0);
+  EXPECT_EQ(run->GetParagraph(), pt->Paragraphs()[0]);
+  EXPECT_EQ(pt->TextBuffer()[0], Characters::ParagraphMark);
+  EXPECT_EQ(pt->TextBuffer().Length(), 1);
+  ASSERT_EQ(model.Sections().Count(), 1);
+  EXPECT_EQ(model.Sections()[0]->FirstParagraphIndex(), 0);
+  EXPECT_EQ(model.Sections()[0]->LastParagraphIndex(), 0);
+  EXPECT_TRUE(pt->GetIsEmpty());
+  EXPECT_TRUE(model.IsEmpty());
+  EXPECT_EQ(pt->Fields().Count(), 0);
+  EXPECT_EQ(pt->Bookmarks().Count(), 0);
+  EXPECT_EQ(pt->CheckIntegrity(), "");
+}
+
+// Content with a field, a bookmark and several paragraphs, so clearing has everything to drop.
+void Fill(Doc& d) {
+  d.Set(u"one\rtwo\rthree");
+  d.pt->CreateField(2, u"PAGE", u"1");
+  d.pt->CreateBookmark(0, 3, u"B");
+  ASSERT_FALSE(d.pt->GetIsEmpty());
+}
+
+TEST(DocumentModel, NewDocumentIsOneEmptyParagraph) {
+  DocumentModel model;
+  ExpectEmptyDocument(model);
+  EXPECT_FALSE(model.Modified());
+  EXPECT_FALSE(model.History().CanUndo());
+}
+
+TEST(DocumentModel, LoadingNothingLeavesOneEmptyParagraph) {
+  Doc d;
+  Fill(d);
+  d.model.BeginSetContent();
+  EXPECT_TRUE(d.model.IsSetContentMode());
+  d.model.EndSetContent(DocumentModelChangeType::LoadNewDocument, false);
+  EXPECT_FALSE(d.model.IsUpdateLocked());
+  ExpectEmptyDocument(d.model);
+  // The history before loading belongs to another document.
+  EXPECT_FALSE(d.model.History().CanUndo());
+  d.model.Undo();
+  ExpectEmptyDocument(d.model);
+}
+
+TEST(DocumentModel, ClearDocumentLeavesOneEmptyParagraphAndNothingToUndo) {
+  Doc d;
+  Fill(d);
+  d.model.ClearDocument();
+  ExpectEmptyDocument(d.model);
+  // Undoing edits of content that no longer exists would corrupt the new empty document.
+  EXPECT_FALSE(d.model.History().CanUndo());
+  d.model.Undo();
+  ExpectEmptyDocument(d.model);
+  d.pt->InsertText(0, u"again");
+  EXPECT_EQ(d.Text(), u"again\r");
+  d.model.Undo();
+  EXPECT_EQ(d.Text(), u"\r");  // the buffer keeps "again": it is append-only
+  EXPECT_TRUE(d.pt->GetIsEmpty());
+  EXPECT_EQ(d.pt->CheckIntegrity(), "");
+}
+
+TEST(DocumentModel, LoadingBuildsContentThatIsNotUndoable) {
+  Doc d;
+  d.model.BeginSetContent();
+  InputPosition input{d.pt, 0, 0, 0, 0};
+  d.pt->InsertTextCore(input, u"ab");
+  d.pt->InsertTextCore(input, u"cd");  // joins the run before
+  input.characterPropertiesIndex = 1;
+  d.pt->InsertTextCore(input, u"ef");
+  d.pt->InsertParagraphCore(input);
+  d.pt->InsertTextCore(input, u"gh");
+  d.model.EndSetContent(DocumentModelChangeType::LoadNewDocument, false);
+  EXPECT_EQ(d.Text(), u"abcdef\rgh\r");
+  EXPECT_EQ(d.pt->Paragraphs()[0]->GetLastRunIndex(), 2);
+  EXPECT_EQ(d.model.Sections()[0]->LastParagraphIndex(), 1);
+  EXPECT_EQ(d.pt->CheckIntegrity(), "");
+  EXPECT_FALSE(d.model.History().CanUndo());
+  EXPECT_FALSE(d.model.Modified());
+}
+
+constexpr DocumentModelChangeActions kFive =
+    DocumentModelChangeAction::Redraw | DocumentModelChangeAction::ResetSelectionLayout |
+    DocumentModelChangeAction::ResetCaretInputPositionFormatting | DocumentModelChangeAction::ResetIgnoredList |
+    DocumentModelChangeAction::ResetRuler;
+// Added by the update machinery itself when the transaction recorded something, whatever changed.
+constexpr DocumentModelChangeActions kTransactionActions =
+    DocumentModelChangeAction::RaiseContentChanged | DocumentModelChangeAction::RaiseModifiedChanged;
+
+TEST(ChangeAccumulation, InsertTextWithLayoutSuppressedAccumulatesOnlyNonLayoutActions) {
+  for (bool suppressed : {true, false}) {
+    SCOPED_TRACE(suppressed);
+    Doc d;
+    d.Set(u"hello");
+    DocumentModelChangeActions seen = 0;
+    int32_t raised = 0;
+    d.model.onEndDocumentUpdate_.Add([&](const DocumentUpdateCompleteEventArgs& args) {
+      seen = args.deferredChanges->ChangeActions();
+      ++raised;
+    });
+    if (suppressed) d.model.SuppressPerformLayout();
+    d.pt->InsertText(2, u"XY");  // splits a run too
+    if (suppressed) d.model.ResumePerformLayout();
+    EXPECT_EQ(raised, 1);
+    EXPECT_TRUE(HasAction(seen, DocumentModelChangeAction::RaiseContentChanged));
+    if (suppressed) {
+      EXPECT_EQ(seen & LayoutResetActions, 0u);
+      EXPECT_EQ(seen & ~kTransactionActions, kFive);
+    } else {
+      EXPECT_EQ(seen & ~kTransactionActions, kFive | DocumentModelChangeAction::ResetPrimaryLayout |
+                                                 DocumentModelChangeAction::ResetSecondaryLayout);
+    }
+  }
+}
+
+TEST(ChangeAccumulation, BeginUpdateInsideBeginHandlerDoesNotNest) {
+  DocumentModel model;
+  int32_t begins = 0, ends = 0;
+  model.onBeginDocumentUpdate_.Add([&] {
+    ++begins;
+    model.BeginUpdate();
+  });
+  model.onEndDocumentUpdate_.Add([&](const DocumentUpdateCompleteEventArgs&) { ++ends; });
+  model.BeginUpdate();
+  EXPECT_TRUE(model.IsUpdateLocked());
+  model.EndUpdate();
+  EXPECT_FALSE(model.IsUpdateLocked());
+  EXPECT_EQ(begins, 1);
+  EXPECT_EQ(ends, 1);
+  // And the next update is a fresh one.
+  model.MainPieceTable()->InsertText(0, u"x");
+  EXPECT_FALSE(model.IsUpdateLocked());
+  EXPECT_EQ(begins, 2);
+  EXPECT_EQ(ends, 2);
+}
+
+TEST(ChangeAccumulation, NoRunSplitEntriesWhileLoading) {
+  Doc d;
+  d.model.BeginSetContent();
+  InputPosition input{d.pt, 0, 0, 0, 0};
+  d.pt->InsertTextCore(input, u"abcdef");
+  // Typing into the middle of the run splits it: a SplitRun change.
+  input.logPosition = 3;
+  input.characterPropertiesIndex = 1;
+  d.pt->InsertTextCore(input, u"XY");
+  d.pt->ApplyChanges(DocumentModelChangeType::SplitRun, 0, 1);
+  d.pt->ApplyChangesCore(static_cast<uint32_t>(DocumentModelChangeAction::SplitRunByCharset), 1, 1);
+  EXPECT_TRUE(d.model.DeferredChanges()->RunIndicesForSplit().empty());
+  d.model.EndSetContent(DocumentModelChangeType::LoadNewDocument, false);
+  EXPECT_EQ(d.Text(), u"abcXYdef\r");
+
+  // Outside loading the same request is recorded, and follows the runs while the update is open.
+  d.model.BeginUpdate();
+  d.pt->ApplyChangesCore(static_cast<uint32_t>(DocumentModelChangeAction::SplitRunByCharset), 2, 2);
+  d.pt->InsertText(0, u"0");
+  const auto& split = d.model.DeferredChanges()->RunIndicesForSplit();
+  ASSERT_EQ(split.count(d.pt), 1u);
+  EXPECT_EQ(split.at(d.pt), std::set<RunIndex>{3});
+  d.model.EndUpdate();
+}
+
+TEST(Modified, FollowsHistoryAndSavePoint) {
+  Doc d;
+  EXPECT_FALSE(d.model.Modified());
+  int32_t notifications = 0;
+  d.model.onModifiedChanged_.Add([&] { ++notifications; });
+  d.pt->InsertText(0, u"a");
+  EXPECT_TRUE(d.model.Modified());
+  d.model.Undo();
+  EXPECT_FALSE(d.model.Modified());
+  d.model.Redo();
+  EXPECT_TRUE(d.model.Modified());
+  EXPECT_EQ(notifications, 3);
+
+  // Saved after "a"; undoing leaves the saved state, redoing returns to it.
+  d.model.SetModified(false);
+  d.model.Undo();
+  EXPECT_TRUE(d.model.Modified());
+  d.model.Redo();
+  EXPECT_FALSE(d.model.Modified());
+
+  // Saved, edited, undone: back at the save point. A new edit then drops the redo branch; that
+  // is a change from the saved state.
+  d.pt->InsertText(0, u"b");
+  EXPECT_TRUE(d.model.Modified());
+  d.model.Undo();
+  EXPECT_FALSE(d.model.Modified());
+  d.pt->InsertText(0, u"c");
+  EXPECT_TRUE(d.model.Modified());
+  d.model.Undo();
+  EXPECT_FALSE(d.model.Modified());
+
+  // Saved, then undone past the save point and edited: the saved state is unreachable for good.
+  d.model.Undo();
+  EXPECT_TRUE(d.model.Modified());
+  d.pt->InsertText(0, u"d");
+  EXPECT_TRUE(d.model.Modified());
+  d.model.Undo();
+  EXPECT_TRUE(d.model.Modified());
+  EXPECT_EQ(d.Text(), u"\r");
+}
+
+}  // namespace
+}  // namespace zeda
