@@ -60,10 +60,16 @@ void BM_LoadFields(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * fields);
-  state.counters["time_per_field"] = benchmark::Counter(static_cast<double>(state.iterations() * fields),
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["time_per_field"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * fields),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_LoadFields)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->UseManualTime()->Iterations(1)
+BENCHMARK(BM_LoadFields)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->UseManualTime()
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 // Single-character deletions of plain text at scattered places of a document of many fields: each
@@ -93,10 +99,16 @@ void BM_DeleteAmongFields(benchmark::State& state) {
     model.reset();
     state.ResumeTiming();
   }
-  state.counters["time_per_delete"] = benchmark::Counter(static_cast<double>(state.iterations() * kDeletions),
-                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["time_per_delete"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * kDeletions),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_DeleteAmongFields)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->UseManualTime()->Iterations(1)
+BENCHMARK(BM_DeleteAmongFields)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->UseManualTime()
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 // One paragraph of `runs` one-character runs with alternating formatting, then one colour over all.
@@ -123,10 +135,16 @@ void BM_FormatManyRuns(benchmark::State& state) {
     model.reset();
     state.ResumeTiming();
   }
-  state.counters["time_per_run"] = benchmark::Counter(static_cast<double>(state.iterations() * runs),
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["time_per_run"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * runs),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FormatManyRuns)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->UseManualTime()->Iterations(1)
+BENCHMARK(BM_FormatManyRuns)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->UseManualTime()
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 // A document of `sections` sections of two paragraphs each; paragraphs inserted at random places.
@@ -146,18 +164,26 @@ void BM_InsertParagraphAmongSections(benchmark::State& state) {
     bench::SplitMix64 rng{static_cast<uint64_t>(sections)};
     state.ResumeTiming();
     auto start = std::chrono::steady_clock::now();
-    for (int k = 0; k < kSectionInsertions; ++k) pt->InsertParagraph(rng.UpTo(pt->GetDocumentEndLogPosition()));
+    for (int k = 0; k < kSectionInsertions; ++k)
+      pt->InsertParagraph(rng.UpTo(pt->GetDocumentEndLogPosition()));
     state.SetIterationTime(Seconds(start));
     state.PauseTiming();
-    if (all.Last()->LastParagraphIndex() != pt->GetParagraphCount() - 1) state.SkipWithError("sections lost track");
+    if (all.Last()->LastParagraphIndex() != pt->GetParagraphCount() - 1)
+      state.SkipWithError("sections lost track");
     model.reset();
     state.ResumeTiming();
   }
-  state.counters["time_per_insert"] = benchmark::Counter(static_cast<double>(state.iterations() * kSectionInsertions),
-                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["time_per_insert"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * kSectionInsertions),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_InsertParagraphAmongSections)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->UseManualTime()
-    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertParagraphAmongSections)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 size_t ResidentBytes() {
   long pages = 0, resident = 0;
