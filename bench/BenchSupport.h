@@ -2,6 +2,8 @@
 // library's version, and a document of numbered paragraphs built through the importer path.
 #pragma once
 
+#include <mimalloc.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,6 +25,21 @@ struct SplitMix64 {
   // Uniform in [0, n].
   int32_t UpTo(int32_t n) { return static_cast<int32_t>(Next() % (static_cast<uint64_t>(n) + 1)); }
 };
+
+// Bytes in live blocks of this thread's heap (mimalloc is the allocator of the whole process), like
+// glibc's mallinfo "in use": the growth across an operation is what it allocated and kept. Huge
+// blocks (over 32 MB) count by their page.
+inline size_t HeapInUse() {
+  size_t bytes = 0;
+  mi_heap_visit_blocks(
+      mi_heap_get_default(), false,
+      [](const mi_heap_t*, const mi_heap_area_t* area, void*, size_t, void* arg) {
+        *static_cast<size_t*>(arg) += area->used * area->block_size;
+        return true;
+      },
+      &bytes);
+  return bytes;
+}
 
 // "Paragraph number 0" ... one paragraph per number; loading is linear and far cheaper than editing
 // the lines in.

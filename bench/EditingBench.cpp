@@ -4,7 +4,6 @@
 // "history_bytes" counters are the growth of the heap in use across the measured edits: the items,
 // the runs and paragraphs they keep, and the text they add.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <chrono>
 #include <cstdint>
@@ -17,8 +16,6 @@
 
 namespace zeda {
 namespace {
-
-size_t HeapInUse() { return mallinfo2().uordblks; }
 
 double Seconds(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -33,7 +30,7 @@ void BM_TypeIntoMiddle(benchmark::State& state) {
     auto model = bench::MakeNumberedDocument(paragraphs);
     PieceTable* pt = model->MainPieceTable();
     DocumentLogPosition at = pt->Paragraphs()[static_cast<ParagraphIndex>(paragraphs / 2)]->GetLogPosition() + 3;
-    const size_t heapBefore = HeapInUse();
+    const size_t heapBefore = bench::HeapInUse();
     auto start = std::chrono::steady_clock::now();
     for (int64_t i = 0; i < kTyped; ++i) {
       const char16_t ch = static_cast<char16_t>(u'a' + i % 26);
@@ -42,7 +39,7 @@ void BM_TypeIntoMiddle(benchmark::State& state) {
     const double seconds = Seconds(start);
     state.SetIterationTime(seconds);
     state.counters["ns_per_char"] = seconds * 1e9 / static_cast<double>(kTyped);
-    historyBytes = HeapInUse() - heapBefore;
+    historyBytes = bench::HeapInUse() - heapBefore;
     if (model->History().Count() != 1) state.SkipWithError("typing was not merged into one item");
   }
   state.SetItemsProcessed(state.iterations() * kTyped);
@@ -62,7 +59,7 @@ void BM_UndoRedo10kTransactions(benchmark::State& state) {
     PieceTable* pt = model->MainPieceTable();
     uint64_t seed = 12345;
     auto next = [&] { return seed = seed * 6364136223846793005ull + 1442695040888963407ull, seed >> 33; };
-    const size_t heapBefore = HeapInUse();
+    const size_t heapBefore = bench::HeapInUse();
     for (int i = 0; i < kTransactions; ++i) {
       DocumentLogPosition at = static_cast<DocumentLogPosition>(next() % static_cast<uint64_t>(pt->GetDocumentEndLogPosition()));
       switch (i % 3) {
@@ -71,7 +68,7 @@ void BM_UndoRedo10kTransactions(benchmark::State& state) {
         default: pt->DeleteContent(at, 7); break;
       }
     }
-    historyBytes = HeapInUse() - heapBefore;
+    historyBytes = bench::HeapInUse() - heapBefore;
     const int32_t items = model->History().Count();
     auto start = std::chrono::steady_clock::now();
     while (model->History().CanUndo()) model->Undo();
@@ -96,11 +93,11 @@ void BM_DeleteHalfOf1MAndUndo(benchmark::State& state) {
     const std::u16string before = pt->GetText(0, pt->GetDocumentEndLogPosition() + 1);
     DocumentLogPosition from = pt->Paragraphs()[250'000]->GetLogPosition() + 5;
     DocumentLogPosition to = pt->Paragraphs()[750'000]->GetLogPosition() + 5;
-    const size_t heapBefore = HeapInUse();
+    const size_t heapBefore = bench::HeapInUse();
     auto start = std::chrono::steady_clock::now();
     pt->DeleteContent(from, to - from);
     deleteSeconds = Seconds(start);
-    historyBytes = HeapInUse() - heapBefore;
+    historyBytes = bench::HeapInUse() - heapBefore;
     start = std::chrono::steady_clock::now();
     model->Undo();
     undoSeconds = Seconds(start);

@@ -2,7 +2,6 @@
 // effective formatting (resolved and from the run's cache), of a property setter, and of interning
 // thousands of distinct formats with the backward scan alone and with the hash index beside it.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <atomic>
 #include <cstdint>
@@ -10,6 +9,7 @@
 #include <memory>
 #include <new>
 
+#include "bench/BenchSupport.h"
 #include "model/formatting/DocumentCache.h"
 #include "model/document/DocumentModel.h"
 #include "model/text/PieceTable.h"
@@ -39,14 +39,12 @@ CharacterFormattingBase Format(int32_t k) {
   return f;
 }
 
-size_t HeapInUse() { return mallinfo2().uordblks + mallinfo2().hblkhd; }
-
 struct MillionRuns {
   std::unique_ptr<DocumentModel> model = std::make_unique<DocumentModel>();
   double bytesPerRun = 0;
 
   MillionRuns() {
-    const size_t before = HeapInUse();
+    const size_t before = bench::HeapInUse();
     model->BeginSetContent();
     PieceTable* table = model->MainPieceTable();
     int32_t indexes[kFormats];
@@ -59,7 +57,7 @@ struct MillionRuns {
       table->InsertTextCore(position, u"abcd");
     }
     model->EndSetContent(DocumentModelChangeType::LoadNewDocument, false);
-    bytesPerRun = static_cast<double>(HeapInUse() - before) / kRuns;
+    bytesPerRun = static_cast<double>(bench::HeapInUse() - before) / kRuns;
   }
 };
 

@@ -3,7 +3,6 @@
 // sections; and the memory a paragraph costs. Each runs at 10k, 100k and 1M; the per-item counters
 // should stay flat across the sizes.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>

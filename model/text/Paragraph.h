@@ -106,6 +106,6 @@ class Paragraph final : public ParagraphBase {
 };
 
 // Every byte here is paid once per paragraph: five million empty lines are five million of these.
-static_assert(sizeof(Paragraph) <= 64, "a paragraph should fit its 64-byte pool class");
+static_assert(sizeof(Paragraph) <= 64, "a paragraph should fit the allocator's 64-byte size class");
 
 }  // namespace zeda

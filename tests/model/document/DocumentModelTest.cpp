@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <thread>
+
 #include "model/core/Exceptions.h"
 #include "tests/model/ModelTestUtil.h"
 
@@ -263,6 +267,36 @@ TEST(ChangeAccumulation, RangeOfManyRunReportsIsTheirUnion) {
                                                   << changes->ChangeEnd().paragraphIndex;
     d.model.EndUpdate();
   }
+}
+
+}  // namespace
+}  // namespace zeda
+
+namespace zeda {
+namespace {
+
+// The layout worker will hold runs and paragraphs the user-interface thread made, and the other way
+// round: a document built on one thread is edited, undone and freed on another.
+TEST(DocumentAcrossThreads, MadeOnOneThreadEditedAndFreedOnAnother) {
+  std::unique_ptr<modeltest::Doc> d;
+  std::thread maker([&] {
+    d = std::make_unique<modeltest::Doc>();
+    std::u16string text;
+    for (int i = 0; i < 2'000; ++i) text += u"line " + std::u16string(static_cast<size_t>(i % 7), u'x') + u"\r";
+    d->Set(text);
+    d->pt->CreateField(3, u"PAGE", u"1");
+  });
+  maker.join();
+  ASSERT_EQ(d->pt->GetParagraphCount(), 2'001);
+  d->pt->DeleteContent(0, 5'000);
+  d->pt->InsertParagraph(10);
+  EXPECT_EQ(d->pt->CheckIntegrity(), "");
+  d->model.Undo();
+  d->model.Undo();
+  EXPECT_EQ(d->pt->GetParagraphCount(), 2'001);
+  std::thread freer([&] { d.reset(); });
+  freer.join();
+  EXPECT_EQ(d, nullptr);
 }
 
 }  // namespace
