@@ -83,13 +83,29 @@ Paragraph* InsertLikePieceTable(ParagraphCollection& c, Reference& ref, int32_t 
   return raw;
 }
 
+// Appending, the way a document loads, leaves every leaf but the last full: 16 paragraphs a leaf,
+// not 8 or 9, is what a paragraph's share of the tree costs.
+TEST(ParagraphTree, AppendingFillsLeaves) {
+  ParagraphCollection c;
+  Reference ref;
+  constexpr int32_t kParagraphs = 16 * 16 * 3 + 5;
+  for (int32_t i = 0; i < kParagraphs; ++i) InsertLikePieceTable(c, ref, i, 1, 2);
+  EXPECT_EQ(c.CheckIntegrity(), "");
+  std::vector<int32_t> expected(16 * 3, 16);
+  expected.push_back(5);
+  EXPECT_EQ(c.LeafSizes(), expected);
+  EXPECT_EQ(c.Depth(), 3);
+  for (int32_t i = 0; i < kParagraphs; i += 97) EXPECT_EQ(Of(c[i]), ref.Expected(static_cast<size_t>(i)));
+}
+
 TEST(ParagraphTree, SeventeenthParagraphSplitsFullLeafEightNineWithoutMovingAnyone) {
-  // Where the 17th paragraph goes decides which half gets nine.
+  // Where the 17th paragraph goes decides which half gets nine; appended, it starts a leaf of its
+  // own and the full one stays full, so that a loaded document's leaves are not half empty.
   struct Case {
     int32_t insertAt;
     std::vector<int32_t> leaves;
   };
-  for (const Case& tc : {Case{0, {9, 8}}, Case{8, {9, 8}}, Case{9, {8, 9}}, Case{16, {8, 9}}}) {
+  for (const Case& tc : {Case{0, {9, 8}}, Case{8, {9, 8}}, Case{9, {8, 9}}, Case{15, {8, 9}}, Case{16, {16, 1}}}) {
     SCOPED_TRACE(tc.insertAt);
     ParagraphCollection c;
     Reference ref;
