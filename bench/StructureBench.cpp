@@ -206,18 +206,22 @@ void BM_BytesPerParagraph(benchmark::State& state) {
     text.push_back(u'\n');
   }
   const size_t textBytes = text.size() * sizeof(char16_t);
-  double bytes = 0;
+  double bytes = 0, liveBytes = 0;
   for (auto _ : state) {
     const size_t before = ResidentBytes();
+    const size_t liveBefore = bench::HeapInUse();
     auto model = std::make_unique<DocumentModel>();
     SetDocumentPlainTextContent(*model, text, DocumentModelChangeType::LoadNewDocument);
     bytes = static_cast<double>(ResidentBytes() - before);
+    liveBytes = static_cast<double>(bench::HeapInUse() - liveBefore);
     benchmark::DoNotOptimize(model.get());
     state.PauseTiming();
     model.reset();
     state.ResumeTiming();
   }
   state.counters["bytes_per_paragraph"] = bytes / static_cast<double>(kLines);
+  // The same counted in live blocks: what the objects take without the allocator's pages and slack.
+  state.counters["live_bytes_per_paragraph"] = liveBytes / static_cast<double>(kLines);
   // The text buffer's share: the characters and the CR of each line, two bytes each.
   state.counters["text_bytes_per_paragraph"] = static_cast<double>(textBytes) / static_cast<double>(kLines);
 }
