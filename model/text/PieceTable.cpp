@@ -680,16 +680,17 @@ void PieceTable::ReplaceText(DocumentLogPosition position, int32_t length, std::
   if (position > GetDocumentEndLogPosition()) throw ArgumentOutOfRangeException("position", "position " + std::to_string(position));
   DocumentModelUpdateScope update(*documentModel_);
   HistoryTransaction transaction(documentModel_->History());
-  DocumentLogPosition documentEnd = GetDocumentEndLogPosition();
-  bool reachesEnd = static_cast<int64_t>(position) + length > documentEnd;
-  // Inserted behind the range, so the new text takes the formatting of the text it replaces.
-  if (!text.empty())
-    InsertPlainText(static_cast<DocumentLogPosition>(std::min<int64_t>(static_cast<int64_t>(position) + length, documentEnd)),
-                    text);
+  const DocumentLogPosition documentEnd = GetDocumentEndLogPosition();
+  const bool reachesEnd = static_cast<int64_t>(position) + length > documentEnd;
+  // The last paragraph mark never goes, so a range reaching it ends before it; the new text goes
+  // behind what is deleted, where it takes the formatting of the text it replaces, and stays out of
+  // the deletion.
+  const int32_t deleted = reachesEnd ? documentEnd - position : length;
+  if (!text.empty()) InsertPlainText(position + deleted, text);
   DeleteContentOptions options;
   options.leaveFieldIfResultIsRemoved = true;
   options.documentLastParagraphSelected = reachesEnd;
-  if (length > 0) DeleteContent(position, length, options);
+  if (deleted > 0) DeleteContent(position, deleted, options);
 }
 
 void PieceTable::SplitTextRun(ParagraphIndex paragraphIndex, RunIndex runIndex, int32_t offset) {
