@@ -1,5 +1,7 @@
 #include "model/document/DocumentModel.h"
 
+#include <cmath>
+
 #include <clocale>
 #include <string>
 
@@ -314,6 +316,22 @@ void DocumentModel::CreateFormattingState() {
   characterStyles_ = std::make_unique<CharacterStyleCollection>(this);
   paragraphStyles_ = std::make_unique<ParagraphStyleCollection>(this);
   styleLinkManager_ = std::make_unique<zeda::StyleLinkManager>(this);
+}
+
+void DocumentModel::SetLayoutUnit(DocumentLayoutUnit unit) {
+  if (unit == layoutUnit_) return;
+  layoutUnitConverter_ = DocumentModelUnitTwipsConverter::CreateConverterToLayoutUnits(unit, screenDpi_);
+  layoutUnit_ = unit;
+  onLayoutUnitChanged_.Raise();
+}
+
+void DocumentModel::SetScreenDpi(float dpi) {
+  if (!(dpi > 0) || !std::isfinite(dpi)) throw ArgumentOutOfRangeException("dpi");
+  if (dpi == screenDpi_) return;
+  screenDpi_ = dpi;
+  if (layoutUnit_ != DocumentLayoutUnit::Pixel) return;
+  layoutUnitConverter_ = DocumentModelUnitTwipsConverter::CreateConverterToLayoutUnits(layoutUnit_, screenDpi_);
+  onLayoutUnitChanged_.Raise();
 }
 
 void DocumentModel::ResetMergedFormattingCaches() {

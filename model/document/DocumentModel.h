@@ -15,6 +15,7 @@
 #include "model/document/DocumentFormat.h"
 #include "model/history/History.h"
 #include "model/document/ImportExportOptions.h"
+#include "model/formatting/UnitConverter.h"
 #include "model/text/LastInsertedRunInfo.h"
 #include "model/core/MulticastEvent.h"
 #include "model/sections/Section.h"
@@ -148,6 +149,23 @@ class DocumentModel {
   char16_t NumberDecimalSeparator() const noexcept { return numberDecimalSeparator_; }
   char16_t NumberGroupSeparator() const noexcept { return numberGroupSeparator_; }
 
+  // --- Units ------------------------------------------------------------------------------------
+  // Every stored length is in twips; the layout works in its own unit, 1/300 inch unless the
+  // editing surface switches to screen pixels. Changing the unit (or the screen resolution while in
+  // pixels) rebuilds the converters and raises onLayoutUnitChanged_, after which every measurement
+  // in the old unit is void.
+  DocumentLayoutUnit LayoutUnit() const noexcept { return layoutUnit_; }
+  void SetLayoutUnit(DocumentLayoutUnit unit);
+  float ScreenDpi() const noexcept { return screenDpi_; }
+  // A resolution that is not a positive number raises an argument error naming "dpi".
+  void SetScreenDpi(float dpi);
+  const DocumentModelUnitToLayoutUnitConverter& LayoutUnitConverter() const noexcept { return *layoutUnitConverter_; }
+  // Twips to 1/300 inch whatever the layout unit, for what is measured in that unit on every screen.
+  const DocumentModelUnitToLayoutUnitConverter& ToDocumentLayoutUnitConverter() const noexcept {
+    return *toDocumentLayoutUnitConverter_;
+  }
+  MulticastEvent<> onLayoutUnitChanged_;
+
   // --- Formatting and styles -------------------------------------------------------------------
   // Recreated at every clear, so references must not outlive a ClearDocument.
   DocumentCache& Cache() noexcept { return *cache_; }
@@ -197,6 +215,12 @@ class DocumentModel {
   void CreateFormattingState();
 
   std::vector<std::unique_ptr<ContentTypeBase>> contentTypes_;
+  DocumentLayoutUnit layoutUnit_ = DocumentLayoutUnit::Document;
+  float screenDpi_ = 96.0f;
+  std::unique_ptr<DocumentModelUnitToLayoutUnitConverter> layoutUnitConverter_ =
+      DocumentModelUnitTwipsConverter::CreateConverterToLayoutUnits(DocumentLayoutUnit::Document, 96.0f);
+  std::unique_ptr<DocumentModelUnitToLayoutUnitConverter> toDocumentLayoutUnitConverter_ =
+      DocumentModelUnitTwipsConverter::CreateConverterToLayoutUnits(DocumentLayoutUnit::Document, 96.0f);
   MainContentType* mainContentType_ = nullptr;
   PieceTable* activePieceTable_ = nullptr;
   SectionIndex activeSectionIndex_ = -1;

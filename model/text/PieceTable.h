@@ -112,6 +112,22 @@ class PieceTable {
   // Searches only the run's paragraph range.
   RunIndex CalculateRunIndex(const RunBase* run, RunIndex defaultValue) const;
   RunInfo FindRunInfo(DocumentLogPosition start, int32_t length);
+  // One end of a run interval: the start at the position, the end just before it (an interval of
+  // [start, start + length) ends at start + length). Positions past the end stop after the last mark.
+  void CalculateRunInfoStart(DocumentLogPosition logPosition, RunInfo& result);
+  void CalculateRunInfoEnd(DocumentLogPosition logPosition, RunInfo& result);
+  // Bookmarks that touch [start, start + length] (a collapsed one at either end included), in order.
+  std::vector<Bookmark*> GetBookmarks(DocumentLogPosition start, int32_t length) const;
+  // Bookmarks lying wholly inside [start, start + length].
+  std::vector<Bookmark*> GetEntireBookmarks(DocumentLogPosition start, int32_t length) const;
+  // Fields whose every run lies in [firstRunIndex, lastRunIndex], nested ones before their parents.
+  std::vector<Field*> GetFieldsInsideInterval(RunIndex firstRunIndex, RunIndex lastRunIndex) const;
+  // The same for a log interval [start, start + length).
+  std::vector<Field*> GetEntireFieldsFromInterval(DocumentLogPosition start, int32_t length) const;
+  // Fields whose code starts with the keyword TOC, in document order of their ends.
+  std::vector<Field*> GetTocFields() const;
+  // The text of a field's code, between its start and end marks.
+  std::u16string GetFieldCodeText(const Field& field) const;
   std::u16string GetRunText(RunIndex runIndex) const;
   std::u16string GetRunPlainText(RunIndex runIndex) const;
   // Buffer text of [start, end), special-run characters included.
