@@ -303,6 +303,17 @@ std::string ValueOr(const Arguments& args, const std::string& option, const std:
 
 bool Flag(const Arguments& args, const std::string& option) { return args.flags.count(option) > 0; }
 
+// A document that the process needs until it exits: freeing a large document's paragraphs and
+// runs one by one cost a third of `zeda info` on a 50 MB text, and the system takes the memory
+// back at once when the process ends. The pointer keeps it reachable, so leak checks stay quiet.
+DocumentServer* documentKeptUntilExit = nullptr;
+
+DocumentServer& NewDocumentKeptUntilExit() {
+  delete documentKeptUntilExit;
+  documentKeptUntilExit = new DocumentServer;
+  return *documentKeptUntilExit;
+}
+
 // ---- Loading ---------------------------------------------------------------------------------------
 
 // Wraps a registered importer to see what happened during the one attempt that succeeded: the
@@ -446,8 +457,11 @@ DocumentFormat ChooseOutputFormat(DocumentServer& server, const std::string& out
   return format;
 }
 
-bool ConvertOne(const std::string& input, const std::string& output, const ConvertSettings& settings) {
-  DocumentServer server;
+// `batch`: more files follow, so the document is freed at the end.
+bool ConvertOne(const std::string& input, const std::string& output, const ConvertSettings& settings,
+                bool batch = false) {
+  std::unique_ptr<DocumentServer> batchDocument = batch ? std::make_unique<DocumentServer>() : nullptr;
+  DocumentServer& server = batch ? *batchDocument : NewDocumentKeptUntilExit();
   const DocumentFormat outputFormat = ChooseOutputFormat(server, output, settings.to);
   if (outputFormat == DocumentFormat::Undefined) return false;
 
@@ -535,7 +549,7 @@ int ConvertBatch(const Arguments& args, const ConvertSettings& settings) {
       if (auto it = written.find(output); it != written.end()) {
         Report(input, "would overwrite '" + output + "', written from '" + it->second + "'");
       } else {
-        ok = ConvertOne(input, output, settings);
+        ok = ConvertOne(input, output, settings, true);
       }
     }
     if (ok) {
@@ -610,7 +624,7 @@ int RunInfo(const std::vector<std::string>& rawArgs) {
   int exitCode = kExitOk;
   auto request = ParseReadCommand(rawArgs, kInfoHelp, json, exitCode);
   if (!request) return exitCode;
-  DocumentServer server;
+  DocumentServer& server = NewDocumentKeptUntilExit();
   ObservingImporter::Observation observation;
   if (!LoadInto(server, *request, observation)) return kExitFailed;
 
@@ -652,7 +666,7 @@ int RunDump(const std::vector<std::string>& rawArgs) {
   bool styles = false;
   auto request = ParseReadCommand(rawArgs, kDumpHelp, json, exitCode, &styles);
   if (!request) return exitCode;
-  DocumentServer server;
+  DocumentServer& server = NewDocumentKeptUntilExit();
   ObservingImporter::Observation observation;
   if (!LoadInto(server, *request, observation)) return kExitFailed;
   WriteStdout(styles ? DumpStyles(server.Model(), json) : DumpModel(server.Model(), json));

@@ -66,7 +66,8 @@ size_t SkipOrdinaryUnits(std::u16string_view text, size_t from) noexcept {
 
 // Decodes UTF-8 straight into the main piece table's text buffer, chunk by chunk, so a large file
 // is held once, not once decoded and once more in the buffer.
-void DecodeUtf8IntoTextBuffer(ChunkedStringBuilder& buffer, std::span<const uint8_t> bytes) {
+void DecodeUtf8IntoTextBuffer(ChunkedStringBuilder& buffer, std::span<const uint8_t> bytes,
+                              platform::DecodeDamage& damage) {
   size_t offset = 0;
   while (offset < bytes.size()) {
     std::span<char16_t> room = buffer.AppendRoom();
@@ -76,7 +77,8 @@ void DecodeUtf8IntoTextBuffer(ChunkedStringBuilder& buffer, std::span<const uint
       size_t cut = platform::Utf8BoundaryAtOrBefore(bytes, std::min(bytes.size(), offset + 4));
       if (cut <= offset) cut = std::min(bytes.size(), offset + 4);
       char16_t units[4];
-      const size_t count = platform::DecodeUtf8Into(bytes.subspan(offset, cut - offset), units);
+      const size_t count =
+          platform::DecodeUtf8Into(bytes.subspan(offset, cut - offset), units, &damage, offset);
       buffer.Append(std::u16string_view(units, count));
       offset = cut;
       continue;
@@ -84,7 +86,8 @@ void DecodeUtf8IntoTextBuffer(ChunkedStringBuilder& buffer, std::span<const uint
     // A byte never decodes to more than one unit, so as many bytes as there is room always fit.
     size_t cut = platform::Utf8BoundaryAtOrBefore(bytes, std::min(bytes.size(), offset + room.size()));
     if (cut <= offset) cut = std::min(bytes.size(), offset + room.size());
-    buffer.CommitAppend(platform::DecodeUtf8Into(bytes.subspan(offset, cut - offset), room.data()));
+    buffer.CommitAppend(
+        platform::DecodeUtf8Into(bytes.subspan(offset, cut - offset), room.data(), &damage, offset));
     offset = cut;
   }
 }
@@ -182,9 +185,10 @@ void SetBufferedPlainTextContent(DocumentModel& model, DocumentModelChangeType c
 }
 
 void SetUtf8PlainTextContent(DocumentModel& model, std::span<const uint8_t> bytes,
-                             DocumentModelChangeType changeType) {
-  SetBufferedPlainTextContent(model, changeType,
-                              [&](ChunkedStringBuilder& buffer) { DecodeUtf8IntoTextBuffer(buffer, bytes); });
+                             DocumentModelChangeType changeType, platform::DecodeDamage& damage) {
+  SetBufferedPlainTextContent(model, changeType, [&](ChunkedStringBuilder& buffer) {
+    DecodeUtf8IntoTextBuffer(buffer, bytes, damage);
+  });
 }
 
 // Replaced bytes are reported, never passed over in silence; the offset counts from the file's start.
@@ -234,9 +238,8 @@ bool PlainTextImporter::LoadDocument(DocumentModel& model, InputStream& stream,
     markLength = platform::ByteOrderMarkLength(mark);
     bytes = bytes.subspan(markLength);
     if (platform::NormalizeEncodingName(encoding) == "UTF-8") {
-      damage = platform::CheckUtf8(bytes);
       try {
-        SetUtf8PlainTextContent(model, bytes, DocumentModelChangeType::LoadNewDocument);
+        SetUtf8PlainTextContent(model, bytes, DocumentModelChangeType::LoadNewDocument, damage);
       } catch (...) {
         model.RaiseInvalidFormatException(std::current_exception());
         return true;

@@ -134,7 +134,8 @@ bool Utf8SequenceShape(uint8_t lead, size_t& length, uint8_t& secondLow, uint8_t
 // Decodes with the "maximal subpart" rule: a lead byte followed by the longest run of bytes that
 // could still begin a well-formed sequence becomes one U+FFFD, so a damaged character never eats
 // the valid text after it and every decoder following the rule agrees on the count.
-size_t DecodeUtf8Into(std::span<const uint8_t> bytes, char16_t* const begin) noexcept {
+size_t DecodeUtf8Into(std::span<const uint8_t> bytes, char16_t* const begin, DecodeDamage* damage,
+                      size_t firstOffset) noexcept {
   const size_t size = bytes.size();
   char16_t* out = begin;
   const uint8_t* const data = bytes.data();
@@ -162,6 +163,7 @@ size_t DecodeUtf8Into(std::span<const uint8_t> bytes, char16_t* const begin) noe
     size_t length;
     uint8_t secondLow, secondHigh;
     if (!Utf8SequenceShape(lead, length, secondLow, secondHigh)) {
+      NoteDamage(damage, firstOffset + i);
       *out++ = kReplacement;
       ++i;
       continue;
@@ -184,6 +186,7 @@ size_t DecodeUtf8Into(std::span<const uint8_t> bytes, char16_t* const begin) noe
       }
       codePoint = (codePoint << 6) | (next & 0x3F);
     }
+    if (!complete) NoteDamage(damage, firstOffset + i);
     i += taken;
     if (!complete) {
       *out++ = kReplacement;
@@ -227,6 +230,11 @@ DecodeDamage CheckUtf8(std::span<const uint8_t> bytes) noexcept {
     const uint8_t lead = data[i];
     if (lead < 0x80) {
       ++i;
+      continue;
+    }
+    // The common two-byte letters (Latin, Greek, Cyrillic) without the general walk.
+    if (lead >= 0xC2 && lead <= 0xDF && i + 1 < size && (data[i + 1] & 0xC0) == 0x80) {
+      i += 2;
       continue;
     }
     size_t length;

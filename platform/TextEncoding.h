@@ -96,8 +96,10 @@ DecodeDamage CheckUtf8(std::span<const uint8_t> bytes) noexcept;
 std::string PreferWindowsCodePage(const std::string& detected, std::span<const uint8_t> bytes);
 
 // Decodes UTF-8 into `out`, which has room for bytes.size() units, exactly as Decode does;
-// returns the number of units written. Lets large inputs be decoded block by block.
-size_t DecodeUtf8Into(std::span<const uint8_t> bytes, char16_t* out) noexcept;
+// returns the number of units written. Lets large inputs be decoded block by block. Replacements
+// are added to `damage` when given, offsets counted from `firstOffset`.
+size_t DecodeUtf8Into(std::span<const uint8_t> bytes, char16_t* out, DecodeDamage* damage = nullptr,
+                      size_t firstOffset = 0) noexcept;
 // The largest cut point not after `at` such that decoding the bytes before it and the bytes after
 // it separately gives the same text as decoding them together.
 size_t Utf8BoundaryAtOrBefore(std::span<const uint8_t> bytes, size_t at) noexcept;
