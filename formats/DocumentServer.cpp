@@ -51,7 +51,7 @@ void DocumentServer::LoadDocument(const std::string& fileName, DocumentFormat fo
   try {
     saveOptions.SetCurrentFileName(fileName);
     saveOptions.SetCurrentFormat(format);
-    InputStream stream(platform::ReadFileBytes(fileName), fileName);
+    InputStream stream(platform::ReadFileBytes(fileName, MaxDocumentBytes), fileName);
     if (!LoadDocument(stream, format, fileName, encoding)) throw EngineException(kFormatNotSupported);
   } catch (...) {
     saveOptions.SetCurrentFileName(previousName);

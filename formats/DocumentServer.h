@@ -14,6 +14,11 @@ namespace zeda {
 
 class DocumentServer {
  public:
+  // The largest file that can be opened: the model's positions are 32-bit, every format gives at
+  // most one character per byte, and the last paragraph mark needs one more. Larger files are
+  // refused before they are read.
+  static constexpr size_t MaxDocumentBytes = 0x7FFFFFFE;
+
   DocumentServer();
 
   DocumentModel& Model() noexcept { return *model_; }
