@@ -160,9 +160,8 @@ PieceTableDeleteTextCommand::Plan PieceTableDeleteTextCommand::MakePlan(RunIndex
   auto protect = [&](RunIndex r) {
     if (r >= plan.first && r <= plan.last) plan.keep[static_cast<size_t>(r - plan.first)] = true;
   };
-  for (int32_t i = fields.Count() - 1; i >= 0; --i) {
+  for (int32_t i : fields.IndexesTouching(plan.first, plan.last)) {
     const Field* f = fields[i];
-    if (f->GetLastRunIndex() < plan.first || f->GetFirstRunIndex() > plan.last) continue;
     if (inside(f)) {
       bool parentInside = f->Parent() && inside(f->Parent());
       if (!preserveFields || options_.forceRemoveInnerFields || parentInside || !IsHiddenByParent(*f)) {

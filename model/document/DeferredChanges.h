@@ -26,7 +26,9 @@ class DocumentModelDeferredChanges : public DocumentModelStructureChangedListene
   const DocumentModelPosition& ChangeEnd() const noexcept { return endAnchor_.Position(); }
   bool IsSetContentMode() const noexcept { return isSetContentMode_; }
   void SetIsSetContentMode(bool value) noexcept { isSetContentMode_ = value; }
-  const std::set<PieceTable*>& AdditionalChangedPieceTables() const noexcept { return additionalChangedPieceTables_; }
+  const std::set<PieceTable*>& AdditionalChangedPieceTables() const noexcept {
+    return additionalChangedPieceTables_;
+  }
   std::map<PieceTable*, std::set<RunIndex>>& RunIndicesForSplit() noexcept { return runIndicesForSplit_; }
   bool SelectionChanged() const noexcept { return selectionChanged_; }
   void SetSelectionChanged(bool value) noexcept { selectionChanged_ = value; }
@@ -36,8 +38,8 @@ class DocumentModelDeferredChanges : public DocumentModelStructureChangedListene
                         RunIndex endRunIndex);
 
   // Keeps the change range and the run-split sets current while the update is open.
-  void OnParagraphInserted(PieceTable*, SectionIndex, ParagraphIndex, RunIndex, TableCell*, bool, ParagraphIndex,
-                           int32_t) override;
+  void OnParagraphInserted(PieceTable*, SectionIndex, ParagraphIndex, RunIndex, TableCell*, bool,
+                           ParagraphIndex, int32_t) override;
   void OnParagraphRemoved(PieceTable*, SectionIndex, ParagraphIndex, RunIndex, int32_t) override;
   void OnParagraphMerged(PieceTable*, SectionIndex, ParagraphIndex, RunIndex, int32_t) override;
   void OnRunInserted(PieceTable*, ParagraphIndex, RunIndex, int32_t, int32_t) override;
@@ -49,6 +51,9 @@ class DocumentModelDeferredChanges : public DocumentModelStructureChangedListene
 
  private:
   void ShiftSplitSet(PieceTable* pieceTable, RunIndex from, int32_t delta);
+  // The end of run `endRunIndex`, walked from the change end held when that lies in the same
+  // paragraph at or before the run.
+  DocumentModelPosition RunEndFromChangeEnd(PieceTable* pieceTable, RunIndex endRunIndex) const;
 
   DocumentModel* documentModel_;
   bool isSetContentMode_ = false;

@@ -35,9 +35,13 @@ class Field {
   bool ContainsRun(RunIndex index) const noexcept { return index >= code_.start && index <= result_.end; }
 
   bool IsCodeView() const noexcept { return (bitProperties_ & 1) != 0; }
-  void SetIsCodeView(bool value) noexcept { bitProperties_ = value ? (bitProperties_ | 1) : (bitProperties_ & ~1u); }
+  void SetIsCodeView(bool value) noexcept {
+    bitProperties_ = value ? (bitProperties_ | 1) : (bitProperties_ & ~1u);
+  }
   bool Locked() const noexcept { return (bitProperties_ & 2) != 0; }
-  void SetLocked(bool value) noexcept { bitProperties_ = value ? (bitProperties_ | 2) : (bitProperties_ & ~2u); }
+  void SetLocked(bool value) noexcept {
+    bitProperties_ = value ? (bitProperties_ | 2) : (bitProperties_ & ~2u);
+  }
   bool DisableUpdate() const noexcept { return disableUpdate_; }
   void SetDisableUpdate(bool value) noexcept { disableUpdate_ = value; }
   bool HideByParent() const noexcept { return hideByParent_; }
@@ -76,6 +80,9 @@ class FieldCollection {
   int32_t LowerBoundByLastRun(RunIndex runIndex) const noexcept;
   // The innermost field containing the run, or -1.
   int32_t FindFieldIndexByRunIndex(RunIndex runIndex) const noexcept;
+  // The indexes of the fields with a run in [first, last], descending: those ending inside the range
+  // and those enclosing its last run. Costs what it finds, not the size of the collection.
+  std::vector<int32_t> IndexesTouching(RunIndex first, RunIndex last) const;
   // The outermost ancestor of field `index`.
   int32_t LookupParentFieldIndex(int32_t index) const noexcept;
 
@@ -88,7 +95,6 @@ class FieldCollection {
 
  private:
   void Reindex(int32_t from);
-  void RecomputeParents();
   std::vector<std::unique_ptr<Field>> fields_;
 };
 

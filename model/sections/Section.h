@@ -10,42 +10,68 @@
 namespace zeda {
 
 class DocumentModel;
+class SectionCollection;
 
 class Section {
  public:
   Section(DocumentModel* documentModel, ParagraphIndex first, ParagraphIndex last)
       : documentModel_(documentModel), firstParagraphIndex_(first), lastParagraphIndex_(last) {}
+
   DocumentModel* GetDocumentModel() const noexcept { return documentModel_; }
-  ParagraphIndex FirstParagraphIndex() const noexcept { return firstParagraphIndex_; }
-  ParagraphIndex LastParagraphIndex() const noexcept { return lastParagraphIndex_; }
-  void SetFirstParagraphIndex(ParagraphIndex value) noexcept { firstParagraphIndex_ = value; }
-  void SetLastParagraphIndex(ParagraphIndex value) noexcept { lastParagraphIndex_ = value; }
+  ParagraphIndex FirstParagraphIndex() const noexcept;
+  ParagraphIndex LastParagraphIndex() const noexcept;
+  void SetFirstParagraphIndex(ParagraphIndex value) noexcept;
+  void SetLastParagraphIndex(ParagraphIndex value) noexcept;
 
  private:
+  friend class SectionCollection;
+  int32_t Shift() const noexcept;
+
   DocumentModel* documentModel_;
+  // Stored values; in a collection they lag by the shifts it has not handed out yet.
   ParagraphIndex firstParagraphIndex_;
   ParagraphIndex lastParagraphIndex_;
+  const SectionCollection* owner_ = nullptr;
+  int32_t index_ = -1;
 };
 
+// Sections kept in document order, without overlaps. A paragraph inserted or removed moves every
+// section after it; the move is recorded once in a Fenwick tree of pending shifts instead of being
+// written into each of them, so that typing Enter costs O(log² sections), not O(sections).
 class SectionCollection {
  public:
+  SectionCollection() = default;
+  SectionCollection(const SectionCollection&) = delete;
+  SectionCollection& operator=(const SectionCollection&) = delete;
+
   int32_t Count() const noexcept { return static_cast<int32_t>(sections_.size()); }
   Section* operator[](int32_t index) const { return sections_.at(static_cast<size_t>(index)).get(); }
   Section* First() const { return sections_.front().get(); }
   Section* Last() const { return sections_.back().get(); }
-  void Add(std::unique_ptr<Section> section) { sections_.push_back(std::move(section)); }
-  void Insert(int32_t index, std::unique_ptr<Section> section) {
-    sections_.insert(sections_.begin() + index, std::move(section));
-  }
-  void Clear() { sections_.clear(); }
+  void Add(std::unique_ptr<Section> section);
+  void Insert(int32_t index, std::unique_ptr<Section> section);
+  void Clear();
+
   // The section holding the paragraph (binary search), or -1.
   SectionIndex LookupSectionIndexByParagraphIndex(ParagraphIndex paragraphIndex) const noexcept;
   // Paragraph bookkeeping of the main piece table.
   void ParagraphInserted(ParagraphIndex paragraphIndex);
   void ParagraphRemoved(ParagraphIndex paragraphIndex);
 
+  // The pending shift of section `index`: the sum of the tree's entries up to it.
+  int32_t ShiftOf(int32_t index) const noexcept;
+
  private:
+  void ParagraphCountChanged(ParagraphIndex paragraphIndex, int32_t delta);
+  // Adds `delta` to every section from `index` on.
+  void ShiftFrom(int32_t index, int32_t delta);
+  // Writes the pending shifts into the sections and empties the tree.
+  void Settle();
+  void Adopt(int32_t index);
+
   std::vector<std::unique_ptr<Section>> sections_;
+  std::vector<int32_t> tree_;  // 1-based Fenwick tree over the sections' shift deltas
+  bool unsettled_ = false;
 };
 
 }  // namespace zeda

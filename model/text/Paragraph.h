@@ -22,10 +22,12 @@ constexpr int32_t NumberingListIndexListIndexNotSetting = -1;
 // Marks a paragraph explicitly taken out of the list its style would give it.
 constexpr int32_t NumberingListIndexNoNumberingList = -2;
 
+// Not polymorphic: a paragraph is always a `Paragraph`, deleted as one, and a pointer to a table of
+// virtual functions would cost every paragraph of a document eight bytes more. The piece table comes
+// before the length so that the length and the first members of `Paragraph` share eight bytes.
 class ParagraphBase : public platform::PooledObject {
  public:
   explicit ParagraphBase(PieceTable* pieceTable) : pieceTable_(pieceTable) {}
-  virtual ~ParagraphBase() = default;
   ParagraphBase(const ParagraphBase&) = delete;
   ParagraphBase& operator=(const ParagraphBase&) = delete;
 
@@ -35,11 +37,13 @@ class ParagraphBase : public platform::PooledObject {
   void SetLength(int32_t value) noexcept { length_ = value; }
 
  protected:
-  int32_t length_ = 0;
+  ~ParagraphBase() = default;
+
   PieceTable* pieceTable_;
+  int32_t length_ = 0;
 };
 
-class Paragraph : public ParagraphBase {
+class Paragraph final : public ParagraphBase {
  public:
   using ParagraphBase::ParagraphBase;
 
@@ -125,5 +129,8 @@ class Paragraph : public ParagraphBase {
   int32_t numberingListIndex_ = NumberingListIndexListIndexNotSetting;
   int32_t tabsIndex_ = 0;
 };
+
+// Every byte here is paid once per paragraph: five million empty lines are five million of these.
+static_assert(sizeof(Paragraph) <= 64, "a paragraph should fit its 64-byte pool class");
 
 }  // namespace zeda

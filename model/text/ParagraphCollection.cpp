@@ -184,8 +184,10 @@ void ParagraphCollection::SplitIfNeeded(IndexedTreeNodeBase* node, size_t insert
                      : static_cast<IndexedTreeNodeMiddleLevel*>(node)->children_.size();
   if (size <= static_cast<size_t>(MaxChildrenCount)) return;
   // A full node splits 8/9: the new node takes the old items 8..15 and the inserted one goes to the
-  // half it falls in, so that half has nine.
-  const size_t splitAt = insertedAt <= 8 ? 9 : 8;
+  // half it falls in, so that half has nine. An item added at the end (a document being loaded, or
+  // typed at its end) starts a node of its own instead, so that appending leaves every node full
+  // rather than every node half empty.
+  const size_t splitAt = insertedAt + 1 == size ? size - 1 : insertedAt <= 8 ? 9 : 8;
   int32_t movedIndex, movedRun, movedLog, movedCount = 0;
   if (leaf) {
     auto* from = static_cast<IndexedTreeNodeLeafLevel*>(node);

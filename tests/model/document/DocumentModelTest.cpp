@@ -216,3 +216,54 @@ TEST(Modified, FollowsHistoryAndSavePoint) {
 
 }  // namespace
 }  // namespace zeda
+
+namespace zeda {
+namespace {
+
+// The change range held while an update is open, for reports in any order: the runs' ends are
+// walked to from the end already held, which must give the same positions as locating them afresh.
+TEST(ChangeAccumulation, RangeOfManyRunReportsIsTheirUnion) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<RunIndex, RunIndex>> reports;
+  };
+  for (const Case& c : {
+           Case{"run by run forwards", {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}}},
+           Case{"run by run backwards", {{5, 5}, {4, 4}, {3, 3}, {2, 2}}},
+           Case{"across a paragraph mark", {{2, 2}, {3, 6}, {7, 7}, {8, 9}}},
+           Case{"inside what is held", {{1, 8}, {2, 3}, {4, 4}, {0, 0}}},
+           Case{"to the document end", {{6, 6}, {7, 7}, {8, 11}}},
+       }) {
+    SCOPED_TRACE(c.what);
+    modeltest::Doc d;
+    d.model.BeginSetContent();
+    InputPosition input{d.pt, 0, 0, 0, 0};
+    // Runs of lengths 1, 2, 3, ... with alternating formatting so that they stay apart, a paragraph
+    // mark after the fifth.
+    for (int32_t r = 0; r < 10; ++r) {
+      input.characterPropertiesIndex = r & 1;
+      d.pt->InsertTextCore(input, std::u16string(static_cast<size_t>(r + 1), u'a'));
+      if (r == 4) d.pt->InsertParagraphCore(input);
+    }
+    d.model.EndSetContent(DocumentModelChangeType::LoadNewDocument, false);
+    ASSERT_EQ(d.pt->Runs().Count(), 12);
+    d.model.BeginUpdate();
+    DocumentModelPosition start, end;
+    for (auto [first, last] : c.reports) {
+      d.pt->ApplyChangesCore(static_cast<uint32_t>(DocumentModelChangeAction::Redraw), first, last);
+      DocumentModelPosition s = DocumentModelPosition::FromRunStart(d.pt, first);
+      DocumentModelPosition e = DocumentModelPosition::FromRunEnd(d.pt, last);
+      if (!start.IsValid() || s.logPosition < start.logPosition) start = s;
+      if (!end.IsValid() || e.logPosition > end.logPosition) end = e;
+    }
+    const auto* changes = d.model.DeferredChanges();
+    EXPECT_TRUE(changes->ChangeStart().SameAs(start));
+    EXPECT_TRUE(changes->ChangeEnd().SameAs(end)) << changes->ChangeEnd().logPosition << " run "
+                                                  << changes->ChangeEnd().runIndex << " paragraph "
+                                                  << changes->ChangeEnd().paragraphIndex;
+    d.model.EndUpdate();
+  }
+}
+
+}  // namespace
+}  // namespace zeda

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "model/core/Exceptions.h"
@@ -271,6 +272,165 @@ TEST(FieldsRandom, StructureStaysSoundAndHistoryRestoresExactly) {
     ASSERT_EQ(d.pt->Bookmarks().Count(), expected.bookmarks);
   }
   EXPECT_GT(maxFields, 10);
+}
+
+}  // namespace
+}  // namespace zeda
+
+namespace zeda {
+namespace {
+
+// The innermost enclosing field of each field, by the definition: a stack walk over the whole
+// collection, which is what the collection kept itself before it learned to update parents locally.
+std::vector<int32_t> ExpectedParents(const FieldCollection& fields) {
+  std::vector<int32_t> parents(static_cast<size_t>(fields.Count()), -1);
+  std::vector<int32_t> open;
+  for (int32_t i = fields.Count() - 1; i >= 0; --i) {
+    const Field* f = fields[i];
+    while (!open.empty() && !(fields[open.back()]->GetFirstRunIndex() < f->GetFirstRunIndex() &&
+                              f->GetLastRunIndex() < fields[open.back()]->GetLastRunIndex()))
+      open.pop_back();
+    parents[static_cast<size_t>(i)] = open.empty() ? -1 : open.back();
+    open.push_back(i);
+  }
+  return parents;
+}
+
+void ExpectParentsAndIndexes(const FieldCollection& fields) {
+  const std::vector<int32_t> expected = ExpectedParents(fields);
+  for (int32_t i = 0; i < fields.Count(); ++i) {
+    ASSERT_EQ(fields[i]->Index(), i);
+    const Field* parent = fields[i]->Parent();
+    ASSERT_EQ(parent ? parent->Index() : -1, expected[static_cast<size_t>(i)]) << "field " << i;
+  }
+}
+
+// Properly nested run intervals: a random tree laid out depth first, each field taking four runs of
+// its own (code start, code end, result end and one of text) around its children.
+std::vector<FieldRunInterval> RandomNestedFields(int count, std::mt19937& rng) {
+  std::vector<FieldRunInterval> out;
+  RunIndex next = 0;
+  auto build = [&](auto&& self, int budget) -> void {
+    while (budget > 0) {
+      const int inner = std::uniform_int_distribution<int>(0, std::min(budget - 1, 6))(rng);
+      FieldRunInterval f;
+      f.start = next;
+      next += 2;
+      self(self, inner);
+      next += 2;
+      f.end = next++;
+      out.push_back(f);
+      budget -= inner + 1;
+    }
+  };
+  build(build, count);
+  return out;
+}
+
+std::unique_ptr<Field> MakeField(const FieldRunInterval& runs) {
+  auto field = std::make_unique<Field>(nullptr);
+  field->Code() = {runs.start, runs.start + 1};
+  field->Result() = {runs.start + 2, runs.end};
+  return field;
+}
+
+TEST(FieldCollectionParents, FieldsAddedInAnyOrderGetTheirInnermostParent) {
+  std::mt19937 rng(7);
+  std::vector<FieldRunInterval> intervals = RandomNestedFields(50'000, rng);
+  // Outermost first (the reverse of load order), then shuffled: both land in the middle of the list.
+  std::vector<FieldRunInterval> outerFirst(intervals.rbegin() + 30'000, intervals.rend());
+  std::vector<FieldRunInterval> shuffled(intervals.begin(), intervals.begin() + 5'000);
+  std::shuffle(shuffled.begin(), shuffled.end(), rng);
+  for (const auto* order : {&intervals, &outerFirst, &shuffled}) {
+    FieldCollection fields;
+    for (const FieldRunInterval& f : *order) fields.Add(MakeField(f));
+    ASSERT_EQ(fields.Count(), static_cast<int32_t>(order->size()));
+    ExpectParentsAndIndexes(fields);
+  }
+}
+
+TEST(FieldCollectionParents, ExtractingHandsChildrenToTheGrandparent) {
+  std::mt19937 rng(11);
+  FieldCollection fields;
+  for (const FieldRunInterval& f : RandomNestedFields(3'000, rng)) fields.Add(MakeField(f));
+  while (fields.Count() > 0) {
+    auto removed = fields.Extract(std::uniform_int_distribution<int32_t>(0, fields.Count() - 1)(rng));
+    EXPECT_EQ(removed->Parent(), nullptr);
+    if (fields.Count() % 500 == 0) ExpectParentsAndIndexes(fields);
+  }
+}
+
+TEST(FieldCollectionParents, FindsTheInnermostFieldHoldingARun) {
+  std::mt19937 rng(3);
+  FieldCollection fields;
+  for (const FieldRunInterval& f : RandomNestedFields(2'000, rng)) fields.Add(MakeField(f));
+  const RunIndex lastRun = fields.Last()->GetLastRunIndex();
+  for (RunIndex r = 0; r <= lastRun + 1; ++r) {
+    int32_t expected = -1;
+    for (int32_t i = 0; i < fields.Count() && expected < 0; ++i)
+      if (fields[i]->ContainsRun(r)) expected = i;  // the first containing one is the innermost
+    ASSERT_EQ(fields.FindFieldIndexByRunIndex(r), expected) << "run " << r;
+  }
+}
+
+// "{A}a›{B{C}c›}b›{D}d›" one field pair after another in one paragraph, so that deletions meet
+// fields before, around, inside and after them among many others.
+struct ManyFieldsDoc : modeltest::Doc {
+  explicit ManyFieldsDoc(int groups) {
+    model.BeginSetContent();
+    InputPosition at{pt, 0, 0, 0, 0};
+    auto field = [&](std::u16string_view code, auto&& inner, std::u16string_view result) {
+      RunIndex start = pt->InsertFieldCodeStartRunCore(at);
+      pt->InsertTextCore(at, code);
+      inner();
+      RunIndex codeEnd = pt->InsertFieldCodeEndRunCore(at);
+      pt->InsertTextCore(at, result);
+      pt->AddFieldCore(start, codeEnd, pt->InsertFieldResultEndRunCore(at));
+    };
+    auto none = [] {};
+    for (int g = 0; g < groups; ++g) {
+      field(u"A", none, u"a");
+      field(u"B", [&] { field(u"C", none, u"c"); }, u"b");
+      field(u"D", none, u"d");
+      pt->InsertTextCore(at, u"--");
+    }
+    model.EndSetContent(DocumentModelChangeType::LoadNewDocument, false);
+  }
+};
+
+TEST(FieldCollectionParents, DeletionAmongManyFieldsRemovesExactlyTheOnesItShould) {
+  // One group is 22 characters: "{A}a›" 5, "{B{C}c›}b›" 10, "{D}d›" 5, "--" 2.
+  constexpr int kGroups = 2'000;
+  constexpr DocumentLogPosition kGroup = 22;
+  constexpr DocumentLogPosition group = 1000 * kGroup;
+  struct Case {
+    const char* what;
+    DocumentLogPosition offset;
+    int32_t length;
+    int32_t removed;
+    std::u16string textAfter;  // 5 characters from the group start afterwards
+  };
+  for (const Case& c : {
+           Case{"two whole fields, one nested", 0, 15, 3, u"{D}d\u203A"},
+           Case{"a whole field and text", 15, 7, 1, u"{A}a\u203A"},
+           Case{"a field in another's code goes with its whole result", 7, 5, 1, u"{A}a\u203A"},
+           Case{"a shown field's code text stays", 8, 1, 0, u"{A}a\u203A"},
+           Case{"the whole result takes the field", 3, 1, 1, u"{B{C}"},
+       }) {
+    SCOPED_TRACE(c.what);
+    ManyFieldsDoc d(kGroups);
+    ASSERT_EQ(d.pt->Fields().Count(), 4 * kGroups);
+    ASSERT_EQ(d.pt->GetText(group, group + kGroup), u"{A}a\u203A{B{C}c\u203A}b\u203A{D}d\u203A--");
+    d.pt->DeleteContent(group + c.offset, c.length);
+    EXPECT_EQ(d.pt->Fields().Count(), 4 * kGroups - c.removed);
+    EXPECT_EQ(d.pt->GetText(group, group + 5), c.textAfter);
+    EXPECT_EQ(d.pt->GetText(group - kGroup, group), u"{A}a\u203A{B{C}c\u203A}b\u203A{D}d\u203A--");
+    EXPECT_EQ(d.pt->CheckIntegrity(), "");
+    ExpectParentsAndIndexes(d.pt->Fields());
+    d.model.Undo();
+    EXPECT_EQ(d.pt->Fields().Count(), 4 * kGroups);
+    ExpectParentsAndIndexes(d.pt->Fields());
+  }
 }
 
 }  // namespace
