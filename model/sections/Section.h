@@ -2,6 +2,7 @@
 // attach to it.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -10,6 +11,12 @@
 namespace zeda {
 
 class DocumentModel;
+
+// Which pages a header or footer is for. Odd is the primary one: it also serves even pages when the
+// document does not tell odd and even pages apart, and first pages without their own.
+enum class HeaderFooterType : uint8_t { First, Odd, Even };
+constexpr int32_t HeaderFooterTypeCount = 3;
+constexpr int32_t InvalidHeaderFooterIndex = -1;
 
 class Section {
  public:
@@ -21,10 +28,29 @@ class Section {
   void SetFirstParagraphIndex(ParagraphIndex value) noexcept { firstParagraphIndex_ = value; }
   void SetLastParagraphIndex(ParagraphIndex value) noexcept { lastParagraphIndex_ = value; }
 
+  // Indices into the model's header and footer lists; -1 when the section has none of that type.
+  // Sections holding the same index share one header and its text.
+  int32_t GetInnerHeaderIndex(HeaderFooterType type) const noexcept { return headerIndices_[Slot(type)]; }
+  void SetInnerHeaderIndex(HeaderFooterType type, int32_t index) noexcept { headerIndices_[Slot(type)] = index; }
+  int32_t GetInnerFooterIndex(HeaderFooterType type) const noexcept { return footerIndices_[Slot(type)]; }
+  void SetInnerFooterIndex(HeaderFooterType type, int32_t index) noexcept { footerIndices_[Slot(type)] = index; }
+  int32_t GetInnerFirstPageHeaderIndex() const noexcept { return GetInnerHeaderIndex(HeaderFooterType::First); }
+  int32_t GetInnerOddPageHeaderIndex() const noexcept { return GetInnerHeaderIndex(HeaderFooterType::Odd); }
+  int32_t GetInnerEvenPageHeaderIndex() const noexcept { return GetInnerHeaderIndex(HeaderFooterType::Even); }
+  int32_t GetInnerFirstPageFooterIndex() const noexcept { return GetInnerFooterIndex(HeaderFooterType::First); }
+  int32_t GetInnerOddPageFooterIndex() const noexcept { return GetInnerFooterIndex(HeaderFooterType::Odd); }
+  int32_t GetInnerEvenPageFooterIndex() const noexcept { return GetInnerFooterIndex(HeaderFooterType::Even); }
+
  private:
+  static size_t Slot(HeaderFooterType type) noexcept { return static_cast<size_t>(type); }
+
   DocumentModel* documentModel_;
   ParagraphIndex firstParagraphIndex_;
   ParagraphIndex lastParagraphIndex_;
+  std::array<int32_t, HeaderFooterTypeCount> headerIndices_{InvalidHeaderFooterIndex, InvalidHeaderFooterIndex,
+                                                            InvalidHeaderFooterIndex};
+  std::array<int32_t, HeaderFooterTypeCount> footerIndices_{InvalidHeaderFooterIndex, InvalidHeaderFooterIndex,
+                                                            InvalidHeaderFooterIndex};
 };
 
 class SectionCollection {

@@ -16,6 +16,7 @@ class ParagraphFormattingInfo;
 class TabFormattingInfo;
 struct MergedParagraphProperties;
 class ParagraphCollection;
+class TableCell;
 
 // Marks a paragraph that takes its list from its style (own numbering list index).
 constexpr int32_t NumberingListIndexListIndexNotSetting = -1;
@@ -67,6 +68,10 @@ class Paragraph : public ParagraphBase {
   int32_t TabsIndex() const noexcept { return tabsIndex_; }
   void SetTabsIndex(int32_t value) noexcept { tabsIndex_ = value; }
 
+  // The table cell holding the paragraph; none outside tables.
+  TableCell* GetCell() const noexcept { return cell_; }
+  void SetCell(TableCell* cell) noexcept { cell_ = cell; }
+
   // Resolution (PieceTableFormatting.cpp): own properties, style chain, document defaults.
   ParagraphStyle* GetParagraphStyle() const;
   MergedParagraphProperties GetMergedParagraphProperties() const;
@@ -99,6 +104,7 @@ class Paragraph : public ParagraphBase {
   int32_t listLevelIndex_ = 0;
   int32_t numberingListIndex_ = NumberingListIndexListIndexNotSetting;
   int32_t tabsIndex_ = 0;
+  TableCell* cell_ = nullptr;
 };
 
 }  // namespace zeda
