@@ -351,6 +351,17 @@ void DocumentModel::EndSetContent(DocumentModelChangeType changeType, bool updat
   EndUpdate();
 }
 
+void DocumentModel::AbandonSetContent() {
+  if (!isSetContentMode_) return;
+  try {
+    ClearDocument();
+  } catch (...) {
+    LeaveSetContent();
+    throw;
+  }
+  EndSetContent(DocumentModelChangeType::CreateEmptyDocument, false);
+}
+
 void DocumentModel::ClearDocument() {
   // Recorded items point into the content about to go; undoing one would corrupt the new document.
   history_->Clear();

@@ -130,6 +130,9 @@ class DocumentModel {
   void BeginSetContent();
   void EndSetContent(DocumentModelChangeType changeType, bool updateFields);
   bool IsSetContentMode() const noexcept { return isSetContentMode_; }
+  // Ends a load that failed: whatever was read is dropped and the document ends as a clean empty
+  // one, out of the loading mode and the update. Nothing happens outside a load.
+  void AbandonSetContent();
   void ClearDocument();
   // The importers' report of a damaged file; the partly read document stays.
   void RaiseInvalidFormatException(std::exception_ptr exception) { onInvalidFormatException_.Raise(exception); }
