@@ -16,6 +16,7 @@ class ParagraphFormattingInfo;
 class TabFormattingInfo;
 struct MergedParagraphProperties;
 class ParagraphCollection;
+class TableCell;
 
 // Marks a paragraph that takes its list from its style (own numbering list index).
 constexpr int32_t NumberingListIndexListIndexNotSetting = -1;
@@ -96,6 +97,11 @@ class Paragraph final : public ParagraphBase {
     return {paragraphPropertiesIndex_, paragraphStyleIndex_, listLevelIndex_, numberingListIndex_, tabsIndex_};
   }
   void SetFormattingState(const FormattingState& state);
+
+  // The table cell holding the paragraph; none outside tables. Cells are found through the piece
+  // table's tables, not stored here, so that a paragraph stays within its 64 bytes; until tables
+  // exist no paragraph is in one.
+  TableCell* GetCell() const noexcept { return nullptr; }
 
   // Resolution (PieceTableFormatting.cpp): own properties, style chain, document defaults.
   ParagraphStyle* GetParagraphStyle() const;

@@ -9,6 +9,7 @@
 #include "model/history/HistoryItems.h"
 #include "model/commands/PieceTableCommands.h"
 #include "model/formatting/PropertyObjects.h"
+#include "model/text/VisibleTextFilter.h"
 
 namespace zeda {
 
@@ -23,6 +24,12 @@ bool PieceTable::GetIsMain() const { return contentType_ && contentType_->GetIsM
 bool PieceTable::GetIsHeaderFooter() const { return contentType_ && contentType_->GetIsHeaderFooter(); }
 bool PieceTable::GetIsNote() const { return contentType_ && contentType_->GetIsNote(); }
 bool PieceTable::GetIsTextBox() const { return contentType_ && contentType_->GetIsTextBox(); }
+bool PieceTable::GetIsHeader() const { return contentType_ && contentType_->GetIsHeader(); }
+bool PieceTable::GetIsFooter() const { return contentType_ && contentType_->GetIsFooter(); }
+bool PieceTable::GetIsFootNote() const { return contentType_ && contentType_->GetIsFootNote(); }
+bool PieceTable::GetIsEndNote() const { return contentType_ && contentType_->GetIsEndNote(); }
+bool PieceTable::GetIsComment() const { return contentType_ && contentType_->GetIsComment(); }
+bool PieceTable::GetIsReferenced() const { return !contentType_ || contentType_->GetIsReferenced(); }
 
 // ---------------------------------------------------------------------------------------------
 // Queries

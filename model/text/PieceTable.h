@@ -35,6 +35,7 @@ class ParagraphFormattingInfo;
 class TabFormattingInfo;
 class RunPropertyModifierBase;
 class ParagraphPropertyModifierBase;
+class VisibleTextFilterBase;
 
 enum class CaseConversion : uint8_t;
 struct DocumentModelCopyOptions;
@@ -95,6 +96,15 @@ class PieceTable {
   bool GetIsHeaderFooter() const;
   bool GetIsNote() const;
   bool GetIsTextBox() const;
+  bool GetIsHeader() const;
+  bool GetIsFooter() const;
+  bool GetIsFootNote() const;
+  bool GetIsEndNote() const;
+  bool GetIsComment() const;
+  bool GetIsReferenced() const;
+  // The visible-text filter in force: fields by their view, hidden text by the formatting-mark
+  // options.
+  VisibleTextFilterBase& VisibleTextFilter();
 
   // --- Queries -------------------------------------------------------------------------------
   DocumentLogPosition GetDocumentStartLogPosition() const noexcept { return 0; }
@@ -134,6 +144,10 @@ class PieceTable {
   std::u16string GetText(DocumentLogPosition start, DocumentLogPosition end) const;
   // Plain text of [start, end): paragraph marks as CR LF, field marks as U+0013/U+0015.
   std::u16string GetPlainText(DocumentLogPosition start, DocumentLogPosition end) const;
+  // The plain text of the runs of [start, end) that the filter shows (the piece table's own filter
+  // when none is given).
+  std::u16string GetFilteredPlainText(DocumentLogPosition start, DocumentLogPosition end,
+                                      VisibleTextFilterBase* filter = nullptr);
   Field* FindFieldByRunIndex(RunIndex runIndex) const;
   int32_t FindFieldIndexByRunIndex(RunIndex runIndex) const { return fields_.FindFieldIndexByRunIndex(runIndex); }
   const HyperlinkInfo* GetHyperlinkInfo(int32_t fieldIndex) const { return hyperlinkInfos_.TryGetHyperlinkInfo(fieldIndex); }
@@ -312,6 +326,7 @@ class PieceTable {
   ChunkedStringBuilder textBuffer_;
   BookmarkCollection bookmarks_;
   RangePermissionCollection rangePermissions_;
+  std::unique_ptr<VisibleTextFilterBase> visibleTextFilter_;
   bool shouldForceUpdateIntervals_ = false;
 };
 
