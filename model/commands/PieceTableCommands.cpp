@@ -72,6 +72,7 @@ void PieceTableInsertTextAtLogPositionCommand::ExecuteCore() {
     history.Execute(std::make_unique<TextRunAppendTextHistoryItem>(pieceTable_, paragraphIndex_, info.runIndex,
                                                                    logPosition_, length, info.historyItem));
     info.logPosition = logPosition_ + length;
+    RequestSplitByCharset(info.runIndex);
     return;
   }
   model.ResetMerging();
@@ -86,6 +87,13 @@ void PieceTableInsertTextAtLogPositionCommand::ExecuteCore() {
     info.logPosition = logPosition_ + length;
   else
     model.ResetMerging();  // the item was not kept: nothing to extend
+  RequestSplitByCharset(r);
+}
+
+void PieceTableInsertTextAtLogPositionCommand::RequestSplitByCharset(RunIndex runIndex) {
+  // Typed text may hold characters the run's font lacks; the run is split when the update ends.
+  pieceTable_->ApplyChangesCore(static_cast<DocumentModelChangeActions>(DocumentModelChangeAction::SplitRunByCharset),
+                                runIndex, runIndex);
 }
 
 void PieceTableInsertParagraphAtLogPositionCommand::ExecuteCore() {

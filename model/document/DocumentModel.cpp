@@ -228,9 +228,21 @@ void DocumentModel::CancelUpdate() { EndUpdate(); }
 void DocumentModel::OnLastEndUpdate() {
   CallbackScope scope(inUpdateCallback_);
   auto* changes = deferredChanges_.get();
-  // Splitting runs by character set needs the font layer; the collected run indices are dropped
-  // here so they never outlive the update they belong to.
-  changes->RunIndicesForSplit().clear();
+  // Runs whose text or font changed are split where their font lacks a character. The splits and
+  // font changes belong to this update's transaction, so one undo takes them back with the text.
+  auto& toSplit = changes->RunIndicesForSplit();
+  // Undo and redo put back runs exactly as they were; splitting them again would not be recorded
+  // and would leave the document other than the history remembers it.
+  if (history_->IsHistoryDisabled()) toSplit.clear();
+  while (!toSplit.empty()) {
+    auto first = toSplit.begin();
+    PieceTable* pieceTable = first->first;
+    const std::set<RunIndex> runIndices = std::move(first->second);
+    toSplit.erase(first);
+    SplitRunsByCharset(pieceTable, runIndices);
+    // The fonts given here cover what they were chosen for: what they add needs no second pass.
+    toSplit.erase(pieceTable);
+  }
   if (history_->HasChangesInCurrentTransaction() &&
       !HasAction(changes->ChangeActions(),
                  DocumentModelChangeAction::SuppressRaiseContentChangedCalculationByCurrentTransactionChanges))
@@ -340,6 +352,8 @@ void DocumentModel::EndSetContent(DocumentModelChangeType changeType, bool updat
   } leave{this};
   for (PieceTable* pieceTable : GetPieceTables(true)) {
     if (documentCapabilities_.fields == DocumentCapability::Disabled) pieceTable->ProcessFieldsRecursive();
+    // Once for the whole loaded text, not run by run as it came in.
+    SplitAllRunsByCharset(pieceTable);
     pieceTable->UpdateIntervals();
   }
   // Field calculation plugs in here once fields are calculated.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@
 #include "model/text/StructureListener.h"
 
 namespace zeda {
+namespace platform {
+class IFontCoverage;
+}
 
 class PieceTable;
 class DocumentCache;
@@ -204,6 +208,16 @@ class DocumentModel {
   }
   MulticastEvent<> onLayoutUnitChanged_;
 
+  // --- Fonts -------------------------------------------------------------------------------------
+  // What the installed fonts cover; the system's fonts unless a test gives its own answers. Asked
+  // only when a run holds text beyond ASCII, which every text font is taken to cover.
+  platform::IFontCoverage& FontCoverage();
+  void SetFontCoverage(std::shared_ptr<platform::IFontCoverage> coverage) { fontCoverage_ = std::move(coverage); }
+  // Splits the text runs of `runIndices` wherever their font lacks a character and another installed
+  // font has it, giving each such stretch that font (when font substitution is on).
+  void SplitRunsByCharset(PieceTable* pieceTable, const std::set<RunIndex>& runIndices);
+  void SplitAllRunsByCharset(PieceTable* pieceTable);
+
   // --- Formatting and styles -------------------------------------------------------------------
   // Recreated at every clear, so references must not outlive a ClearDocument.
   DocumentCache& Cache() noexcept { return *cache_; }
@@ -255,6 +269,7 @@ class DocumentModel {
   void CreateFormattingState();
 
   std::vector<std::unique_ptr<ContentTypeBase>> contentTypes_;
+  std::shared_ptr<platform::IFontCoverage> fontCoverage_;
   DocumentLayoutUnit layoutUnit_ = DocumentLayoutUnit::Document;
   float screenDpi_ = 96.0f;
   std::unique_ptr<DocumentModelUnitToLayoutUnitConverter> layoutUnitConverter_ =
