@@ -14,7 +14,8 @@ constexpr HeaderFooterType kHeaderFooterTypes[] = {HeaderFooterType::First, Head
 
 template <typename List>
 auto* StoryAt(const List& list, int32_t index) {
-  return index >= 0 && static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)].get() : nullptr;
+  return index >= 0 && static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)].get()
+                                                                : nullptr;
 }
 }  // namespace
 
@@ -61,16 +62,18 @@ void DocumentModelExporter::Export() {
 
 DocumentModelExporter::BoundaryCursor DocumentModelExporter::CollectBoundaries(PieceTable* pieceTable) const {
   BoundaryCursor cursor;
-  auto add = [&](const DocumentInterval& interval, const Bookmark* bookmark, const RangePermission* permission) {
+  auto add = [&](const DocumentInterval& interval, const Bookmark* bookmark,
+                 const RangePermission* permission) {
     const bool empty = interval.NormalizedStart() == interval.NormalizedEnd();
     cursor.boundaries.push_back({interval.NormalizedStart(), 1, true, bookmark, permission});
     cursor.boundaries.push_back({interval.NormalizedEnd(), empty ? 2 : 0, false, bookmark, permission});
   };
   pieceTable->Bookmarks().ForEach([&](Bookmark& b) { add(b, &b, nullptr); });
   pieceTable->RangePermissions().ForEach([&](RangePermission& p) { add(p, nullptr, &p); });
-  std::stable_sort(cursor.boundaries.begin(), cursor.boundaries.end(), [](const Boundary& a, const Boundary& b) {
-    return a.position != b.position ? a.position < b.position : a.order < b.order;
-  });
+  std::stable_sort(cursor.boundaries.begin(), cursor.boundaries.end(),
+                   [](const Boundary& a, const Boundary& b) {
+                     return a.position != b.position ? a.position < b.position : a.order < b.order;
+                   });
   return cursor;
 }
 
@@ -85,7 +88,9 @@ void DocumentModelExporter::EmitBoundaries(DocumentLogPosition position) {
   }
 }
 
-void DocumentModelExporter::EmitAllBoundaries() { EmitBoundaries(MaxLogPosition); }
+void DocumentModelExporter::EmitAllBoundaries() {
+  EmitBoundaries(MaxLogPosition);
+}
 
 namespace {
 // Splits the runs inside which a boundary falls, so every boundary stands at a run start, and joins
@@ -93,9 +98,11 @@ namespace {
 // own and record no history, so the walk leaves the document and its undo list as they were.
 class BoundaryRunSplitter {
  public:
-  BoundaryRunSplitter(DocumentModel& model, PieceTable& pieceTable) : model_(model), pieceTable_(pieceTable) {}
+  BoundaryRunSplitter(DocumentModel& model, PieceTable& pieceTable)
+      : model_(model), pieceTable_(pieceTable) {}
   ~BoundaryRunSplitter() {
-    for (auto it = splits_.rbegin(); it != splits_.rend(); ++it) pieceTable_.JoinTextRunsCore(it->first, it->second);
+    for (auto it = splits_.rbegin(); it != splits_.rend(); ++it)
+      pieceTable_.JoinTextRunsCore(it->first, it->second);
     if (update_) model_.EndUpdate();
   }
   BoundaryRunSplitter(const BoundaryRunSplitter&) = delete;
@@ -105,7 +112,8 @@ class BoundaryRunSplitter {
     if (position <= 0 || position > pieceTable_.GetDocumentEndLogPosition()) return;
     const ParagraphIndex p = pieceTable_.FindParagraphIndex(position);
     RunIndex r = -1;
-    const DocumentLogPosition runStart = pieceTable_.FindRunStartLogPosition(pieceTable_.Paragraphs()[p], position, r);
+    const DocumentLogPosition runStart =
+        pieceTable_.FindRunStartLogPosition(pieceTable_.Paragraphs()[p], position, r);
     if (r < 0 || runStart == position) return;
     if (!update_) {
       model_.BeginUpdate();
@@ -164,7 +172,8 @@ void DocumentModelExporter::ExportDocument() {
   for (int32_t i = 0; i < sections.Count(); ++i) {
     const Section& section = *sections[i];
     if (!ShouldExportHiddenText() && IsSectionHidden(section)) {
-      for (ParagraphIndex p = section.FirstParagraphIndex(); p <= section.LastParagraphIndex(); ++p) SkipParagraph(p);
+      for (ParagraphIndex p = section.FirstParagraphIndex(); p <= section.LastParagraphIndex(); ++p)
+        SkipParagraph(p);
       exportedParagraphCount_ += section.LastParagraphIndex() - section.FirstParagraphIndex() + 1;
       if (progress_) progress_->SetProgress(exportedParagraphCount_);
       continue;
@@ -182,9 +191,11 @@ void DocumentModelExporter::ExportSection(const Section& section) {
 
 void DocumentModelExporter::ExportSectionHeadersFooters(const Section& section) {
   for (auto type : kHeaderFooterTypes)
-    if (auto* header = StoryAt(documentModel_->Headers(), section.GetInnerHeaderIndex(type))) ExportHeader(*header, type);
+    if (auto* header = StoryAt(documentModel_->Headers(), section.GetInnerHeaderIndex(type)))
+      ExportHeader(*header, type);
   for (auto type : kHeaderFooterTypes)
-    if (auto* footer = StoryAt(documentModel_->Footers(), section.GetInnerFooterIndex(type))) ExportFooter(*footer, type);
+    if (auto* footer = StoryAt(documentModel_->Footers(), section.GetInnerFooterIndex(type)))
+      ExportFooter(*footer, type);
 }
 
 void DocumentModelExporter::ExportParagraphs(ParagraphIndex first, ParagraphIndex last) {
@@ -273,23 +284,37 @@ void DocumentModelExporter::ExportRun(RunIndex runIndex, TextRunBase* run) {
   };
   switch (run->Kind()) {
     case RunKind::FootNote:
-      ExportFootNoteRun(static_cast<const FootNoteRun&>(*run), noteInfo(footNoteExportInfos_, footNoteNumber_));
+      ExportFootNoteRun(static_cast<const FootNoteRun&>(*run),
+                        noteInfo(footNoteExportInfos_, footNoteNumber_));
       break;
     case RunKind::EndNote:
       ExportEndNoteRun(static_cast<const EndNoteRun&>(*run), noteInfo(endNoteExportInfos_, endNoteNumber_));
       break;
     case RunKind::Text:
     case RunKind::FieldSymbol:
-    case RunKind::LayoutDependentText: ExportTextRun(static_cast<const TextRun&>(*run)); break;
-    case RunKind::Section: ExportSectionRun(static_cast<const SectionRun&>(*run)); break;
-    case RunKind::Paragraph: ExportParagraphRun(static_cast<const ParagraphRun&>(*run)); break;
+    case RunKind::LayoutDependentText:
+      ExportTextRun(static_cast<const TextRun&>(*run));
+      break;
+    case RunKind::Section:
+      ExportSectionRun(static_cast<const SectionRun&>(*run));
+      break;
+    case RunKind::Paragraph:
+      ExportParagraphRun(static_cast<const ParagraphRun&>(*run));
+      break;
     case RunKind::FloatingObjectAnchor:
       ExportFloatingObjectAnchorRun(static_cast<const FloatingObjectAnchorRun&>(*run));
       break;
-    case RunKind::InlinePicture: ExportInlinePictureRun(static_cast<const InlinePictureRun&>(*run)); break;
-    case RunKind::Separator: ExportSeparatorTextRun(static_cast<const SeparatorTextRun&>(*run)); break;
-    case RunKind::InlineCustomObject: ExportInlineObjectRun(static_cast<const InlineObjectRun&>(*run)); break;
-    default: break;
+    case RunKind::InlinePicture:
+      ExportInlinePictureRun(static_cast<const InlinePictureRun&>(*run));
+      break;
+    case RunKind::Separator:
+      ExportSeparatorTextRun(static_cast<const SeparatorTextRun&>(*run));
+      break;
+    case RunKind::InlineCustomObject:
+      ExportInlineObjectRun(static_cast<const InlineObjectRun&>(*run));
+      break;
+    default:
+      break;
   }
 }
 

@@ -101,7 +101,9 @@ class ImportPieceTableInfo {
 
   PieceTable* GetPieceTable() const noexcept { return pieceTable_; }
   std::map<std::u16string, ImportBookmarkInfo>& Bookmarks() noexcept { return bookmarks_; }
-  std::map<std::u16string, ImportRangePermissionInfo>& RangePermissions() noexcept { return rangePermissions_; }
+  std::map<std::u16string, ImportRangePermissionInfo>& RangePermissions() noexcept {
+    return rangePermissions_;
+  }
   std::vector<ImportFieldInfo>& FieldInfoStack() noexcept { return fieldInfoStack_; }
   ImportInputPosition& Position() noexcept { return position_; }
 

@@ -20,7 +20,8 @@ class IProgressIndication {
 // indication. Does nothing without an indication.
 class ProgressIndicationScope {
  public:
-  ProgressIndicationScope(IProgressIndication* indication, const std::string& displayName, int64_t maxProgress)
+  ProgressIndicationScope(IProgressIndication* indication, const std::string& displayName,
+                          int64_t maxProgress)
       : indication_(indication) {
     if (indication_) indication_->Begin(displayName, 0, maxProgress, 0);
   }

@@ -22,7 +22,8 @@ SectionIndex SectionHeaderFooterBase::GetSectionIndex() const {
 namespace {
 template <typename List, typename Item>
 bool HoldsIndexOf(const List& list, const Item* item, int32_t index) {
-  return index >= 0 && index < static_cast<int32_t>(list.size()) && list[static_cast<size_t>(index)].get() == item;
+  return index >= 0 && index < static_cast<int32_t>(list.size()) &&
+         list[static_cast<size_t>(index)].get() == item;
 }
 }  // namespace
 
@@ -51,7 +52,8 @@ bool NoteContentTypeBase::GetIsReferenced() const {
 
 bool FootNote::IsOwnReference(const TextRunBase& run) const {
   return run.Kind() == RunKind::FootNote &&
-         HoldsIndexOf(documentModel_->FootNotes(), this, static_cast<const FootNoteRunBase&>(run).NoteIndex());
+         HoldsIndexOf(documentModel_->FootNotes(), this,
+                      static_cast<const FootNoteRunBase&>(run).NoteIndex());
 }
 
 bool EndNote::IsOwnReference(const TextRunBase& run) const {

@@ -36,7 +36,8 @@ RunVisibility VisibleTextFilterBase::IsRunVisibleCore(RunIndex runIndex) const {
   const Paragraph* paragraph = run->GetParagraph();
   if (paragraph->GetCell()) {
     const ParagraphIndex next = paragraph->GetIndex() + 1;
-    if (next >= pieceTable_->GetParagraphCount() || pieceTable_->Paragraphs()[next]->GetCell() != paragraph->GetCell())
+    if (next >= pieceTable_->GetParagraphCount() ||
+        pieceTable_->Paragraphs()[next]->GetCell() != paragraph->GetCell())
       return RunVisibility::ForceVisible;
   }
   return RunVisibility::Visible;
@@ -57,7 +58,8 @@ RunVisibility VisibleOnlyTextFilter::IsRunVisibleCore(RunIndex runIndex) const {
 
 template <typename Filter>
 RunVisibility SkipFloatingObjects<Filter>::IsRunVisibleCore(RunIndex runIndex) const {
-  if (this->pieceTable_->Runs()[runIndex]->Kind() == RunKind::FloatingObjectAnchor) return RunVisibility::Hidden;
+  if (this->pieceTable_->Runs()[runIndex]->Kind() == RunKind::FloatingObjectAnchor)
+    return RunVisibility::Hidden;
   return Filter::IsRunVisibleCore(runIndex);
 }
 
@@ -118,7 +120,8 @@ DocumentLogPosition VisibleTextFilterBase::GetNextVisibleLogPosition(DocumentLog
   DocumentLogPosition runStart;
   const RunIndex r = RunAt(logPosition, runStart);
   if (r < 0) return logPosition;
-  if (IsRunVisible(r) && logPosition + 1 < runStart + pieceTable_->Runs()[r]->GetLength()) return logPosition + 1;
+  if (IsRunVisible(r) && logPosition + 1 < runStart + pieceTable_->Runs()[r]->GetLength())
+    return logPosition + 1;
   const RunIndex next = GetNextVisibleRunIndex(r);
   return next < 0 ? logPosition : pieceTable_->GetRunLogPosition(next);
 }
@@ -139,7 +142,8 @@ bool VisibleTextFilterBase::IsPositionAfterFieldCodeEndRun(DocumentLogPosition l
   return r >= 0 && pieceTable_->Runs()[r]->Kind() == RunKind::FieldCodeEnd;
 }
 
-bool VisibleTextFilterBase::IsPositionBeforeInvisibleFieldCodeStartRun(DocumentLogPosition logPosition) const {
+bool VisibleTextFilterBase::IsPositionBeforeInvisibleFieldCodeStartRun(
+    DocumentLogPosition logPosition) const {
   DocumentLogPosition runStart;
   const RunIndex r = RunAt(logPosition, runStart);
   return r >= 0 && pieceTable_->Runs()[r]->Kind() == RunKind::FieldCodeStart && !IsRunVisible(r);

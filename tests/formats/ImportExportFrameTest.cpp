@@ -69,7 +69,8 @@ class TestRtfImporter : public IImporter {
     return std::make_unique<GenericImporterOptions<DocumentFormat::Rtf>>();
   }
   int32_t Calculate(const InputStream&) const override { return 100; }
-  bool LoadDocument(DocumentModel& model, InputStream& stream, DocumentImporterOptions& options) const override {
+  bool LoadDocument(DocumentModel& model, InputStream& stream,
+                    DocumentImporterOptions& options) const override {
     if (way_ == Way::Frame) return HalfwayImporter(&model, options, throwAfter_).Import(&stream);
     // A reader that does not stand on the frame and gives up inside the loading mode.
     model.BeginSetContent();
@@ -175,8 +176,8 @@ TEST(ImportBookmarkInfo, ValidateOrdersAndClampsOrRejects) {
     bool valid;
     DocumentLogPosition start, end;
   } cases[] = {
-      {{1, 3, u"b"}, true, 1, 3},    {{3, 1, u"b"}, true, 1, 3},   {{2, 99, u"b"}, true, 2, 5},
-      {{1, 3, u""}, false, 0, 0},    {{1, 3, u"taken"}, false, 0, 0}, {{-1, 3, u"b"}, false, 0, 0},
+      {{1, 3, u"b"}, true, 1, 3},   {{3, 1, u"b"}, true, 1, 3},      {{2, 99, u"b"}, true, 2, 5},
+      {{1, 3, u""}, false, 0, 0},   {{1, 3, u"taken"}, false, 0, 0}, {{-1, 3, u"b"}, false, 0, 0},
       {{1, -1, u"b"}, false, 0, 0},
   };
   for (auto& c : cases) {
@@ -271,8 +272,12 @@ class RecordingExporter : public DocumentModelExporter {
     (void)run;
   }
   void ExportParagraphRun(const ParagraphRun&) override { log += "|"; }
-  void ExportHeader(SectionHeader&, HeaderFooterType type) override { log += "H" + std::to_string(int(type)); }
-  void ExportFooter(SectionFooter&, HeaderFooterType type) override { log += "F" + std::to_string(int(type)); }
+  void ExportHeader(SectionHeader&, HeaderFooterType type) override {
+    log += "H" + std::to_string(int(type));
+  }
+  void ExportFooter(SectionFooter&, HeaderFooterType type) override {
+    log += "F" + std::to_string(int(type));
+  }
 
  private:
   static std::string Name(const Bookmark& b) { return std::string(b.Name().begin(), b.Name().end()); }
@@ -280,7 +285,8 @@ class RecordingExporter : public DocumentModelExporter {
 
 std::string RunLengths(const PieceTable& pt) {
   std::string out;
-  pt.Runs().ForEach(0, pt.Runs().Count() - 1, [&](RunIndex, TextRunBase* run) { out += std::to_string(run->GetLength()) + " "; });
+  pt.Runs().ForEach(0, pt.Runs().Count() - 1,
+                    [&](RunIndex, TextRunBase* run) { out += std::to_string(run->GetLength()) + " "; });
   return out;
 }
 
@@ -289,10 +295,10 @@ TEST(DocumentWalk, BoundariesComeOutInsideRunsThatAreWholeAgainAfterwards) {
   PieceTable* pt = model.MainPieceTable();
   pt->InsertText(0, u"abcdef");
   pt->InsertParagraph(6);
-  pt->InsertText(7, u"gh");  // "abcdef" "gh"
-  pt->CreateBookmark(1, 2, u"B1");   // "bc"
-  pt->CreateBookmark(5, 0, u"B2");   // empty, inside "abcdef"
-  pt->CreateBookmark(4, 4, u"B3");   // "ef", the mark and "g"
+  pt->InsertText(7, u"gh");                                                    // "abcdef" "gh"
+  pt->CreateBookmark(1, 2, u"B1");                                             // "bc"
+  pt->CreateBookmark(5, 0, u"B2");                                             // empty, inside "abcdef"
+  pt->CreateBookmark(4, 4, u"B3");                                             // "ef", the mark and "g"
   pt->RangePermissions().Add(std::make_unique<RangePermission>(pt, 8, 9, 0));  // "h"
   const std::string runsBefore = RunLengths(*pt);
   const int32_t historyBefore = model.History().Count();

@@ -27,7 +27,11 @@ TEST(VisibleTextFilter, FieldShowsItsCodeOrItsResult) {
     DocumentLogPosition visibleOfCode, nextFromA, prevFromB;
   } cases[] = {
       {false, u"aresb\r\n", 4, 4, 7, 7, 9},
-      {true, u"a\x13" u"CODE\x15" u"b\r\n", 1, 3, 2, 1, 6},
+      {true,
+       u"a\x13"
+       u"CODE\x15"
+       u"b\r\n",
+       1, 3, 2, 1, 6},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.codeView ? "code view" : "result view");
@@ -53,10 +57,13 @@ TEST(VisibleTextFilter, FieldInsideAnotherShowsOnlyWhereBothShow) {
   d.pt->Fields()[0]->SetIsCodeView(true);
   VisibleTextFilter filter(d.pt);
   EXPECT_EQ(d.pt->GetFilteredPlainText(0, d.pt->GetDocumentEndLogPosition() + 1, &filter),
-            u"ar\x13IN\x15" u"esb\r\n");
+            u"ar\x13IN\x15"
+            u"esb\r\n");
   d.field->SetIsCodeView(true);
   EXPECT_EQ(d.pt->GetFilteredPlainText(0, d.pt->GetDocumentEndLogPosition() + 1, &filter),
-            u"a\x13" u"CODE\x15" u"b\r\n");
+            u"a\x13"
+            u"CODE\x15"
+            u"b\r\n");
 }
 
 TEST(VisibleTextFilter, HiddenTextFollowsTheOptionsAndTheFilterKind) {
@@ -88,7 +95,8 @@ TEST(VisibleTextFilter, HiddenTextFollowsTheOptionsAndTheFilterKind) {
     EmptyTextFilter empty(d.pt);
     VisibleTextFilterBase* filters[] = {&visible, &visibleOnly, &empty};
     EXPECT_EQ(d.pt->GetFilteredPlainText(0, 4, filters[c.filterKind]), c.text);
-    EXPECT_EQ(d.pt->GetFilteredPlainText(1, 3, filters[c.filterKind]).size(), std::u16string(c.text).size() - 3);
+    EXPECT_EQ(d.pt->GetFilteredPlainText(1, 3, filters[c.filterKind]).size(),
+              std::u16string(c.text).size() - 3);
   }
 }
 
