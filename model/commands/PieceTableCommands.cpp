@@ -92,8 +92,7 @@ void PieceTableInsertTextAtLogPositionCommand::ExecuteCore() {
 
 void PieceTableInsertTextAtLogPositionCommand::RequestSplitByCharset(RunIndex runIndex) {
   // Typed text may hold characters the run's font lacks; the run is split when the update ends.
-  pieceTable_->ApplyChangesCore(static_cast<DocumentModelChangeActions>(DocumentModelChangeAction::SplitRunByCharset),
-                                runIndex, runIndex);
+  GetDocumentModel().RequestRunSplitByCharset(pieceTable_, runIndex);
 }
 
 void PieceTableInsertParagraphAtLogPositionCommand::ExecuteCore() {

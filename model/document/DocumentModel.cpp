@@ -233,7 +233,7 @@ void DocumentModel::OnLastEndUpdate() {
   auto& toSplit = changes->RunIndicesForSplit();
   // Undo and redo put back runs exactly as they were; splitting them again would not be recorded
   // and would leave the document other than the history remembers it.
-  if (history_->IsHistoryDisabled()) toSplit.clear();
+  if (!history_ || history_->IsHistoryDisabled()) toSplit.clear();
   while (!toSplit.empty()) {
     auto first = toSplit.begin();
     PieceTable* pieceTable = first->first;

@@ -217,6 +217,9 @@ class DocumentModel {
   // font has it, giving each such stretch that font (when font substitution is on).
   void SplitRunsByCharset(PieceTable* pieceTable, const std::set<RunIndex>& runIndices);
   void SplitAllRunsByCharset(PieceTable* pieceTable);
+  // Marks a run for that split at the end of the open update, without publishing any change action
+  // (inserted text reports its own); nothing while loading, which splits everything at its end.
+  void RequestRunSplitByCharset(PieceTable* pieceTable, RunIndex runIndex);
 
   // --- Formatting and styles -------------------------------------------------------------------
   // Recreated at every clear, so references must not outlive a ClearDocument.

@@ -111,6 +111,11 @@ void DocumentModel::SplitRunsByCharset(PieceTable* pieceTable, const std::set<Ru
   for (auto it = runIndices.rbegin(); it != runIndices.rend(); ++it) SplitRun(*this, *pieceTable, *it);
 }
 
+void DocumentModel::RequestRunSplitByCharset(PieceTable* pieceTable, RunIndex runIndex) {
+  if (!deferredChanges_ || isSetContentMode_ || !behaviorOptions_.useFontSubstitution) return;
+  deferredChanges_->RunIndicesForSplit()[pieceTable].insert(runIndex);
+}
+
 void DocumentModel::SplitAllRunsByCharset(PieceTable* pieceTable) {
   if (!behaviorOptions_.useFontSubstitution || !pieceTable) return;
   for (RunIndex r = pieceTable->Runs().Count() - 1; r >= 0; --r) SplitRun(*this, *pieceTable, r);
