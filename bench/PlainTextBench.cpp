@@ -5,7 +5,10 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -114,9 +117,85 @@ void BM_PlainTextSave(benchmark::State& state) {
   state.counters["paragraphs"] = static_cast<double>(server.Model().MainPieceTable()->GetParagraphCount());
 }
 
+// ---- Peak memory of one 200 MB line ---------------------------------------------------------------
+// A line is one paragraph and one run, so nothing of the per-paragraph cost hides the buffers that
+// loading and saving hold at their peak. The counters give the process's resident high-water mark
+// during the call (VmHWM, reset before it through /proc/self/clear_refs) against the UTF-16 size of
+// the text, the least a document of it can take.
+
+constexpr size_t kLongLineBytes = 200u * 1024 * 1024;
+
+// Made afresh for each use and handed over, so no copy of it outlives the call being measured.
+std::vector<uint8_t> LongLine() {
+  static constexpr std::string_view kWords = "plain text with a few accented letters: příliš žluťoučký kůň ";
+  std::vector<uint8_t> line;
+  line.reserve(kLongLineBytes + kWords.size());
+  while (line.size() < kLongLineBytes) line.insert(line.end(), kWords.begin(), kWords.end());
+  return line;
+}
+
+void ResetPeakMemory() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double PeakMemoryMiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  }
+  return 0;
+}
+
+void BM_PlainTextLoadOneLongLine(benchmark::State& state) {
+  double peak = 0, text = 0, input = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto server = std::make_unique<DocumentServer>();
+    InputStream stream(LongLine());
+    input = static_cast<double>(stream.Size()) / (1024 * 1024);
+    ResetPeakMemory();
+    state.ResumeTiming();
+    server->LoadDocument(stream, DocumentFormat::PlainText);
+    state.PauseTiming();
+    peak = PeakMemoryMiB();
+    text = 2.0 * server->Model().MainPieceTable()->GetDocumentEndLogPosition() / (1024 * 1024);
+    server.reset();
+    state.ResumeTiming();
+  }
+  state.counters["peak_MiB"] = peak;
+  state.counters["utf16_MiB"] = text;
+  state.counters["input_MiB"] = input;
+}
+
+void BM_PlainTextSaveOneLongLine(benchmark::State& state) {
+  DocumentServer server;
+  {
+    InputStream stream(LongLine());
+    server.LoadDocument(stream, DocumentFormat::PlainText);
+  }
+  const double text = 2.0 * server.Model().MainPieceTable()->GetDocumentEndLogPosition() / (1024 * 1024);
+  double peak = 0, written = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ResetPeakMemory();
+    state.ResumeTiming();
+    OutputStream output;
+    server.SaveDocument(output, DocumentFormat::PlainText, "UTF-8");
+    state.PauseTiming();
+    peak = PeakMemoryMiB();
+    written = static_cast<double>(output.Data().size()) / (1024 * 1024);
+    state.ResumeTiming();
+  }
+  state.counters["peak_MiB"] = peak;
+  state.counters["utf16_MiB"] = text;
+  state.counters["output_MiB"] = written;
+}
+
 BENCHMARK(BM_PlainTextDecode)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainTextLoad)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainTextSave)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainTextLoadOneLongLine)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainTextSaveOneLongLine)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zeda

@@ -4,14 +4,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -19,9 +22,10 @@
 #include "cli/Json.h"
 #include "cli/ModelDump.h"
 #include "formats/DocumentServer.h"
-#include "model/document/DocumentModel.h"
 #include "model/core/Exceptions.h"
+#include "model/document/DocumentModel.h"
 #include "platform/FileSystem.h"
+#include "platform/TextEncoding.h"
 
 #ifndef ZEDA_VERSION
 #define ZEDA_VERSION "unknown"
@@ -111,12 +115,61 @@ void ClearProgress() {
   progressShown = false;
 }
 
+// `text` safe for a terminal line: control characters (C0, DEL and C1) and bytes that are not
+// UTF-8 are written as escapes, so a file name with a newline cannot split the line and one with
+// escape codes cannot drive the terminal.
+std::string Printable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  const auto bytes = std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  char escape[8];
+  for (size_t i = 0; i < bytes.size();) {
+    const uint8_t b = bytes[i];
+    if (b == '\n' || b == '\t' || b == '\r') {
+      out += b == '\n' ? "\\n" : b == '\t' ? "\\t" : "\\r";
+      ++i;
+      continue;
+    }
+    if (b < 0x20 || b == 0x7F) {
+      std::snprintf(escape, sizeof escape, "\\x%02X", b);
+      out += escape;
+      ++i;
+      continue;
+    }
+    if (b < 0x80) {
+      out.push_back(static_cast<char>(b));
+      ++i;
+      continue;
+    }
+    // A well-formed sequence passes, except the C1 controls U+0080..U+009F (C2 80..C2 9F).
+    const platform::DecodeDamage damage =
+        platform::CheckUtf8(bytes.subspan(i, std::min<size_t>(4, bytes.size() - i)));
+    const size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+    const bool wellFormed = i + length <= bytes.size() && (damage.count == 0 || damage.firstOffset >= length);
+    if (!wellFormed || (b == 0xC2 && bytes[i + 1] < 0xA0)) {
+      std::snprintf(escape, sizeof escape, "\\x%02X", b);
+      out += escape;
+      ++i;
+      continue;
+    }
+    out.append(text.substr(i, length));
+    i += length;
+  }
+  return out;
+}
+
+// A file or folder name as a message shows it: escaped, and '' for the empty name.
+std::string NameForMessage(const std::string& name) {
+  return name.empty() ? "''" : name;
+}
+
 // One line on stderr: "zeda: <subject>: <reason>".
 void Report(const std::string& subject, const std::string& reason) {
   ClearProgress();
   std::string line = "zeda: ";
   if (!subject.empty()) line += subject + ": ";
   line += reason;
+  line = Printable(line);
   line += '\n';
   std::fputs(line.c_str(), stderr);
 }
@@ -129,6 +182,9 @@ int UsageError(const std::string& reason) {
 // FileError texts name the path already ("cannot open 'a.txt': ..."); the line names it first, so
 // the repetition is dropped.
 std::string ReasonOf(const std::exception& error) {
+  // The library's own texts ("std::bad_alloc", "vector::reserve") mean nothing to a user.
+  if (dynamic_cast<const std::bad_alloc*>(&error)) return "not enough memory";
+  if (dynamic_cast<const std::length_error*>(&error)) return "not enough memory (the document is too large)";
   std::string text = error.what();
   if (auto* fileError = dynamic_cast<const platform::FileError*>(&error)) {
     const std::string quoted = " '" + fileError->Path() + "'";
@@ -150,14 +206,16 @@ std::string ReasonOf(std::exception_ptr error) {
   }
 }
 
-void WriteAllToFd(int fd, std::span<const uint8_t> bytes) {
+// Writes everything or raises FileError naming `name` ("<stdout>").
+void WriteAllToFd(int fd, std::span<const uint8_t> bytes, const std::string& name = kStdoutName) {
   const uint8_t* data = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
     const ssize_t count = ::write(fd, data, left);
     if (count < 0) {
       if (errno == EINTR) continue;
-      throw std::system_error(errno, std::generic_category(), "cannot write");
+      throw platform::FileError(name,
+                                "cannot write '" + name + "': " + std::generic_category().message(errno));
     }
     data += count;
     left -= static_cast<size_t>(count);
@@ -245,6 +303,17 @@ std::string ValueOr(const Arguments& args, const std::string& option, const std:
 
 bool Flag(const Arguments& args, const std::string& option) { return args.flags.count(option) > 0; }
 
+// A document that the process needs until it exits: freeing a large document's paragraphs and
+// runs one by one cost a third of `zeda info` on a 50 MB text, and the system takes the memory
+// back at once when the process ends. The pointer keeps it reachable, so leak checks stay quiet.
+DocumentServer* documentKeptUntilExit = nullptr;
+
+DocumentServer& NewDocumentKeptUntilExit() {
+  delete documentKeptUntilExit;
+  documentKeptUntilExit = new DocumentServer;
+  return *documentKeptUntilExit;
+}
+
 // ---- Loading ---------------------------------------------------------------------------------------
 
 // Wraps a registered importer to see what happened during the one attempt that succeeded: the
@@ -255,6 +324,8 @@ class ObservingImporter final : public IImporter {
   struct Observation {
     std::string encoding;
     std::exception_ptr damage;
+    // Text that loaded with replaced bytes: said on stderr, not a failure.
+    std::vector<std::string> warnings;
   };
 
   ObservingImporter(std::shared_ptr<IImporter> inner, Observation& observation)
@@ -266,8 +337,12 @@ class ObservingImporter final : public IImporter {
   int32_t Calculate(const InputStream& stream) const override { return inner_->Calculate(stream); }
   bool LoadDocument(DocumentModel& model, InputStream& stream, DocumentImporterOptions& options) const override {
     std::exception_ptr damage;
+    std::vector<std::string> warnings;
     const int32_t token = model.onInvalidFormatException_.Add([&](std::exception_ptr error) {
-      if (!damage) damage = error;
+      if (IsWarning(error))
+        warnings.push_back(ReasonOf(error));
+      else if (!damage)
+        damage = error;
     });
     bool loaded;
     try {
@@ -279,10 +354,21 @@ class ObservingImporter final : public IImporter {
     model.onInvalidFormatException_.Remove(token);
     observation_.encoding = options.ActualEncoding();
     observation_.damage = damage;
+    observation_.warnings = std::move(warnings);
     return loaded;
   }
 
  private:
+  static bool IsWarning(const std::exception_ptr& error) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const platform::DamagedTextWarning&) {
+      return true;
+    } catch (...) {
+      return false;
+    }
+  }
+
   std::shared_ptr<IImporter> inner_;
   Observation& observation_;
 };
@@ -316,7 +402,7 @@ bool LoadInto(DocumentServer& server, const LoadRequest& request, ObservingImpor
   }
   try {
     if (request.path == "-") {
-      InputStream stream(platform::ReadDescriptorBytes(0, kStdinName));
+      InputStream stream(platform::ReadDescriptorBytes(0, kStdinName, DocumentServer::MaxDocumentBytes));
       DocumentFormat format = request.format;
       // Content detection has nothing to go on in an empty stream; empty input is an empty text.
       if (format == DocumentFormat::Undefined && stream.Size() == 0) format = DocumentFormat::PlainText;
@@ -328,6 +414,7 @@ bool LoadInto(DocumentServer& server, const LoadRequest& request, ObservingImpor
     Report(name, ReasonOf(error));
     return false;
   }
+  for (const std::string& warning : observation.warnings) Report(name, "warning: " + warning);
   if (observation.damage) {
     if (!request.partial) {
       Report(name, ReasonOf(observation.damage));
@@ -370,8 +457,11 @@ DocumentFormat ChooseOutputFormat(DocumentServer& server, const std::string& out
   return format;
 }
 
-bool ConvertOne(const std::string& input, const std::string& output, const ConvertSettings& settings) {
-  DocumentServer server;
+// `batch`: more files follow, so the document is freed at the end.
+bool ConvertOne(const std::string& input, const std::string& output, const ConvertSettings& settings,
+                bool batch = false) {
+  std::unique_ptr<DocumentServer> batchDocument = batch ? std::make_unique<DocumentServer>() : nullptr;
+  DocumentServer& server = batch ? *batchDocument : NewDocumentKeptUntilExit();
   const DocumentFormat outputFormat = ChooseOutputFormat(server, output, settings.to);
   if (outputFormat == DocumentFormat::Undefined) return false;
 
@@ -436,7 +526,8 @@ int ConvertBatch(const Arguments& args, const ConvertSettings& settings) {
   std::error_code error;
   std::filesystem::create_directories(outdir, error);
   if (error || !platform::IsDirectory(outdir)) {
-    Report(outdir, "cannot create the output folder: " + (error ? error.message() : std::string("not a folder")));
+    Report(NameForMessage(outdir),
+           "cannot create the output folder: " + (error ? error.message() : std::string("not a folder")));
     return kExitFailed;
   }
 
@@ -458,7 +549,7 @@ int ConvertBatch(const Arguments& args, const ConvertSettings& settings) {
       if (auto it = written.find(output); it != written.end()) {
         Report(input, "would overwrite '" + output + "', written from '" + it->second + "'");
       } else {
-        ok = ConvertOne(input, output, settings);
+        ok = ConvertOne(input, output, settings, true);
       }
     }
     if (ok) {
@@ -533,7 +624,7 @@ int RunInfo(const std::vector<std::string>& rawArgs) {
   int exitCode = kExitOk;
   auto request = ParseReadCommand(rawArgs, kInfoHelp, json, exitCode);
   if (!request) return exitCode;
-  DocumentServer server;
+  DocumentServer& server = NewDocumentKeptUntilExit();
   ObservingImporter::Observation observation;
   if (!LoadInto(server, *request, observation)) return kExitFailed;
 
@@ -575,7 +666,7 @@ int RunDump(const std::vector<std::string>& rawArgs) {
   bool styles = false;
   auto request = ParseReadCommand(rawArgs, kDumpHelp, json, exitCode, &styles);
   if (!request) return exitCode;
-  DocumentServer server;
+  DocumentServer& server = NewDocumentKeptUntilExit();
   ObservingImporter::Observation observation;
   if (!LoadInto(server, *request, observation)) return kExitFailed;
   WriteStdout(styles ? DumpStyles(server.Model(), json) : DumpModel(server.Model(), json));
@@ -584,8 +675,9 @@ int RunDump(const std::vector<std::string>& rawArgs) {
 
 }  // namespace
 
-int RunZeda(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+namespace {
+
+int RunCommand(const std::vector<std::string>& args) {
   try {
     if (args.empty()) {
       std::fputs(kGlobalHelp, stderr);
@@ -605,11 +697,32 @@ int RunZeda(int argc, char** argv) {
     if (command == "info") return RunInfo(rest);
     if (command == "dump") return RunDump(rest);
     return UsageError("unknown command '" + command + "'");
+  } catch (const platform::FileError& error) {
+    // Writing to a closed or full standard output.
+    Report(error.Path(), ReasonOf(error));
+    return kExitFailed;
   } catch (const std::exception& error) {
-    // Writing to a closed standard output, or an engine fault: still one line and a failure.
+    // An engine fault or exhausted memory: still one line and a failure.
     Report({}, ReasonOf(error));
     return kExitFailed;
   }
+}
+
+}  // namespace
+
+int RunZeda(int argc, char** argv) {
+  // A closed pipe on standard output must be an error with a message, not a silent death.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  int exitCode = RunCommand(args);
+  // Help and version go through stdio: a full disk or closed pipe shows only when flushing.
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    const int error = errno != 0 ? errno : EIO;
+    Report(kStdoutName, "cannot write: " + std::generic_category().message(error));
+    exitCode = kExitFailed;
+  }
+  return exitCode;
 }
 
 }  // namespace zeda::cli

@@ -487,9 +487,11 @@ DocumentCounts CountDocument(const DocumentModel& model) {
     if (run->Kind() == RunKind::InlinePicture) ++counts.pictures;
     if (run->Kind() != RunKind::Text) continue;
     // A surrogate pair is one character.
+    // Counted without a branch per unit, so the loop vectorises: this is most of `info`.
     table.TextBuffer().ForEachPiece(run->StartIndex(), run->GetLength(), [&](std::u16string_view piece) {
-      for (char16_t ch : piece)
-        if (!IsLowSurrogate(ch)) ++counts.characters;
+      size_t lowSurrogates = 0;
+      for (char16_t ch : piece) lowSurrogates += (ch & 0xFC00) == 0xDC00;
+      counts.characters += static_cast<int64_t>(piece.size() - lowSurrogates);
     });
   }
   return counts;

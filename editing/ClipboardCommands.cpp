@@ -63,7 +63,12 @@ bool CutSelection(DocumentModel& model, const std::vector<SelectionRange>& range
   // Last range first, so the positions of the earlier ones still hold.
   std::vector<SelectionRange> sorted = SortedRanges(ranges);
   for (auto it = sorted.rbegin(); it != sorted.rend(); ++it)
-    if (it->length > 0) model.MainPieceTable()->DeleteContent(it->start, it->length);
+    if (it->length > 0) {
+      PieceTable* table = model.MainPieceTable();
+      const bool lastParagraphSelected =
+          static_cast<int64_t>(it->start) + it->length > table->GetDocumentEndLogPosition();
+      table->DeleteContent(it->start, it->length, lastParagraphSelected);
+    }
   return true;
 }
 

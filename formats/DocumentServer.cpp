@@ -17,7 +17,49 @@ const char kProtectionQuestion[] =
 bool IsEncryptedContainerError(const std::exception_ptr&) { return false; }
 }  // namespace
 
-DocumentServer::DocumentServer() : model_(std::make_unique<DocumentModel>()) {}
+bool LoadDocumentContent(DocumentModel& model, InputStream& stream, DocumentFormat format, const std::string& encoding,
+                         const std::string& sourceUri) {
+  auto* manager = GetImportManagerService(model);
+  if (!manager) throw EngineException(kFormatNotSupported);
+  auto importer = manager->GetImporter(format);
+  if (!importer) throw EngineException(kFormatNotSupported);
+  bool modified = model.Modified();
+  auto options = importer->SetupLoading();
+  if (auto* predefined = model.DocumentImportOptions().GetOptions(format)) options->CopyFrom(*predefined);
+  options->SetSourceUri(sourceUri);
+  if (!encoding.empty()) options->SetActualEncoding(encoding);
+  bool loaded = importer->LoadDocument(model, stream, *options);
+  if (model.Modified() != modified) model.onModifiedChanged_.Raise();
+  return loaded;
+}
+
+void SaveDocumentContent(DocumentModel& model, OutputStream& stream, DocumentFormat format, const std::string& encoding,
+                         const std::string& targetUri) {
+  auto* manager = GetExportManagerService(model);
+  auto exporter = manager ? manager->GetExporter(format) : nullptr;
+  if (!exporter) throw EngineException(kFormatNotSupported);
+  auto options = exporter->SetupSaving();
+  if (auto* predefined = model.DocumentExportOptions().GetOptions(format)) options->CopyFrom(*predefined);
+  options->SetTargetUri(targetUri);
+  if (!encoding.empty()) options->SetActualEncoding(encoding);
+  if (model.DocumentCapabilities().fields == DocumentCapability::Disabled) {
+    DocumentModelUpdateScope update(model);
+    for (PieceTable* pieceTable : model.GetPieceTables(true)) pieceTable->ProcessFieldsRecursive();
+  }
+  exporter->SaveDocument(model, stream, *options);
+}
+
+DocumentServer::DocumentServer() : model_(std::make_unique<DocumentModel>()) { AddFormatServices(*model_); }
+
+DocumentImportManagerService& DocumentServer::ImportManager() {
+  AddFormatServices(*model_);
+  return *GetImportManagerService(*model_);
+}
+
+DocumentExportManagerService& DocumentServer::ExportManager() {
+  AddFormatServices(*model_);
+  return *GetExportManagerService(*model_);
+}
 
 bool DocumentServer::CanCloseExistingDocument() {
   if (!model_->Modified()) return true;
@@ -37,7 +79,8 @@ bool DocumentServer::CreateNewDocument(bool raiseDocumentClosing) {
 }
 
 DocumentFormat DocumentServer::AutodetectDocumentFormat(const std::string& fileName, bool useFormatFallback) const {
-  auto importer = importManager_.AutodetectImporter(fileName, useFormatFallback);
+  auto* manager = GetImportManagerService(*model_);
+  auto importer = manager ? manager->AutodetectImporter(fileName, useFormatFallback) : nullptr;
   return importer ? importer->Format() : DocumentFormat::Undefined;
 }
 
@@ -51,8 +94,11 @@ void DocumentServer::LoadDocument(const std::string& fileName, DocumentFormat fo
   try {
     saveOptions.SetCurrentFileName(fileName);
     saveOptions.SetCurrentFormat(format);
-    InputStream stream(platform::ReadFileBytes(fileName), fileName);
-    if (!LoadDocument(stream, format, fileName, encoding)) throw EngineException(kFormatNotSupported);
+    InputStream stream(platform::ReadFileBytes(fileName, MaxDocumentBytes), fileName);
+    if (!LoadDocument(stream, format, fileName, encoding)) {
+      if (lastLoadError_) std::rethrow_exception(lastLoadError_);
+      throw EngineException(kFormatNotSupported);
+    }
   } catch (...) {
     saveOptions.SetCurrentFileName(previousName);
     saveOptions.SetCurrentFormat(previousFormat);
@@ -61,27 +107,24 @@ void DocumentServer::LoadDocument(const std::string& fileName, DocumentFormat fo
   }
 }
 
-void DocumentServer::LoadWithFormat(InputStream& stream, DocumentFormat format, const std::string& sourceUri,
-                                    const std::string& encoding) {
-  auto importer = importManager_.GetImporter(format);
-  if (!importer) throw EngineException(kFormatNotSupported);
-  bool modified = model_->Modified();
-  auto options = importer->SetupLoading();
-  if (auto* predefined = model_->DocumentImportOptions().GetOptions(format)) options->CopyFrom(*predefined);
-  options->SetSourceUri(sourceUri);
-  if (!encoding.empty()) options->SetActualEncoding(encoding);
-  importer->LoadDocument(*model_, stream, *options);
-  if (model_->Modified() != modified) model_->onModifiedChanged_.Raise();
-}
-
 bool DocumentServer::TryLoad(InputStream& stream, DocumentFormat format, const std::string& sourceUri,
                              const std::string& encoding) {
   size_t position = stream.Position();
+  std::exception_ptr reported;
+  const int32_t token = model_->onInvalidFormatException_.Add([&](std::exception_ptr error) { reported = error; });
+  bool loaded = false;
+  std::exception_ptr raised;
   try {
-    LoadWithFormat(stream, format, sourceUri, encoding);
+    loaded = LoadDocumentContent(*model_, stream, format, encoding, sourceUri);
   } catch (...) {
-    auto error = std::current_exception();
-    if (IsEncryptedContainerError(error)) std::rethrow_exception(error);
+    raised = std::current_exception();
+  }
+  model_->onInvalidFormatException_.Remove(token);
+  // An importer that gave up without the importer frame may have left the load open.
+  if (model_->IsSetContentMode()) model_->AbandonSetContent();
+  if (raised && IsEncryptedContainerError(raised)) std::rethrow_exception(raised);
+  if (!loaded || raised) {
+    lastLoadError_ = raised ? raised : reported;
     stream.SetPosition(position);
     return false;
   }
@@ -91,12 +134,19 @@ bool DocumentServer::TryLoad(InputStream& stream, DocumentFormat format, const s
 
 bool DocumentServer::LoadDocument(InputStream& stream, DocumentFormat format, const std::string& sourceUri,
                                   const std::string& encoding) {
-  if (format != DocumentFormat::Undefined && TryLoad(stream, format, sourceUri, encoding)) return true;
-  DocumentFormat detected = importManager_.DetectFormat(stream);
-  if (detected != DocumentFormat::Undefined && detected != format && TryLoad(stream, detected, sourceUri, encoding))
-    return true;
-  for (const auto& rating : importManager_.CalculateDocumentFormatRating(stream, detected)) {
+  lastLoadError_ = nullptr;
+  bool triedAny = false;
+  if (format != DocumentFormat::Undefined) {
+    triedAny = true;
+    if (TryLoad(stream, format, sourceUri, encoding)) return true;
+  }
+  auto* manager = GetImportManagerService(*model_);
+  if (!manager) return false;
+  // The detected format is the first of the ratings; the others follow in rating order.
+  for (const auto& rating : manager->CalculateDocumentFormatRating(stream, DocumentFormat::Undefined)) {
     if (rating.format == format || rating.format == DocumentFormat::Undefined) continue;
+    if (rating.rating <= 0 && triedAny) continue;
+    triedAny = true;
     if (TryLoad(stream, rating.format, sourceUri, encoding)) return true;
   }
   return false;
@@ -104,16 +154,14 @@ bool DocumentServer::LoadDocument(InputStream& stream, DocumentFormat format, co
 
 bool DocumentServer::ExportToStream(OutputStream& stream, DocumentFormat format, const std::string& encoding,
                                     const std::string& targetUri) {
-  auto exporter = exportManager_.GetExporter(format);
+  auto* manager = GetExportManagerService(*model_);
+  if (!manager) throw EngineException("Could not find service: IDocumentExportManagerService");
+  auto exporter = manager->GetExporter(format);
   if (!exporter) throw EngineException(kFormatNotSupported);
   if (!model_->EncryptionPassword().empty() && !exporter->SupportsEncryption()) {
     if (!onConfirmProtectionLoss_ || !onConfirmProtectionLoss_(kProtectionQuestion)) return false;
   }
-  auto options = exporter->SetupSaving();
-  if (auto* predefined = model_->DocumentExportOptions().GetOptions(format)) options->CopyFrom(*predefined);
-  options->SetTargetUri(targetUri);
-  if (!encoding.empty()) options->SetActualEncoding(encoding);
-  exporter->SaveDocument(*model_, stream, *options);
+  SaveDocumentContent(*model_, stream, format, encoding, targetUri);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "formats/PlainText.h"
+#include "model/document/DocumentModel.h"
 
 namespace zeda {
 
@@ -22,6 +23,21 @@ Registry& TheRegistry() {
 }
 
 }  // namespace
+
+void AddFormatServices(DocumentModel& model) {
+  if (!GetImportManagerService(model))
+    model.Services().AddService(std::make_shared<DocumentImportManagerService>());
+  if (!GetExportManagerService(model))
+    model.Services().AddService(std::make_shared<DocumentExportManagerService>());
+}
+
+DocumentImportManagerService* GetImportManagerService(const DocumentModel& model) {
+  return model.Services().GetService<DocumentImportManagerService>();
+}
+
+DocumentExportManagerService* GetExportManagerService(const DocumentModel& model) {
+  return model.Services().GetService<DocumentExportManagerService>();
+}
 
 std::string FileExtension(const std::string& fileName) {
   size_t slash = fileName.find_last_of('/');

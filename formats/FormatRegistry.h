@@ -30,8 +30,9 @@ class IImporter : public IFormatRatingCalculator {
   virtual DocumentFormat Format() const = 0;
   virtual const FileDialogFilter& Filter() const = 0;
   virtual std::unique_ptr<DocumentImporterOptions> SetupLoading() const = 0;
-  // Fills the model from the stream. Damaged content is reported through the model's
-  // invalid-format event; an exception means the stream is not of this format at all.
+  // Fills the model from the stream; true when it was read. Damaged content is reported through
+  // the model's invalid-format event and answered with false, the model then being a clean empty
+  // document (DocumentModelImporter does both). An exception means the same and is never success.
   virtual bool LoadDocument(DocumentModel& model, InputStream& stream, DocumentImporterOptions& options) const = 0;
 };
 
@@ -92,7 +93,9 @@ struct FormatRating {
   int32_t rating;
 };
 
-// The importers a document may use, copied from the registry when the document is created.
+// The importers a document may use, copied from the registry when the services are created. A
+// document owns one (see AddFormatServices), so pasting RTF or HTML and inserting a file find the
+// same importers as loading does.
 class DocumentImportManagerService {
  public:
   DocumentImportManagerService() { RegisterNativeFormats(); }
@@ -102,7 +105,8 @@ class DocumentImportManagerService {
   void UnregisterAllImporters() { importers_.clear(); }
   std::shared_ptr<IImporter> GetImporter(DocumentFormat format) const;
   std::vector<std::shared_ptr<IImporter>> GetImporters() const;
-  // Ratings above 0, highest first, the stream put back after each; (PlainText, 0) when none rates.
+  // Ratings above 0, highest first (equal ratings by format), the stream put back after each;
+  // (PlainText, 0) when none rates, (Undefined, 0) for an empty stream.
   std::vector<FormatRating> CalculateDocumentFormatRating(InputStream& stream, DocumentFormat excluded) const;
   DocumentFormat DetectFormat(InputStream& stream) const;
   // By extension (case-insensitive); else the plain-text importer when fallback is asked for.
@@ -126,6 +130,12 @@ class DocumentExportManagerService {
  private:
   std::map<DocumentFormat, std::shared_ptr<IExporter>> exporters_;
 };
+
+// Gives the document its import and export manager services, unless it has them already.
+void AddFormatServices(DocumentModel& model);
+// The document's services; none when it has not been given them.
+DocumentImportManagerService* GetImportManagerService(const DocumentModel& model);
+DocumentExportManagerService* GetExportManagerService(const DocumentModel& model);
 
 // Lower-cased extension without the dot ("Notes.TXT" -> "txt"); empty when there is none.
 std::string FileExtension(const std::string& fileName);

@@ -23,40 +23,27 @@ bool EndsWith(const std::string& s, std::string_view suffix) {
   return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// True when the sample is well-formed UTF-8 (a sequence cut off by the end of the sample counts as
-// well-formed). Legacy single-byte text almost never forms valid multi-byte sequences by accident,
-// while the statistical detector misreads short UTF-8 text as a Greek or Cyrillic code page.
-bool LooksLikeUtf8(std::span<const uint8_t> bytes) {
-  size_t i = 0;
-  const size_t n = bytes.size();
-  while (i < n) {
-    uint8_t b = bytes[i];
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t length = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-    if (length == 0 || b == 0xC0 || b == 0xC1 || b > 0xF4) return false;
-    for (size_t k = 1; k < length; ++k) {
-      if (i + k >= n) return true;
-      if ((bytes[i + k] & 0xC0) != 0x80) return false;
-    }
-    i += length;
-  }
-  return true;
-}
-
+// Well-formed UTF-8 over the whole text decides before any statistics: legacy single-byte text
+// almost never forms valid multi-byte sequences by accident, while the statistical detector
+// misreads short UTF-8 text as a Greek or Cyrillic code page. A sample would not do: a file that
+// is UTF-8 (or ASCII) for its first pages can turn into a code page after them.
 std::optional<std::string> DetectStreamEncoding(const InputStream& stream) {
   auto bytes = stream.RemainingBytes();
-  if (LooksLikeUtf8(bytes.subspan(0, std::min(bytes.size(), kDetectionLimit)))) return std::string("UTF-8");
+  const platform::DecodeDamage damage = platform::CheckUtf8(bytes);
+  if (damage.count == 0) return std::string("UTF-8");
   platform::CharsetDetector detector;
   for (size_t offset = 0; offset < bytes.size() && offset < kDetectionLimit; offset += kDetectionBlock) {
     size_t take = std::min({kDetectionBlock, bytes.size() - offset, kDetectionLimit - offset});
     if (detector.Feed(bytes.subspan(offset, take))) break;
   }
+  // The detector must also see the bytes that are not UTF-8, or an ASCII start answers for them.
+  if (damage.firstOffset >= kDetectionLimit) {
+    const size_t from = damage.firstOffset - damage.firstOffset % kDetectionBlock;
+    detector.Feed(bytes.subspan(from, std::min(kDetectionLimit, bytes.size() - from)));
+  }
   auto result = detector.Result();
-  if (result && !platform::IsEncodingSupported(*result)) return std::nullopt;
-  return result;
+  if (!result || !platform::IsEncodingSupported(*result)) return std::nullopt;
+  return platform::PreferWindowsCodePage(*result, bytes);
 }
 
 // The index of the first unit at or after `from` that may end a line or be a no-break space, looking
@@ -79,7 +66,8 @@ size_t SkipOrdinaryUnits(std::u16string_view text, size_t from) noexcept {
 
 // Decodes UTF-8 straight into the main piece table's text buffer, chunk by chunk, so a large file
 // is held once, not once decoded and once more in the buffer.
-void DecodeUtf8IntoTextBuffer(ChunkedStringBuilder& buffer, std::span<const uint8_t> bytes) {
+void DecodeUtf8IntoTextBuffer(ChunkedStringBuilder& buffer, std::span<const uint8_t> bytes,
+                              platform::DecodeDamage& damage) {
   size_t offset = 0;
   while (offset < bytes.size()) {
     std::span<char16_t> room = buffer.AppendRoom();
@@ -89,7 +77,8 @@ void DecodeUtf8IntoTextBuffer(ChunkedStringBuilder& buffer, std::span<const uint
       size_t cut = platform::Utf8BoundaryAtOrBefore(bytes, std::min(bytes.size(), offset + 4));
       if (cut <= offset) cut = std::min(bytes.size(), offset + 4);
       char16_t units[4];
-      const size_t count = platform::DecodeUtf8Into(bytes.subspan(offset, cut - offset), units);
+      const size_t count =
+          platform::DecodeUtf8Into(bytes.subspan(offset, cut - offset), units, &damage, offset);
       buffer.Append(std::u16string_view(units, count));
       offset = cut;
       continue;
@@ -97,7 +86,8 @@ void DecodeUtf8IntoTextBuffer(ChunkedStringBuilder& buffer, std::span<const uint
     // A byte never decodes to more than one unit, so as many bytes as there is room always fit.
     size_t cut = platform::Utf8BoundaryAtOrBefore(bytes, std::min(bytes.size(), offset + room.size()));
     if (cut <= offset) cut = std::min(bytes.size(), offset + room.size());
-    buffer.CommitAppend(platform::DecodeUtf8Into(bytes.subspan(offset, cut - offset), room.data()));
+    buffer.CommitAppend(
+        platform::DecodeUtf8Into(bytes.subspan(offset, cut - offset), room.data(), &damage, offset));
     offset = cut;
   }
 }
@@ -195,9 +185,18 @@ void SetBufferedPlainTextContent(DocumentModel& model, DocumentModelChangeType c
 }
 
 void SetUtf8PlainTextContent(DocumentModel& model, std::span<const uint8_t> bytes,
-                             DocumentModelChangeType changeType) {
-  SetBufferedPlainTextContent(model, changeType,
-                              [&](ChunkedStringBuilder& buffer) { DecodeUtf8IntoTextBuffer(buffer, bytes); });
+                             DocumentModelChangeType changeType, platform::DecodeDamage& damage) {
+  SetBufferedPlainTextContent(model, changeType, [&](ChunkedStringBuilder& buffer) {
+    DecodeUtf8IntoTextBuffer(buffer, bytes, damage);
+  });
+}
+
+// Replaced bytes are reported, never passed over in silence; the offset counts from the file's start.
+void ReportDamage(DocumentModel& model, const platform::DecodeDamage& damage, size_t markLength,
+                  const std::string& encoding) {
+  if (damage.count == 0) return;
+  model.RaiseInvalidFormatException(std::make_exception_ptr(platform::DamagedTextWarning(
+      damage.count, markLength + damage.firstOffset, platform::NormalizeEncodingName(encoding))));
 }
 
 }  // namespace
@@ -225,6 +224,8 @@ bool PlainTextImporter::LoadDocument(DocumentModel& model, InputStream& stream,
   }
   if (options.ActualEncoding().empty()) options.SetActualEncoding(platform::SystemDefaultEncoding());
   std::u16string text;
+  platform::DecodeDamage damage;
+  size_t markLength = 0;
   try {
     auto bytes = stream.Bytes();
     auto mark = platform::DetectByteOrderMark(bytes);
@@ -234,16 +235,19 @@ bool PlainTextImporter::LoadDocument(DocumentModel& model, InputStream& stream,
       encoding = std::string(platform::ByteOrderMarkEncoding(mark));
       options.SetActualEncoding(encoding);
     }
-    bytes = bytes.subspan(platform::ByteOrderMarkLength(mark));
+    markLength = platform::ByteOrderMarkLength(mark);
+    bytes = bytes.subspan(markLength);
     if (platform::NormalizeEncodingName(encoding) == "UTF-8") {
       try {
-        SetUtf8PlainTextContent(model, bytes, DocumentModelChangeType::LoadNewDocument);
+        SetUtf8PlainTextContent(model, bytes, DocumentModelChangeType::LoadNewDocument, damage);
       } catch (...) {
         model.RaiseInvalidFormatException(std::current_exception());
+        return true;
       }
+      ReportDamage(model, damage, markLength, encoding);
       return true;
     }
-    text = platform::Decode(bytes, encoding);
+    text = platform::Decode(bytes, encoding, &damage);
   } catch (...) {
     model.RaiseInvalidFormatException(std::current_exception());
     SetDocumentPlainTextContent(model, u"", DocumentModelChangeType::LoadNewDocument);
@@ -253,7 +257,9 @@ bool PlainTextImporter::LoadDocument(DocumentModel& model, InputStream& stream,
     SetDocumentPlainTextContent(model, text, DocumentModelChangeType::LoadNewDocument);
   } catch (...) {
     model.RaiseInvalidFormatException(std::current_exception());
+    return true;
   }
+  ReportDamage(model, damage, markLength, options.ActualEncoding());
   return true;
 }
 
@@ -272,8 +278,8 @@ class PlainTextDocumentModelExporter final : public DocumentModelExporter {
   std::u16string TakeText() { return std::move(text_); }
   void Reserve(size_t size) { platform::ReserveLarge(text_, size); }
   // With a sink, finished text leaves in blocks while the walk goes on instead of piling up; the
-  // last two units stay back, so that a final line break can still be dropped and no surrogate
-  // pair is cut.
+  // last four units stay back, so that the final line break can still be judged and dropped and
+  // no surrogate pair is cut.
   void SetSink(std::function<void(std::u16string_view)> sink) {
     sink_ = std::move(sink);
     text_.reserve(kSinkBlock + 64);
@@ -297,6 +303,7 @@ class PlainTextDocumentModelExporter final : public DocumentModelExporter {
           else
             text_.push_back(ConvertCase(ch, CaseConversion::Upper, false));
         }
+        FlushFullBlock();
       });
       return;
     }
@@ -311,19 +318,25 @@ class PlainTextDocumentModelExporter final : public DocumentModelExporter {
         text_ += u"\r\n";
         from = at + 1;
       }
+      // One long line must leave in blocks too, not wait for its paragraph's end.
+      FlushFullBlock();
     });
   }
   void ExportParagraphRun(const ParagraphRun&) override {
     text_ += u"\r\n";
-    if (sink_ && text_.size() >= kSinkBlock) Flush();
+    FlushFullBlock();
   }
   void ExportSectionRun(const SectionRun&) override { text_ += u"\r\n"; }
 
  private:
   static constexpr size_t kSinkBlock = 64 * 1024;
 
+  void FlushFullBlock() {
+    if (sink_ && text_.size() >= kSinkBlock) Flush();
+  }
+
   void Flush() {
-    size_t cut = text_.size() - 2;
+    size_t cut = text_.size() - 4;
     if (cut > 0 && (text_[cut - 1] & 0xFC00) == 0xD800) --cut;
     sink_(std::u16string_view(text_.data(), cut));
     text_.erase(0, cut);
@@ -338,14 +351,20 @@ class PlainTextDocumentModelExporter final : public DocumentModelExporter {
   std::function<void(std::u16string_view)> sink_;
 };
 
-// Drops one final line break: the last paragraph's mark ends the text, not a line.
+// Drops one final line break: the last paragraph's mark ends the text, not a line. Not when the
+// text before it ends in a line break too (the last paragraph is empty): loading drops a final
+// break, so the trimmed text would come back one empty paragraph short on every round trip.
 void DropFinalLineBreak(std::u16string& text) {
   const size_t n = text.size();
+  auto isBreak = [&](size_t i) { return text[i] == u'\r' || text[i] == u'\n'; };
+  size_t kept = n;
   if (n >= 2 &&
       ((text[n - 2] == u'\r' && text[n - 1] == u'\n') || (text[n - 2] == u'\n' && text[n - 1] == u'\r')))
-    text.resize(n - 2);
-  else if (n >= 1 && (text[n - 1] == u'\r' || text[n - 1] == u'\n'))
-    text.resize(n - 1);
+    kept = n - 2;
+  else if (n >= 1 && isBreak(n - 1))
+    kept = n - 1;
+  if (kept > 0 && isBreak(kept - 1)) return;
+  text.resize(kept);
 }
 
 // UTF-8 saving encodes the walk's text block by block, so a large document is never held as a
@@ -404,8 +423,12 @@ bool PlainTextExporter::SaveDocument(DocumentModel& model, OutputStream& stream,
                           " character(s) that cannot be saved in the encoding " + encoding + " (the first at position " +
                           std::to_string(encoded.firstUnmappableIndex) + ")");
   }
-  if (plain->writeEncodingPreamble && !options.IsDefaultEncoding())
-    stream.Write(platform::EncodingPreamble(encoding));
+  // A text that itself starts with U+FEFF gets the mark in any case: without it, the reader would
+  // take the first character for the mark and drop it.
+  const std::string_view preamble = platform::EncodingPreamble(encoding);
+  const bool startsLikeMark = !preamble.empty() && std::string_view(encoded.bytes).starts_with(preamble);
+  if ((plain->writeEncodingPreamble && !options.IsDefaultEncoding()) || startsLikeMark)
+    stream.Write(preamble);
   stream.Write(std::move(encoded.bytes));
   model.onAfterExport_.Raise(DocumentFormat::PlainText, options);
   return true;

@@ -20,17 +20,28 @@ class FileError : public std::runtime_error {
   std::string path_;
 };
 
-// Reads a whole regular file. A folder, a missing or unreadable file raise FileError.
-std::vector<uint8_t> ReadFileBytes(const std::string& path);
+// Reads a whole file. A folder, a missing or unreadable file raise FileError, and so does one of
+// more than `maxBytes`: a regular file before anything is read, a device or pipe once it has
+// given more.
+std::vector<uint8_t> ReadFileBytes(const std::string& path, size_t maxBytes = SIZE_MAX);
 
-// Reads all of standard input (or any descriptor).
-std::vector<uint8_t> ReadDescriptorBytes(int fd, const std::string& nameForErrors);
+// Reads all of standard input (or any descriptor), up to `maxBytes` as ReadFileBytes does.
+std::vector<uint8_t> ReadDescriptorBytes(int fd, const std::string& nameForErrors,
+                                         size_t maxBytes = SIZE_MAX);
 
 // Writes `bytes` to a temporary file beside `path`, flushes it to disk and renames it over `path`.
 // On any failure (no permission, no space, a folder in the way) the temporary file is removed,
 // an existing target is left untouched, and FileError is raised. A new file gets mode 0666 less
-// the umask; an existing target keeps its mode.
+// the umask; an existing target keeps its mode. The temporary file is unnamed until complete
+// where the file system allows (else removed on SIGINT, SIGTERM and SIGHUP), so an interrupted
+// save leaves nothing beside the target.
+// Symbolic links are saved through, a dangling one creates its destination, a loop fails.
+// Character devices, terminals and FIFOs are written into directly. A read-only target (no write
+// permission bit) is refused, for root too.
 void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes);
+
+// Makes WriteFileAtomically use a named temporary file as on file systems without O_TMPFILE.
+void DisableUnnamedTemporaryFilesForTesting(bool disabled);
 
 bool IsDirectory(const std::string& path);
 bool FileExists(const std::string& path);

@@ -9,6 +9,7 @@
 #include <uchardet/uchardet.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -51,11 +52,30 @@ bool IsLowSurrogate(char16_t unit) {
   return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
+void NoteDamage(DecodeDamage* damage, size_t offset) {
+  if (damage && damage->count++ == 0) damage->firstOffset = offset;
+}
+
+// iconv reads "NAME//IGNORE" and "NAME//TRANSLIT" as requests to drop or approximate what the
+// encoding cannot hold; both would bypass the count of unmappable characters (and IGNORE makes
+// iconv report an error only after it consumed the whole input).
+bool HasConversionSuffix(std::string_view name) {
+  return name.find('/') != std::string_view::npos;
+}
+
+[[noreturn]] void RejectConversionSuffix(std::string_view nameForErrors) {
+  throw EncodingError(
+      "unsupported encoding '" + std::string(nameForErrors) +
+      "': suffixes such as //IGNORE and //TRANSLIT are not accepted; name the encoding alone");
+}
+
 // Owns an iconv descriptor so that every exit path closes it.
 class IconvHandle {
  public:
   IconvHandle(const std::string& to, const std::string& from, std::string_view nameForErrors)
-      : cd_(iconv_open(to.c_str(), from.c_str())) {
+      : cd_(reinterpret_cast<iconv_t>(-1)) {
+    if (HasConversionSuffix(to) || HasConversionSuffix(from)) RejectConversionSuffix(nameForErrors);
+    cd_ = iconv_open(to.c_str(), from.c_str());
     if (cd_ == reinterpret_cast<iconv_t>(-1)) {
       if (errno == EINVAL) throw EncodingError("unknown encoding '" + std::string(nameForErrors) + "'");
       throw std::bad_alloc();
@@ -72,12 +92,50 @@ class IconvHandle {
 
 }  // namespace
 
+DamagedTextWarning::DamagedTextWarning(size_t count, size_t firstOffset, std::string_view encoding)
+    : std::runtime_error(std::to_string(count) +
+                         (count == 1 ? " malformed byte sequence" : " malformed byte sequences") + " in " +
+                         std::string(encoding) + " text replaced by U+FFFD (the first at byte " +
+                         std::to_string(firstOffset) + ")"),
+      count_(count),
+      firstOffset_(firstOffset) {}
+
 // ---- UTF-8 -> UTF-16 ----------------------------------------------------------------------------
 
 // Decodes with the "maximal subpart" rule: a lead byte followed by the longest run of bytes that
 // could still begin a well-formed sequence becomes one U+FFFD, so a damaged character never eats
 // the valid text after it and every decoder following the rule agrees on the count.
-size_t DecodeUtf8Into(std::span<const uint8_t> bytes, char16_t* const begin) noexcept {
+namespace {
+
+// The shape of a well-formed sequence starting with `lead` (>= 0x80): its length and the range of
+// its second byte. False for a byte that cannot start one: a stray continuation byte, C0/C1
+// (always overlong) or F5..FF.
+bool Utf8SequenceShape(uint8_t lead, size_t& length, uint8_t& secondLow, uint8_t& secondHigh) noexcept {
+  secondLow = 0x80;
+  secondHigh = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) secondLow = 0xA0;   // overlong
+    if (lead == 0xED) secondHigh = 0x9F;  // UTF-16 surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) secondLow = 0x90;   // overlong
+    if (lead == 0xF4) secondHigh = 0x8F;  // beyond U+10FFFF
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Decodes with the "maximal subpart" rule: a lead byte followed by the longest run of bytes that
+// could still begin a well-formed sequence becomes one U+FFFD, so a damaged character never eats
+// the valid text after it and every decoder following the rule agrees on the count.
+size_t DecodeUtf8Into(std::span<const uint8_t> bytes, char16_t* const begin, DecodeDamage* damage,
+                      size_t firstOffset) noexcept {
   const size_t size = bytes.size();
   char16_t* out = begin;
   const uint8_t* const data = bytes.data();
@@ -103,27 +161,14 @@ size_t DecodeUtf8Into(std::span<const uint8_t> bytes, char16_t* const begin) noe
     }
 
     size_t length;
-    uint8_t secondLow = 0x80, secondHigh = 0xBF;
-    uint32_t codePoint;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      codePoint = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      codePoint = lead & 0x0F;
-      if (lead == 0xE0) secondLow = 0xA0;   // overlong
-      if (lead == 0xED) secondHigh = 0x9F;  // UTF-16 surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      codePoint = lead & 0x07;
-      if (lead == 0xF0) secondLow = 0x90;   // overlong
-      if (lead == 0xF4) secondHigh = 0x8F;  // beyond U+10FFFF
-    } else {
-      // Stray continuation byte, C0/C1 (always overlong) or F5..FF.
+    uint8_t secondLow, secondHigh;
+    if (!Utf8SequenceShape(lead, length, secondLow, secondHigh)) {
+      NoteDamage(damage, firstOffset + i);
       *out++ = kReplacement;
       ++i;
       continue;
     }
+    uint32_t codePoint = lead & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
 
     size_t taken = 1;
     bool complete = true;
@@ -141,6 +186,7 @@ size_t DecodeUtf8Into(std::span<const uint8_t> bytes, char16_t* const begin) noe
       }
       codePoint = (codePoint << 6) | (next & 0x3F);
     }
+    if (!complete) NoteDamage(damage, firstOffset + i);
     i += taken;
     if (!complete) {
       *out++ = kReplacement;
@@ -165,6 +211,52 @@ size_t Utf8BoundaryAtOrBefore(std::span<const uint8_t> bytes, size_t at) noexcep
   return at;
 }
 
+DecodeDamage CheckUtf8(std::span<const uint8_t> bytes) noexcept {
+  DecodeDamage damage;
+  const size_t size = bytes.size();
+  const uint8_t* const data = bytes.data();
+  auto note = [&damage](size_t offset) {
+    if (damage.count++ == 0) damage.firstOffset = offset;
+  };
+  size_t i = 0;
+  while (i < size) {
+    while (i + 8 <= size) {
+      uint64_t block;
+      std::memcpy(&block, data + i, 8);
+      if (block & 0x8080808080808080ULL) break;
+      i += 8;
+    }
+    if (i >= size) break;
+    const uint8_t lead = data[i];
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    // The common two-byte letters (Latin, Greek, Cyrillic) without the general walk.
+    if (lead >= 0xC2 && lead <= 0xDF && i + 1 < size && (data[i + 1] & 0xC0) == 0x80) {
+      i += 2;
+      continue;
+    }
+    size_t length;
+    uint8_t secondLow, secondHigh;
+    if (!Utf8SequenceShape(lead, length, secondLow, secondHigh)) {
+      note(i);
+      ++i;
+      continue;
+    }
+    // The same walk as the decoder's, so the count is the number of U+FFFD it writes.
+    size_t taken = 1;
+    for (; taken < length; ++taken) {
+      if (i + taken >= size) break;
+      const uint8_t next = data[i + taken];
+      if (next < (taken == 1 ? secondLow : 0x80) || next > (taken == 1 ? secondHigh : 0xBF)) break;
+    }
+    if (taken < length) note(i);
+    i += taken;
+  }
+  return damage;
+}
+
 namespace {
 
 std::u16string DecodeUtf8(std::span<const uint8_t> bytes) {
@@ -180,7 +272,7 @@ std::u16string DecodeUtf8(std::span<const uint8_t> bytes) {
 // ---- UTF-16 bytes -> UTF-16 ---------------------------------------------------------------------
 
 // Unpaired surrogates become U+FFFD so that every decoder hands the model well-formed text.
-std::u16string DecodeUtf16(std::span<const uint8_t> bytes, bool bigEndian) {
+std::u16string DecodeUtf16(std::span<const uint8_t> bytes, bool bigEndian, DecodeDamage* damage) {
   const size_t units = bytes.size() / 2;
   std::u16string result;
   ReserveLarge(result, units + bytes.size() % 2);
@@ -197,9 +289,13 @@ std::u16string DecodeUtf16(std::span<const uint8_t> bytes, bool bigEndian) {
       ++k;
     } else {
       result[k] = kReplacement;
+      NoteDamage(damage, 2 * k);
     }
   }
-  if (bytes.size() % 2) result[units] = kReplacement;
+  if (bytes.size() % 2) {
+    result[units] = kReplacement;
+    NoteDamage(damage, 2 * units);
+  }
   return result;
 }
 
@@ -215,7 +311,7 @@ void AppendUtf16LeBytes(std::u16string& result, const char* bytes, size_t count)
 }
 
 std::u16string DecodeWithIconv(std::span<const uint8_t> bytes, const std::string& encoding,
-                               std::string_view nameForErrors) {
+                               std::string_view nameForErrors, DecodeDamage* damage) {
   IconvHandle cd("UTF-16LE", encoding, nameForErrors);
   std::u16string result;
   ReserveLarge(result, bytes.size());
@@ -240,11 +336,13 @@ std::u16string DecodeWithIconv(std::span<const uint8_t> bytes, const std::string
     }
     if (error == 0 || error == E2BIG) continue;
     if (error == EILSEQ) {
+      NoteDamage(damage, bytes.size() - inLeft);
       result.push_back(kReplacement);
       ++in;
       --inLeft;
     } else if (error == EINVAL) {
       // An incomplete sequence is only possible at the end of the input.
+      NoteDamage(damage, bytes.size() - inLeft);
       result.push_back(kReplacement);
       inLeft = 0;
     } else {
@@ -352,20 +450,25 @@ EncodeResult EncodeUtf16(std::u16string_view text, bool bigEndian) {
 EncodeResult EncodeWithIconv(std::u16string_view text, const std::string& encoding,
                              std::string_view nameForErrors) {
   IconvHandle cd(encoding, "UTF-16LE", nameForErrors);
-  std::string input;
-  ReserveLarge(input, text.size() * 2);
-  input.resize(text.size() * 2);
-  for (size_t k = 0; k < text.size(); ++k) {
-    input[2 * k] = static_cast<char>(text[k] & 0xFF);
-    input[2 * k + 1] = static_cast<char>(text[k] >> 8);
+  // The text already is UTF-16LE in memory on little-endian machines: no copy of a large document.
+  std::string swapped;
+  char* inStart;
+  if constexpr (std::endian::native == std::endian::little) {
+    inStart = const_cast<char*>(reinterpret_cast<const char*>(text.data()));
+  } else {
+    swapped.resize(text.size() * 2);
+    for (size_t k = 0; k < text.size(); ++k) {
+      swapped[2 * k] = static_cast<char>(text[k] & 0xFF);
+      swapped[2 * k + 1] = static_cast<char>(text[k] >> 8);
+    }
+    inStart = swapped.data();
   }
 
   EncodeResult result;
   ReserveLarge(result.bytes, text.size());
   char buffer[64 * 1024];
-  char* const inStart = input.data();
   char* in = inStart;
-  size_t inLeft = input.size();
+  size_t inLeft = text.size() * 2;
 
   // Writes '?' through the converter itself, so a stateful target first returns to a state in
   // which '?' means '?'.
@@ -400,10 +503,13 @@ EncodeResult EncodeWithIconv(std::u16string_view text, const std::string& encodi
       // EILSEQ: the target lacks the character, or a lone surrogate; EINVAL: a high surrogate
       // at the very end. Either way one character, one or two units long, becomes '?'.
       const size_t index = static_cast<size_t>(in - inStart) / 2;
-      size_t units = 1;
-      if (index + 1 < text.size() && IsHighSurrogate(text[index]) && IsLowSurrogate(text[index + 1])) {
-        units = 2;
+      // The converter must stop at the character it could not take; anything else (a converter
+      // that consumed the input and still failed) would send the skip below past the end.
+      if (inLeft < 2 || index >= text.size() || static_cast<size_t>(in - inStart) % 2 != 0) {
+        throw EncodingError("cannot convert to '" + std::string(nameForErrors) + "': the converter failed");
       }
+      size_t units = 1;
+      if (inLeft >= 4 && IsHighSurrogate(text[index]) && IsLowSurrogate(text[index + 1])) units = 2;
       NoteUnmappable(result, index);
       writeQuestionMark();
       in += 2 * units;
@@ -504,6 +610,7 @@ std::string NormalizeEncodingName(std::string_view name) {
 }
 
 bool IsEncodingSupported(std::string_view name) {
+  if (HasConversionSuffix(name)) return false;
   const std::string normalized = NormalizeEncodingName(name);
   if (normalized == "UTF-8" || normalized == "UTF-16LE" || normalized == "UTF-16BE" ||
       normalized == "UTF-16") {
@@ -585,21 +692,122 @@ std::optional<std::string> DetectEncoding(std::span<const uint8_t> bytes, size_t
   return detector.Result();
 }
 
+namespace {
+
+bool IsLetter(char16_t ch) {
+  if ((ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z')) return true;
+  if (ch == 0xAA || ch == 0xB5 || ch == 0xBA) return true;
+  if (ch >= 0xC0 && ch <= 0x24F) return ch != 0xD7 && ch != 0xF7;
+  return (ch >= 0x386 && ch <= 0x3FF) || (ch >= 0x400 && ch <= 0x52F);
+}
+
+bool IsTypographicMark(char16_t ch) {
+  switch (ch) {
+    case 0xA0:
+    case 0xAB:
+    case 0xBB:
+    case 0xB0:
+    case 0x2013:
+    case 0x2014:
+    case 0x2018:
+    case 0x2019:
+    case 0x201A:
+    case 0x201C:
+    case 0x201D:
+    case 0x201E:
+    case 0x2022:
+    case 0x2026:
+    case 0x2039:
+    case 0x203A:
+    case 0x20AC:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// How many non-ASCII characters of `text` read like text: letters next to a letter, and
+// punctuation that does not sit inside a word. Box drawing, symbols in the middle of words and
+// lone letters count for nothing.
+size_t PlausibleCharacters(std::u16string_view text) {
+  size_t plausible = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t ch = text[i];
+    if (ch < 0x80) continue;
+    const bool letterBefore = i > 0 && IsLetter(text[i - 1]);
+    const bool letterAfter = i + 1 < text.size() && IsLetter(text[i + 1]);
+    if (IsLetter(ch) ? (letterBefore || letterAfter)
+                     : (IsTypographicMark(ch) && !(letterBefore && letterAfter))) {
+      ++plausible;
+    }
+  }
+  return plausible;
+}
+
+}  // namespace
+
+std::string PreferWindowsCodePage(const std::string& detected, std::span<const uint8_t> bytes) {
+  struct Alternatives {
+    std::string_view dos;
+    std::string_view windows[2];
+  };
+  // The Windows pages of the same script, the more common one first: a tie goes to it.
+  static constexpr Alternatives kAlternatives[] = {
+      {"CP437", {"WINDOWS-1252", {}}},
+      {"CP850", {"WINDOWS-1252", {}}},
+      {"CP852", {"WINDOWS-1252", "WINDOWS-1250"}},
+      {"CP855", {"WINDOWS-1251", {}}},
+      {"CP866", {"WINDOWS-1251", {}}},
+  };
+  const std::string name = NormalizeEncodingName(detected);
+  const Alternatives* alternatives = nullptr;
+  for (const auto& entry : kAlternatives) {
+    if (entry.dos == name) alternatives = &entry;
+  }
+  if (!alternatives) return detected;
+
+  // A sample is enough to compare readings; a whole large file would only cost time.
+  const std::span<const uint8_t> sample = bytes.first(std::min<size_t>(bytes.size(), 256 * 1024));
+  const size_t dosScore = PlausibleCharacters(Decode(sample, name));
+  std::string best;
+  size_t bestScore = 0;
+  for (std::string_view windows : alternatives->windows) {
+    if (windows.empty()) continue;
+    DecodeDamage damage;
+    const std::u16string text = Decode(sample, windows, &damage);
+    // A byte the Windows page leaves undefined is evidence for the DOS page.
+    if (damage.count > 0) continue;
+    const size_t score = PlausibleCharacters(text);
+    if (score >= dosScore && (best.empty() || score > bestScore)) {
+      best = windows;
+      bestScore = score;
+    }
+  }
+  return best.empty() ? detected : best;
+}
+
 // ---- Conversion ---------------------------------------------------------------------------------
 
-std::u16string Decode(std::span<const uint8_t> bytes, std::string_view encoding) {
+std::u16string Decode(std::span<const uint8_t> bytes, std::string_view encoding, DecodeDamage* damage) {
   const std::string name = NormalizeEncodingName(encoding);
-  if (name == "UTF-8") return DecodeUtf8(bytes);
-  if (name == "UTF-16LE") return DecodeUtf16(bytes, false);
-  if (name == "UTF-16BE") return DecodeUtf16(bytes, true);
-  if (name == "UTF-16") {
-    // Without a mark the byte order is big-endian, as the Unicode standard prescribes.
-    const ByteOrderMark mark = DetectByteOrderMark(bytes);
-    if (mark == ByteOrderMark::Utf16Le) return DecodeUtf16(bytes.subspan(2), false);
-    if (mark == ByteOrderMark::Utf16Be) return DecodeUtf16(bytes.subspan(2), true);
-    return DecodeUtf16(bytes, true);
+  if (name == "UTF-8") {
+    if (damage) *damage = CheckUtf8(bytes);
+    return DecodeUtf8(bytes);
   }
-  return DecodeWithIconv(bytes, name, encoding);
+  if (name == "UTF-16LE") return DecodeUtf16(bytes, false, damage);
+  if (name == "UTF-16BE") return DecodeUtf16(bytes, true, damage);
+  if (name == "UTF-16") {
+    // Without a mark the byte order is big-endian, as the Unicode standard prescribes. The mark is
+    // only taken off here, where it decides the order; a U+FEFF after it is text.
+    const ByteOrderMark mark = DetectByteOrderMark(bytes);
+    if (mark == ByteOrderMark::Utf16Le || mark == ByteOrderMark::Utf16Be) {
+      std::u16string text = DecodeUtf16(bytes.subspan(2), mark == ByteOrderMark::Utf16Be, damage);
+      if (damage && damage->count > 0) damage->firstOffset += 2;
+      return text;
+    }
+    return DecodeUtf16(bytes, true, damage);
+  }
+  return DecodeWithIconv(bytes, name, encoding, damage);
 }
 
 EncodeResult Encode(std::u16string_view text, std::string_view encoding) {

@@ -12,10 +12,32 @@
 
 namespace zeda::platform {
 
-// Raised for an encoding name that iconv does not know.
+// Raised for an encoding name that iconv does not know, or one with a conversion suffix
+// ("//IGNORE", "//TRANSLIT"): those would drop or replace characters without a word.
 class EncodingError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// Reported (not thrown at the caller) when decoding replaced malformed bytes with U+FFFD: the text
+// loaded, but not all of it as written.
+class DamagedTextWarning : public std::runtime_error {
+ public:
+  DamagedTextWarning(size_t count, size_t firstOffset, std::string_view encoding);
+  size_t Count() const noexcept { return count_; }
+  size_t FirstOffset() const noexcept { return firstOffset_; }
+
+ private:
+  size_t count_;
+  size_t firstOffset_;
+};
+
+// Where decoding replaced malformed input with U+FFFD.
+struct DecodeDamage {
+  // Malformed sequences, each replaced by one U+FFFD.
+  size_t count = 0;
+  // Byte offset of the first one in the bytes decoded.
+  size_t firstOffset = 0;
 };
 
 enum class ByteOrderMark { None, Utf8, Utf16Le, Utf16Be };
@@ -57,13 +79,27 @@ class CharsetDetector {
 // One-shot detection over the first `limit` bytes.
 std::optional<std::string> DetectEncoding(std::span<const uint8_t> bytes, size_t limit = 4096);
 
-// Decodes bytes (without a byte-order mark) to UTF-16. Malformed sequences become U+FFFD; the
-// call never fails on content, only on an unknown encoding (EncodingError).
-std::u16string Decode(std::span<const uint8_t> bytes, std::string_view encoding);
+// Decodes bytes (without a byte-order mark) to UTF-16. Malformed sequences become U+FFFD and are
+// counted in `damage` when given; the call never fails on content, only on an unknown encoding
+// (EncodingError).
+std::u16string Decode(std::span<const uint8_t> bytes, std::string_view encoding,
+                      DecodeDamage* damage = nullptr);
+
+// The malformed sequences DecodeUtf8Into would replace, without decoding: whether a whole file is
+// UTF-8, at a few bytes per nanosecond.
+DecodeDamage CheckUtf8(std::span<const uint8_t> bytes) noexcept;
+
+// The detector tells DOS from Windows code pages by few bytes and may name a DOS page for a text
+// whose bytes a Windows page of the same script reads as well (a Dutch text whose one non-ASCII
+// byte is the Windows ellipsis came out as CP852 "u with ring"). Returns the Windows page when it
+// explains the bytes at least as well as the detected DOS page, else `detected` unchanged.
+std::string PreferWindowsCodePage(const std::string& detected, std::span<const uint8_t> bytes);
 
 // Decodes UTF-8 into `out`, which has room for bytes.size() units, exactly as Decode does;
-// returns the number of units written. Lets large inputs be decoded block by block.
-size_t DecodeUtf8Into(std::span<const uint8_t> bytes, char16_t* out) noexcept;
+// returns the number of units written. Lets large inputs be decoded block by block. Replacements
+// are added to `damage` when given, offsets counted from `firstOffset`.
+size_t DecodeUtf8Into(std::span<const uint8_t> bytes, char16_t* out, DecodeDamage* damage = nullptr,
+                      size_t firstOffset = 0) noexcept;
 // The largest cut point not after `at` such that decoding the bytes before it and the bytes after
 // it separately gives the same text as decoding them together.
 size_t Utf8BoundaryAtOrBefore(std::span<const uint8_t> bytes, size_t at) noexcept;

@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ ccache pkg-config git
           libgtest-dev libgmock-dev libbenchmark-dev
-          libuchardet-dev uchardet libmimalloc-dev)
+          libuchardet-dev uchardet libmimalloc-dev
+          libfontconfig-dev fonts-crosextra-carlito fonts-crosextra-caladea fonts-liberation2 fonts-dejavu)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

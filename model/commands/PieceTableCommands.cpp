@@ -65,12 +65,14 @@ void PieceTableInsertTextAtLogPositionCommand::ExecuteCore() {
                   info.logPosition == logPosition_ &&
                   info.run->StartIndex() + info.run->GetLength() == buffer.Length() &&
                   info.runIndex >= 0 && info.runIndex < pieceTable_->Runs().Count() &&
-                  pieceTable_->Runs()[info.runIndex] == info.run;
+                  pieceTable_->Runs()[info.runIndex] == info.run &&
+                  !(forceVisible_ && info.run->GetHidden());
   if (canMerge) {
     buffer.Append(text_);
     history.Execute(std::make_unique<TextRunAppendTextHistoryItem>(pieceTable_, paragraphIndex_, info.runIndex,
                                                                    logPosition_, length, info.historyItem));
     info.logPosition = logPosition_ + length;
+    RequestSplitByCharset(info.runIndex);
     return;
   }
   model.ResetMerging();
@@ -85,6 +87,12 @@ void PieceTableInsertTextAtLogPositionCommand::ExecuteCore() {
     info.logPosition = logPosition_ + length;
   else
     model.ResetMerging();  // the item was not kept: nothing to extend
+  RequestSplitByCharset(r);
+}
+
+void PieceTableInsertTextAtLogPositionCommand::RequestSplitByCharset(RunIndex runIndex) {
+  // Typed text may hold characters the run's font lacks; the run is split when the update ends.
+  GetDocumentModel().RequestRunSplitByCharset(pieceTable_, runIndex);
 }
 
 void PieceTableInsertParagraphAtLogPositionCommand::ExecuteCore() {
@@ -208,10 +216,28 @@ void PieceTableDeleteTextCommand::ExecuteCore() {
   if (length_ <= 0) return;
   DocumentHistory& history = GetDocumentModel().History();
   const DocumentLogPosition documentEnd = pieceTable_->GetDocumentEndLogPosition();
-  const DocumentLogPosition start = logPosition_;
-  const DocumentLogPosition end =
+  DocumentLogPosition start = logPosition_;
+  DocumentLogPosition end =
       static_cast<DocumentLogPosition>(std::min<int64_t>(static_cast<int64_t>(start) + length_, documentEnd + 1));
   if (end <= start) return;
+  const auto& paragraphs = pieceTable_->Paragraphs();
+  if (options_.backspacePressed && end - start == 1) {
+    // Backspace at the start of an empty paragraph takes that paragraph away instead of joining it
+    // to the one above: the paragraph above keeps its formatting and its own mark, whose character
+    // formatting the text typed next takes on.
+    const ParagraphIndex p = pieceTable_->FindParagraphIndex(start);
+    if (p + 2 < paragraphs.Count() && paragraphs[p]->GetEndLogPosition() == start && paragraphs[p + 1]->Length() == 1) {
+      ++start;
+      ++end;
+    }
+  }
+  // A selection that holds the document's last paragraph mark cannot take that mark with it. The
+  // paragraph left at the end then looks like the selection's first one, as if the marks had joined.
+  const ParagraphIndex firstParagraph = pieceTable_->FindParagraphIndex(start);
+  const bool restyleLastParagraph = options_.documentLastParagraphSelected &&
+                                    pieceTable_->FindParagraphIndex(end - 1) == paragraphs.Count() - 1 &&
+                                    firstParagraph < paragraphs.Count() - 1;
+  const Paragraph::FormattingState firstParagraphFormatting = paragraphs[firstParagraph]->GetFormattingState();
 
   // Decided on the runs as they are, so that a deletion that would change nothing (a range inside
   // a field code, or only the last paragraph mark) does not even split runs.
@@ -247,6 +273,10 @@ void PieceTableDeleteTextCommand::ExecuteCore() {
     while (r >= plan.first && !plan.keep[static_cast<size_t>(r - plan.first)]) --r;
     pieceTable_->DeleteRunRange(0, r + 1, stretchEnd);
   }
+  const ParagraphIndex lastParagraph = paragraphs.Count() - 1;
+  if (restyleLastParagraph && paragraphs[lastParagraph]->GetFormattingState() != firstParagraphFormatting)
+    history.Execute(
+        std::make_unique<ParagraphFormattingStateHistoryItem>(pieceTable_, lastParagraph, firstParagraphFormatting));
 }
 
 void PieceTableDeleteTextCommand::ApplyChanges() {

@@ -66,6 +66,8 @@ class PieceTableInsertTextAtLogPositionCommand : public PieceTableInsertObjectAt
   void ExecuteCore() override;
 
  private:
+  void RequestSplitByCharset(RunIndex runIndex);
+
   std::u16string_view text_;
 };
 

@@ -76,7 +76,6 @@ class RunStyleOwner final : public IPropertiesOwner {
   void SetPropertiesIndex(int32_t index) override {
     TextRunBase* run = table_->Runs().At(runIndex_);
     run->SetCharacterStyleIndex(index);
-    run->SetMergedCharacterFormattingCacheIndex(-1);
   }
   void ApplyChanges(DocumentModelChangeActions actions) override { table_->ApplyChangesCore(actions, runIndex_, runIndex_); }
   std::unique_ptr<IPropertiesOwner> Clone() const override { return std::make_unique<RunStyleOwner>(table_, runIndex_); }
@@ -93,12 +92,7 @@ class ParagraphStyleOwner final : public IPropertiesOwner {
   PieceTable* GetPieceTable() const override { return table_; }
   int32_t GetPropertiesIndex() const override { return table_->Paragraphs()[index_]->ParagraphStyleIndex(); }
   void SetPropertiesIndex(int32_t index) override {
-    Paragraph* paragraph = table_->Paragraphs()[index_];
-    paragraph->SetParagraphStyleIndex(index);
-    paragraph->SetMergedParagraphFormattingCacheIndex(-1);
-    // The paragraph style's character properties reach every run of the paragraph.
-    table_->Runs().ForEach(paragraph->GetFirstRunIndex(), paragraph->GetLastRunIndex(),
-                           [](RunIndex, TextRunBase* run) { run->SetMergedCharacterFormattingCacheIndex(-1); });
+    table_->Paragraphs()[index_]->SetParagraphStyleIndex(index);
   }
   void ApplyChanges(DocumentModelChangeActions actions) override {
     const Paragraph* paragraph = table_->Paragraphs()[index_];
@@ -150,6 +144,24 @@ int32_t TextRunBase::GetDoubleFontSize() { return GetMergedCharacterFormatting()
 const std::u16string& TextRunBase::GetFontName() { return GetMergedCharacterFormatting().GetFontName(); }
 
 // ---- paragraphs ---------------------------------------------------------------------------------
+
+void Paragraph::SetParagraphStyleIndex(int32_t value) {
+  if (value == paragraphStyleIndex_) return;
+  paragraphStyleIndex_ = value;
+  mergedParagraphFormattingCacheIndex_ = -1;
+  // A paragraph outside the tree has no runs yet; they forget their formatting when they join it.
+  if (!IsInTree()) return;
+  pieceTable_->Runs().ForEach(GetFirstRunIndex(), GetLastRunIndex(),
+                              [](RunIndex, TextRunBase* run) { run->ResetMergedCharacterFormatting(); });
+}
+
+void Paragraph::SetFormattingState(const FormattingState& state) {
+  SetParagraphPropertiesIndex(state.paragraphPropertiesIndex);
+  SetParagraphStyleIndex(state.paragraphStyleIndex);
+  SetListLevelIndex(state.listLevelIndex);
+  SetOwnNumberingListIndex(state.numberingListIndex);
+  SetTabsIndex(state.tabsIndex);
+}
 
 ParagraphStyle* Paragraph::GetParagraphStyle() const {
   return StyleAt(pieceTable_->GetDocumentModel()->ParagraphStyles(), paragraphStyleIndex_);

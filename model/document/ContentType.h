@@ -4,6 +4,10 @@
 
 #include <memory>
 
+#include "model/core/ChangeActions.h"
+#include "model/core/Types.h"
+#include "model/sections/Section.h"
+
 namespace zeda {
 
 class DocumentModel;
@@ -45,6 +49,74 @@ class TextBoxContentType : public ContentTypeBase {
  public:
   using ContentTypeBase::ContentTypeBase;
   bool GetIsTextBox() const override { return true; }
+};
+
+// A header or footer story of a given type, shared by every section that holds its index.
+class SectionHeaderFooterBase : public ContentTypeBase {
+ public:
+  SectionHeaderFooterBase(DocumentModel* documentModel, HeaderFooterType type)
+      : ContentTypeBase(documentModel), type_(type) {}
+  HeaderFooterType Type() const noexcept { return type_; }
+  bool GetIsHeaderFooter() const override { return true; }
+  // Referenced when some section holds it.
+  bool GetIsReferenced() const override { return GetSectionIndex() >= 0; }
+  // The first section, by index, that holds this object; -1 when none does.
+  SectionIndex GetSectionIndex() const;
+  // Whether `section` holds this object under any type.
+  virtual bool BelongsTo(const Section& section) const = 0;
+
+ private:
+  HeaderFooterType type_;
+};
+
+class SectionHeader final : public SectionHeaderFooterBase {
+ public:
+  using SectionHeaderFooterBase::SectionHeaderFooterBase;
+  bool GetIsHeader() const override { return true; }
+  bool BelongsTo(const Section& section) const override;
+};
+
+class SectionFooter final : public SectionHeaderFooterBase {
+ public:
+  using SectionHeaderFooterBase::SectionHeaderFooterBase;
+  bool GetIsFooter() const override { return true; }
+  bool BelongsTo(const Section& section) const override;
+};
+
+// A footnote or endnote story; the reference run in the main text holds the note's index.
+class NoteContentTypeBase : public ContentTypeBase {
+ public:
+  using ContentTypeBase::ContentTypeBase;
+  bool GetIsNote() const override { return true; }
+  // Referenced when a reference run of the main text points at it.
+  bool GetIsReferenced() const override;
+
+ protected:
+  virtual bool IsOwnReference(const class TextRunBase& run) const = 0;
+};
+
+class FootNote final : public NoteContentTypeBase {
+ public:
+  using NoteContentTypeBase::NoteContentTypeBase;
+  bool GetIsFootNote() const override { return true; }
+
+ protected:
+  bool IsOwnReference(const TextRunBase& run) const override;
+};
+
+class EndNote final : public NoteContentTypeBase {
+ public:
+  using NoteContentTypeBase::NoteContentTypeBase;
+  bool GetIsEndNote() const override { return true; }
+
+ protected:
+  bool IsOwnReference(const TextRunBase& run) const override;
+};
+
+class CommentContentType final : public ContentTypeBase {
+ public:
+  using ContentTypeBase::ContentTypeBase;
+  bool GetIsComment() const override { return true; }
 };
 
 }  // namespace zeda

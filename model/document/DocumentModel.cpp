@@ -1,5 +1,7 @@
 #include "model/document/DocumentModel.h"
 
+#include <algorithm>
+#include <cmath>
 #include <clocale>
 #include <string>
 
@@ -89,6 +91,11 @@ DocumentModel::~DocumentModel() {
   isDestroying_ = true;
   deferredChanges_.reset();
   history_.reset();
+  comments_.clear();
+  endNotes_.clear();
+  footNotes_.clear();
+  footers_.clear();
+  headers_.clear();
   contentTypes_.clear();
   defaultCharacterProperties_.reset();
   defaultParagraphProperties_.reset();
@@ -104,27 +111,89 @@ PieceTable* DocumentModel::MainPieceTable() const noexcept { return mainContentT
 
 void DocumentModel::SetActivePieceTable(PieceTable* pieceTable, Section* section) {
   if (!pieceTable) throw ArgumentNilException("pieceTable");
+  if (pieceTable->GetDocumentModel() != this) throw ArgumentException("pieceTable", "not a story of this document");
   if (pieceTable->GetIsMain() && section) throw ArgumentException("section", "the main text has no section");
-  if (pieceTable->GetIsHeaderFooter() && !section)
-    throw ArgumentException("pieceTable", "a header or footer needs its section");
-  activePieceTable_ = pieceTable;
-  activeSectionIndex_ = -1;
+  SectionIndex sectionIndex = -1;
   if (section) {
     for (int32_t i = 0; i < sections_.Count(); ++i)
-      if (sections_[i] == section) activeSectionIndex_ = i;
-    if (activeSectionIndex_ < 0) throw ArgumentException("section", "not a section of this document");
+      if (sections_[i] == section) sectionIndex = i;
+    if (sectionIndex < 0) throw ArgumentException("section", "not a section of this document");
   }
-  if (deferredChanges_) deferredChanges_->AddActions(static_cast<uint32_t>(DocumentModelChangeAction::ActivePieceTableChanged));
+  if (pieceTable->GetIsHeaderFooter()) {
+    auto* headerFooter = static_cast<SectionHeaderFooterBase*>(pieceTable->GetContentType());
+    if (!section || !headerFooter->BelongsTo(*section))
+      throw ArgumentException("pieceTable", "the header or footer does not belong to the section");
+  }
+  activePieceTable_ = pieceTable;
+  activeSectionIndex_ = pieceTable->GetIsHeaderFooter() ? sectionIndex : -1;
+  if (deferredChanges_)
+    deferredChanges_->AddActions(static_cast<uint32_t>(DocumentModelChangeAction::ActivePieceTableChanged));
 }
 
-std::vector<PieceTable*> DocumentModel::GetPieceTables(bool) const {
+namespace {
+template <typename T>
+int32_t AddStory(std::vector<std::unique_ptr<T>>& list, std::unique_ptr<T> story) {
+  list.push_back(std::move(story));
+  return static_cast<int32_t>(list.size()) - 1;
+}
+}  // namespace
+
+int32_t DocumentModel::AddHeader(HeaderFooterType type) {
+  return AddStory(headers_, std::make_unique<SectionHeader>(this, type));
+}
+int32_t DocumentModel::AddFooter(HeaderFooterType type) {
+  return AddStory(footers_, std::make_unique<SectionFooter>(this, type));
+}
+int32_t DocumentModel::AddFootNote() { return AddStory(footNotes_, std::make_unique<FootNote>(this)); }
+int32_t DocumentModel::AddEndNote() { return AddStory(endNotes_, std::make_unique<EndNote>(this)); }
+int32_t DocumentModel::AddComment() { return AddStory(comments_, std::make_unique<CommentContentType>(this)); }
+
+std::vector<PieceTable*> DocumentModel::GetPieceTables(bool includeUnreferenced) const {
   std::vector<PieceTable*> result;
   result.push_back(MainPieceTable());
-  // Headers, footers and notes join the list as those content types arrive.
+  auto addOnce = [&](ContentTypeBase* story) {
+    PieceTable* table = story->GetPieceTable();
+    if (std::find(result.begin(), result.end(), table) == result.end()) result.push_back(table);
+  };
+  constexpr HeaderFooterType kTypes[] = {HeaderFooterType::First, HeaderFooterType::Odd, HeaderFooterType::Even};
+  auto validIndex = [](int32_t index, size_t count) { return index >= 0 && static_cast<size_t>(index) < count; };
+  for (int32_t s = 0; s < sections_.Count(); ++s) {
+    const Section& section = *sections_[s];
+    for (auto type : kTypes)
+      if (int32_t i = section.GetInnerHeaderIndex(type); validIndex(i, headers_.size()))
+        addOnce(headers_[static_cast<size_t>(i)].get());
+    for (auto type : kTypes)
+      if (int32_t i = section.GetInnerFooterIndex(type); validIndex(i, footers_.size()))
+        addOnce(footers_[static_cast<size_t>(i)].get());
+  }
+  if (includeUnreferenced) {
+    // Headers and footers no section holds any more still hold text that clearing and field
+    // processing must reach.
+    for (auto& header : headers_) addOnce(header.get());
+    for (auto& footer : footers_) addOnce(footer.get());
+  }
+  for (auto& note : footNotes_)
+    if (includeUnreferenced || note->GetIsReferenced()) addOnce(note.get());
+  for (auto& note : endNotes_)
+    if (includeUnreferenced || note->GetIsReferenced()) addOnce(note.get());
+  for (auto& comment : comments_) addOnce(comment.get());
   return result;
 }
 
-bool DocumentModel::IsEmpty() const { return MainPieceTable()->GetIsEmpty() && sections_.Count() == 1; }
+bool DocumentModel::IsEmpty() const {
+  if (!MainPieceTable()->GetIsEmpty() || sections_.Count() != 1) return false;
+  constexpr HeaderFooterType kTypes[] = {HeaderFooterType::First, HeaderFooterType::Odd, HeaderFooterType::Even};
+  const Section& section = *sections_.First();
+  for (auto type : kTypes) {
+    int32_t h = section.GetInnerHeaderIndex(type);
+    if (h >= 0 && static_cast<size_t>(h) < headers_.size() && !headers_[static_cast<size_t>(h)]->GetPieceTable()->GetIsEmpty())
+      return false;
+    int32_t f = section.GetInnerFooterIndex(type);
+    if (f >= 0 && static_cast<size_t>(f) < footers_.size() && !footers_[static_cast<size_t>(f)]->GetPieceTable()->GetIsEmpty())
+      return false;
+  }
+  return true;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Updates
@@ -159,9 +228,21 @@ void DocumentModel::CancelUpdate() { EndUpdate(); }
 void DocumentModel::OnLastEndUpdate() {
   CallbackScope scope(inUpdateCallback_);
   auto* changes = deferredChanges_.get();
-  // Splitting runs by character set needs the font layer; the collected run indices are dropped
-  // here so they never outlive the update they belong to.
-  changes->RunIndicesForSplit().clear();
+  // Runs whose text or font changed are split where their font lacks a character. The splits and
+  // font changes belong to this update's transaction, so one undo takes them back with the text.
+  auto& toSplit = changes->RunIndicesForSplit();
+  // Undo and redo put back runs exactly as they were; splitting them again would not be recorded
+  // and would leave the document other than the history remembers it.
+  if (!history_ || history_->IsHistoryDisabled()) toSplit.clear();
+  while (!toSplit.empty()) {
+    auto first = toSplit.begin();
+    PieceTable* pieceTable = first->first;
+    const std::set<RunIndex> runIndices = std::move(first->second);
+    toSplit.erase(first);
+    SplitRunsByCharset(pieceTable, runIndices);
+    // The fonts given here cover what they were chosen for: what they add needs no second pass.
+    toSplit.erase(pieceTable);
+  }
   if (history_->HasChangesInCurrentTransaction() &&
       !HasAction(changes->ChangeActions(),
                  DocumentModelChangeAction::SuppressRaiseContentChangedCalculationByCurrentTransactionChanges))
@@ -231,18 +312,48 @@ void DocumentModel::BeginSetContent() {
   BeginUpdate();
   isSetContentMode_ = true;
   if (deferredChanges_) deferredChanges_->SetIsSetContentMode(true);
-  InstallHistory(std::make_unique<EmptyHistory>(this));
-  ClearDocument();
-  activePieceTable_ = MainPieceTable();
-  activeSectionIndex_ = -1;
-  onInnerDocumentCleared_.Raise();
-  onDocumentCleared_.Raise();
+  try {
+    InstallHistory(std::make_unique<EmptyHistory>(this));
+    ClearDocument();
+    activePieceTable_ = MainPieceTable();
+    activeSectionIndex_ = -1;
+    onInnerDocumentCleared_.Raise();
+    onDocumentCleared_.Raise();
+  } catch (...) {
+    // Nobody will call EndSetContent for a load that never began: leave neither the loading mode
+    // nor the update open.
+    LeaveSetContent();
+    throw;
+  }
+}
+
+void DocumentModel::LeaveSetContent() noexcept {
+  // A fresh history either way: nothing of a failed load may be undone.
+  try {
+    InstallHistory(CreateNormalHistory());
+  } catch (...) {
+  }
+  isSetContentMode_ = false;
+  if (deferredChanges_) deferredChanges_->SetIsSetContentMode(false);
+  try {
+    EndUpdate();
+  } catch (...) {
+  }
 }
 
 void DocumentModel::EndSetContent(DocumentModelChangeType changeType, bool updateFields) {
   if (!isSetContentMode_) throw InternalException("no loading in progress");
+  // Whatever fails below, the document must leave the loading mode and its update.
+  struct Leave {
+    DocumentModel* model;
+    ~Leave() {
+      if (model->isSetContentMode_) model->LeaveSetContent();
+    }
+  } leave{this};
   for (PieceTable* pieceTable : GetPieceTables(true)) {
     if (documentCapabilities_.fields == DocumentCapability::Disabled) pieceTable->ProcessFieldsRecursive();
+    // Once for the whole loaded text, not run by run as it came in.
+    SplitAllRunsByCharset(pieceTable);
     pieceTable->UpdateIntervals();
   }
   // Field calculation plugs in here once fields are calculated.
@@ -255,6 +366,17 @@ void DocumentModel::EndSetContent(DocumentModelChangeType changeType, bool updat
   EndUpdate();
 }
 
+void DocumentModel::AbandonSetContent() {
+  if (!isSetContentMode_) return;
+  try {
+    ClearDocument();
+  } catch (...) {
+    LeaveSetContent();
+    throw;
+  }
+  EndSetContent(DocumentModelChangeType::CreateEmptyDocument, false);
+}
+
 void DocumentModel::ClearDocument() {
   // Recorded items point into the content about to go; undoing one would corrupt the new document.
   history_->Clear();
@@ -265,7 +387,14 @@ void DocumentModel::ClearDocument() {
 
 void DocumentModel::ClearDocumentCore() {
   MainPieceTable()->ClearCore();
+  activePieceTable_ = MainPieceTable();
+  activeSectionIndex_ = -1;
   sections_.Clear();
+  headers_.clear();
+  footers_.clear();
+  footNotes_.clear();
+  endNotes_.clear();
+  comments_.clear();
   TakeCultureSeparators();
   documentProperties_ = zeda::DocumentProperties();
   CreateFormattingState();
@@ -314,6 +443,22 @@ void DocumentModel::CreateFormattingState() {
   characterStyles_ = std::make_unique<CharacterStyleCollection>(this);
   paragraphStyles_ = std::make_unique<ParagraphStyleCollection>(this);
   styleLinkManager_ = std::make_unique<zeda::StyleLinkManager>(this);
+}
+
+void DocumentModel::SetLayoutUnit(DocumentLayoutUnit unit) {
+  if (unit == layoutUnit_) return;
+  layoutUnitConverter_ = DocumentModelUnitTwipsConverter::CreateConverterToLayoutUnits(unit, screenDpi_);
+  layoutUnit_ = unit;
+  onLayoutUnitChanged_.Raise();
+}
+
+void DocumentModel::SetScreenDpi(float dpi) {
+  if (!(dpi > 0) || !std::isfinite(dpi)) throw ArgumentOutOfRangeException("dpi");
+  if (dpi == screenDpi_) return;
+  screenDpi_ = dpi;
+  if (layoutUnit_ != DocumentLayoutUnit::Pixel) return;
+  layoutUnitConverter_ = DocumentModelUnitTwipsConverter::CreateConverterToLayoutUnits(layoutUnit_, screenDpi_);
+  onLayoutUnitChanged_.Raise();
 }
 
 void DocumentModel::ResetMergedFormattingCaches() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,12 +16,17 @@
 #include "model/document/DocumentFormat.h"
 #include "model/history/History.h"
 #include "model/document/ImportExportOptions.h"
+#include "model/formatting/UnitConverter.h"
 #include "model/text/LastInsertedRunInfo.h"
 #include "model/core/MulticastEvent.h"
+#include "model/core/ServiceManager.h"
 #include "model/sections/Section.h"
 #include "model/text/StructureListener.h"
 
 namespace zeda {
+namespace platform {
+class IFontCoverage;
+}
 
 class PieceTable;
 class DocumentCache;
@@ -38,6 +44,18 @@ struct DocumentProperties {
   bool displayBackgroundShape = false;
   enum class UpdateDocVariablesBeforePrint : uint8_t { Auto, Always, Never } updateDocVariablesBeforePrint =
       UpdateDocVariablesBeforePrint::Auto;
+};
+
+// Whether formatting marks and hidden text are shown. Auto follows the "show all" switch.
+enum class FormattingMarkVisibility : uint8_t { Auto, Visible, Hidden };
+
+struct FormattingMarkVisibilityOptions {
+  FormattingMarkVisibility hiddenText = FormattingMarkVisibility::Auto;
+  bool showHiddenText = false;  // the "show all" switch
+  bool ShowsHiddenText() const noexcept {
+    return hiddenText == FormattingMarkVisibility::Visible ||
+           (hiddenText == FormattingMarkVisibility::Auto && showHiddenText);
+  }
 };
 
 struct BookmarkOptions {
@@ -76,8 +94,23 @@ class DocumentModel {
   // A section may not be given with the main piece table; a header or footer piece table must
   // belong to the section given.
   void SetActivePieceTable(PieceTable* pieceTable, Section* section = nullptr);
-  // The main piece table, then headers and footers per section, footnotes and endnotes.
+  // The main piece table, then for each section its headers and footers (first, odd, even; a shared
+  // one once), then footnotes, endnotes and comments. Unreferenced stories (a header no section
+  // holds, a note no reference points at) only when asked for.
   std::vector<PieceTable*> GetPieceTables(bool includeUnreferenced) const;
+  // The stories beside the main text, each owning its piece table. Sections refer to headers and
+  // footers by index, reference runs to notes by index.
+  const std::vector<std::unique_ptr<SectionHeader>>& Headers() const noexcept { return headers_; }
+  const std::vector<std::unique_ptr<SectionFooter>>& Footers() const noexcept { return footers_; }
+  const std::vector<std::unique_ptr<FootNote>>& FootNotes() const noexcept { return footNotes_; }
+  const std::vector<std::unique_ptr<EndNote>>& EndNotes() const noexcept { return endNotes_; }
+  const std::vector<std::unique_ptr<CommentContentType>>& Comments() const noexcept { return comments_; }
+  // Each returns the new object's index in its list.
+  int32_t AddHeader(HeaderFooterType type);
+  int32_t AddFooter(HeaderFooterType type);
+  int32_t AddFootNote();
+  int32_t AddEndNote();
+  int32_t AddComment();
   SectionCollection& Sections() noexcept { return sections_; }
   const SectionCollection& Sections() const noexcept { return sections_; }
   // Empty main piece table, one section, no non-empty header or footer.
@@ -102,6 +135,9 @@ class DocumentModel {
   void BeginSetContent();
   void EndSetContent(DocumentModelChangeType changeType, bool updateFields);
   bool IsSetContentMode() const noexcept { return isSetContentMode_; }
+  // Ends a load that failed: whatever was read is dropped and the document ends as a clean empty
+  // one, out of the loading mode and the update. Nothing happens outside a load.
+  void AbandonSetContent();
   void ClearDocument();
   // The importers' report of a damaged file; the partly read document stays.
   void RaiseInvalidFormatException(std::exception_ptr exception) { onInvalidFormatException_.Raise(exception); }
@@ -145,8 +181,45 @@ class DocumentModel {
   void SetDocumentFormat(DocumentFormat value) noexcept { documentFormat_ = value; }
   const std::u16string& EncryptionPassword() const noexcept { return encryptionPassword_; }
   void SetEncryptionPassword(std::u16string value) { encryptionPassword_ = std::move(value); }
+  zeda::FormattingMarkVisibilityOptions& FormattingMarkVisibilityOptions() noexcept { return formattingMarkVisibility_; }
+  const zeda::FormattingMarkVisibilityOptions& FormattingMarkVisibilityOptions() const noexcept {
+    return formattingMarkVisibility_;
+  }
+  // Import and export managers, progress indication and other services of the layers above.
+  ServiceManager& Services() noexcept { return services_; }
+  const ServiceManager& Services() const noexcept { return services_; }
   char16_t NumberDecimalSeparator() const noexcept { return numberDecimalSeparator_; }
   char16_t NumberGroupSeparator() const noexcept { return numberGroupSeparator_; }
+
+  // --- Units ------------------------------------------------------------------------------------
+  // Every stored length is in twips; the layout works in its own unit, 1/300 inch unless the
+  // editing surface switches to screen pixels. Changing the unit (or the screen resolution while in
+  // pixels) rebuilds the converters and raises onLayoutUnitChanged_, after which every measurement
+  // in the old unit is void.
+  DocumentLayoutUnit LayoutUnit() const noexcept { return layoutUnit_; }
+  void SetLayoutUnit(DocumentLayoutUnit unit);
+  float ScreenDpi() const noexcept { return screenDpi_; }
+  // A resolution that is not a positive number raises an argument error naming "dpi".
+  void SetScreenDpi(float dpi);
+  const DocumentModelUnitToLayoutUnitConverter& LayoutUnitConverter() const noexcept { return *layoutUnitConverter_; }
+  // Twips to 1/300 inch whatever the layout unit, for what is measured in that unit on every screen.
+  const DocumentModelUnitToLayoutUnitConverter& ToDocumentLayoutUnitConverter() const noexcept {
+    return *toDocumentLayoutUnitConverter_;
+  }
+  MulticastEvent<> onLayoutUnitChanged_;
+
+  // --- Fonts -------------------------------------------------------------------------------------
+  // What the installed fonts cover; the system's fonts unless a test gives its own answers. Asked
+  // only when a run holds text beyond ASCII, which every text font is taken to cover.
+  platform::IFontCoverage& FontCoverage();
+  void SetFontCoverage(std::shared_ptr<platform::IFontCoverage> coverage) { fontCoverage_ = std::move(coverage); }
+  // Splits the text runs of `runIndices` wherever their font lacks a character and another installed
+  // font has it, giving each such stretch that font (when font substitution is on).
+  void SplitRunsByCharset(PieceTable* pieceTable, const std::set<RunIndex>& runIndices);
+  void SplitAllRunsByCharset(PieceTable* pieceTable);
+  // Marks a run for that split at the end of the open update, without publishing any change action
+  // (inserted text reports its own); nothing while loading, which splits everything at its end.
+  void RequestRunSplitByCharset(PieceTable* pieceTable, RunIndex runIndex);
 
   // --- Formatting and styles -------------------------------------------------------------------
   // Recreated at every clear, so references must not outlive a ClearDocument.
@@ -187,6 +260,8 @@ class DocumentModel {
   friend class StructureForwarder;
 
   void ClearDocumentCore();
+  // Ends a load that cannot finish normally: normal history back, loading mode and update closed.
+  void LeaveSetContent() noexcept;
   void OnFirstBeginUpdate();
   void OnLastEndUpdate();
   void InstallHistory(std::unique_ptr<DocumentHistory> history);
@@ -197,7 +272,19 @@ class DocumentModel {
   void CreateFormattingState();
 
   std::vector<std::unique_ptr<ContentTypeBase>> contentTypes_;
+  std::shared_ptr<platform::IFontCoverage> fontCoverage_;
+  DocumentLayoutUnit layoutUnit_ = DocumentLayoutUnit::Document;
+  float screenDpi_ = 96.0f;
+  std::unique_ptr<DocumentModelUnitToLayoutUnitConverter> layoutUnitConverter_ =
+      DocumentModelUnitTwipsConverter::CreateConverterToLayoutUnits(DocumentLayoutUnit::Document, 96.0f);
+  std::unique_ptr<DocumentModelUnitToLayoutUnitConverter> toDocumentLayoutUnitConverter_ =
+      DocumentModelUnitTwipsConverter::CreateConverterToLayoutUnits(DocumentLayoutUnit::Document, 96.0f);
   MainContentType* mainContentType_ = nullptr;
+  std::vector<std::unique_ptr<SectionHeader>> headers_;
+  std::vector<std::unique_ptr<SectionFooter>> footers_;
+  std::vector<std::unique_ptr<FootNote>> footNotes_;
+  std::vector<std::unique_ptr<EndNote>> endNotes_;
+  std::vector<std::unique_ptr<CommentContentType>> comments_;
   PieceTable* activePieceTable_ = nullptr;
   SectionIndex activeSectionIndex_ = -1;
   SectionCollection sections_;
@@ -230,6 +317,8 @@ class DocumentModel {
   zeda::EditingOptions editingOptions_;
   zeda::BehaviorOptions behaviorOptions_;
   zeda::DocumentProperties documentProperties_;
+  zeda::FormattingMarkVisibilityOptions formattingMarkVisibility_;
+  ServiceManager services_;
   std::string documentFileName_;
   DocumentFormat documentFormat_ = DocumentFormat::Rtf;
   std::u16string encryptionPassword_;

@@ -51,12 +51,15 @@ class CharacterFormattingCache {
   int32_t GetItemIndex(const CharacterFormattingBase& formatting);
   // A detached copy to change.
   CharacterFormattingBase GetItem(int32_t index) const;
-  const CharacterFormattingInfo& GetInfo(int32_t index) const { return infoCache_[records_[index].infoIndex]; }
-  CharacterFormattingOptions GetOptions(int32_t index) const { return records_[index].options; }
+  // Resolution reads through these and must never raise: an index no record has (a damaged file)
+  // reads as the empty record, which sets nothing.
+  const CharacterFormattingInfo& GetInfo(int32_t index) const { return infoCache_[records_[Valid(index)].infoIndex]; }
+  CharacterFormattingOptions GetOptions(int32_t index) const { return records_[Valid(index)].options; }
   int32_t GetInfoIndex(int32_t index) const { return records_[index].infoIndex; }
   void SetLookup(CacheLookup lookup) noexcept { records_.SetLookup(lookup); }
 
  private:
+  int32_t Valid(int32_t index) const noexcept { return index >= 0 && index < Count() ? index : 0; }
   CharacterFormattingInfoCache& infoCache_;
   UniqueItemsCache<CharacterFormattingRecord> records_;
 };
@@ -70,12 +73,15 @@ class ParagraphFormattingCache {
   int32_t Count() const noexcept { return records_.Count(); }
   int32_t GetItemIndex(const ParagraphFormattingBase& formatting);
   ParagraphFormattingBase GetItem(int32_t index) const;
-  const ParagraphFormattingInfo& GetInfo(int32_t index) const { return infoCache_[records_[index].infoIndex]; }
-  ParagraphFormattingOptions GetOptions(int32_t index) const { return records_[index].options; }
+  // Resolution reads through these and must never raise: an index no record has (a damaged file)
+  // reads as the empty record, which sets nothing.
+  const ParagraphFormattingInfo& GetInfo(int32_t index) const { return infoCache_[records_[Valid(index)].infoIndex]; }
+  ParagraphFormattingOptions GetOptions(int32_t index) const { return records_[Valid(index)].options; }
   int32_t GetInfoIndex(int32_t index) const { return records_[index].infoIndex; }
   void SetLookup(CacheLookup lookup) noexcept { records_.SetLookup(lookup); }
 
  private:
+  int32_t Valid(int32_t index) const noexcept { return index >= 0 && index < Count() ? index : 0; }
   ParagraphFormattingInfoCache& infoCache_;
   UniqueItemsCache<ParagraphFormattingRecord> records_;
 };

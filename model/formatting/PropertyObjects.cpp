@@ -151,7 +151,6 @@ int32_t RunCharacterPropertiesOwner::GetPropertiesIndex() const {
 void RunCharacterPropertiesOwner::SetPropertiesIndex(int32_t index) {
   TextRunBase* run = pieceTable_->Runs().At(runIndex_);
   run->SetCharacterPropertiesIndex(index);
-  run->SetMergedCharacterFormattingCacheIndex(-1);
 }
 
 void RunCharacterPropertiesOwner::ApplyChanges(DocumentModelChangeActions actions) {
@@ -171,7 +170,6 @@ void ParagraphPropertiesOwner::SetPropertiesIndex(int32_t index) {
     paragraph->SetTabsIndex(index);
   } else {
     paragraph->SetParagraphPropertiesIndex(index);
-    paragraph->SetMergedParagraphFormattingCacheIndex(-1);
   }
 }
 

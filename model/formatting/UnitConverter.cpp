@@ -38,10 +38,12 @@ void CheckDpi(float dpi) {
   if (!(dpi > 0.0f) || !std::isfinite(dpi)) throw ArgumentOutOfRangeException("dpi", "must be a positive number");
 }
 
+// Layout coordinates are truncated toward zero in 64-bit arithmetic, so that a length converted on
+// its own and as part of a sum lands on the same unit however large the page.
 class ToDocumentConverter final : public DocumentModelUnitToLayoutUnitConverter {
  public:
-  int32_t ToLayoutUnits(int32_t twips) const override { return DocumentModelUnitTwipsConverter::TwipsToDocuments(twips); }
-  int32_t ToModelUnits(int32_t value) const override { return DocumentModelUnitTwipsConverter::DocumentsToTwips(value); }
+  int32_t ToLayoutUnits(int32_t twips) const override { return static_cast<int32_t>(static_cast<int64_t>(twips) * 5 / 24); }
+  int32_t ToModelUnits(int32_t value) const override { return Saturate(static_cast<int64_t>(value) * 24 / 5); }
 };
 
 class ToTwipConverter final : public DocumentModelUnitToLayoutUnitConverter {
@@ -50,11 +52,18 @@ class ToTwipConverter final : public DocumentModelUnitToLayoutUnitConverter {
   int32_t ToModelUnits(int32_t value) const override { return value; }
 };
 
+// Towards pixels a fraction rounds up unless it is below a hundredth, so a thin line or a small
+// indent never vanishes; back to twips it truncates.
 class ToPixelConverter final : public DocumentModelUnitToLayoutUnitConverter {
  public:
   explicit ToPixelConverter(float dpi) : dpi_(dpi) {}
-  int32_t ToLayoutUnits(int32_t twips) const override { return DocumentModelUnitTwipsConverter::TwipsToPixels(twips, dpi_); }
-  int32_t ToModelUnits(int32_t value) const override { return DocumentModelUnitTwipsConverter::PixelsToTwips(value, dpi_); }
+  int32_t ToLayoutUnits(int32_t twips) const override {
+    return Saturate(static_cast<int64_t>(std::trunc(static_cast<double>(twips) * dpi_ / 1440.0 + 0.99)));
+  }
+  int32_t ToModelUnits(int32_t value) const override {
+    if (dpi_ == 0) return 0;
+    return Saturate(static_cast<int64_t>(std::trunc(static_cast<double>(value) * 1440.0 / dpi_)));
+  }
 
  private:
   float dpi_;

@@ -7,6 +7,7 @@
 
 #include "model/document/DocumentModel.h"
 #include "model/core/Exceptions.h"
+#include "model/formatting/DocumentCache.h"
 
 namespace zeda {
 
@@ -23,8 +24,16 @@ void TextRunInsertedHistoryItem::RedoCore() {
   } else {
     pieceTable_->InheritFormatting(*run, paragraphIndex_, runIndex_);
   }
-  (void)forceVisible_;
   TextRunBase* raw = pieceTable_->InsertRunCore(paragraphIndex_, runIndex_, std::move(run), NotificationId());
+  if (forceVisible_ && !hasFormatting_ && raw->GetHidden()) {
+    // Text that must be seen does not take over its neighbour's hidden setting. An explicit "not
+    // hidden" of the run's own also overrides a hiding style. Kept, so that a redo is the same.
+    auto& cache = pieceTable_->GetDocumentModel()->Cache().CharacterFormattingCache();
+    CharacterFormattingBase formatting = cache.GetItem(raw->CharacterPropertiesIndex());
+    formatting.SetHidden(false);
+    raw->SetCharacterPropertiesIndex(cache.GetItemIndex(formatting));
+    SetFormatting(raw->CharacterPropertiesIndex(), raw->CharacterStyleIndex());
+  }
   LastInsertedRunInfo& info = pieceTable_->GetDocumentModel()->GetLastInsertedRunInfo();
   info.Reset();
   info.historyItem = this;
@@ -50,15 +59,23 @@ void TextRunInsertedHistoryItem::UndoCore() {
 }
 
 void TextRunsJoinedHistoryItem::RedoCore() {
+  const TextRunBase* second = pieceTable_->Runs().At(runIndex_ + 1);
   firstStartIndex_ = pieceTable_->Runs().At(runIndex_)->StartIndex();
-  secondStartIndex_ = pieceTable_->Runs().At(runIndex_ + 1)->StartIndex();
+  secondStartIndex_ = second->StartIndex();
+  secondCharacterPropertiesIndex_ = second->CharacterPropertiesIndex();
+  secondCharacterStyleIndex_ = second->CharacterStyleIndex();
   splitOffset_ = pieceTable_->JoinTextRunsCore(paragraphIndex_, runIndex_);
 }
 
 void TextRunsJoinedHistoryItem::UndoCore() {
   pieceTable_->SplitTextRunCore(paragraphIndex_, runIndex_, splitOffset_);
-  pieceTable_->Runs()[runIndex_]->SetStartIndex(firstStartIndex_);
-  pieceTable_->Runs()[runIndex_ + 1]->SetStartIndex(secondStartIndex_);
+  auto& runs = pieceTable_->Runs();
+  runs[runIndex_]->SetStartIndex(firstStartIndex_);
+  // The split gives the tail the joined run's formatting; the second run had its own.
+  TextRunBase* second = runs[runIndex_ + 1];
+  second->SetStartIndex(secondStartIndex_);
+  second->SetCharacterPropertiesIndex(secondCharacterPropertiesIndex_);
+  second->SetCharacterStyleIndex(secondCharacterStyleIndex_);
 }
 
 void TextRunsDeletedHistoryItem::RedoCore() {
@@ -123,16 +140,13 @@ void ParagraphInsertedHistoryItem::UndoCore() {
 void MergeParagraphsHistoryItem::RedoCore() {
   Paragraph* start = pieceTable_->Paragraphs()[startParagraph_];
   startParagraphLength_ = start->Length();
-  startStyleIndex_ = start->ParagraphStyleIndex();
-  startPropertiesIndex_ = start->ParagraphPropertiesIndex();
+  startFormatting_ = start->GetFormattingState();
   endFirstRunIndex_ = pieceTable_->Paragraphs()[startParagraph_ + 1]->GetFirstRunIndex();
   endParagraph_ = pieceTable_->MergeParagraphsCore(startParagraph_, useFirstParagraphStyle_, NotificationId());
 }
 
 void MergeParagraphsHistoryItem::UndoCore() {
-  Paragraph* start = pieceTable_->Paragraphs()[startParagraph_];
-  start->SetParagraphStyleIndex(startStyleIndex_);
-  start->SetParagraphPropertiesIndex(startPropertiesIndex_);
+  pieceTable_->Paragraphs()[startParagraph_]->SetFormattingState(startFormatting_);
   pieceTable_->UnmergeParagraphsCore(startParagraph_, std::move(endParagraph_), endFirstRunIndex_,
                                      startParagraphLength_, notificationId_);
 }

@@ -157,6 +157,8 @@ class TextRunsJoinedHistoryItem : public PieceTableHistoryItem {
   int32_t splitOffset_ = 0;
   int32_t firstStartIndex_ = 0;
   int32_t secondStartIndex_ = 0;
+  int32_t secondCharacterPropertiesIndex_ = 0;
+  int32_t secondCharacterStyleIndex_ = 0;
 };
 
 // Removes runs of one paragraph. Bookmark and permission ends that the removal collapses are put
@@ -228,8 +230,35 @@ class MergeParagraphsHistoryItem : public PieceTableHistoryItem {
   RunIndex endFirstRunIndex_ = 0;
   int32_t startParagraphLength_ = 0;
   std::unique_ptr<Paragraph> endParagraph_;
-  int32_t startStyleIndex_ = 0;
-  int32_t startPropertiesIndex_ = 0;
+  Paragraph::FormattingState startFormatting_;
+};
+
+// Gives a paragraph every paragraph-level formatting index of another state at once.
+class ParagraphFormattingStateHistoryItem : public PieceTableHistoryItem {
+ public:
+  ParagraphFormattingStateHistoryItem(PieceTable* pieceTable, ParagraphIndex paragraphIndex,
+                                      const Paragraph::FormattingState& state)
+      : PieceTableHistoryItem(pieceTable), paragraphIndex_(paragraphIndex), newState_(state) {}
+
+ protected:
+  void RedoCore() override {
+    Paragraph* paragraph = pieceTable_->Paragraphs()[paragraphIndex_];
+    oldState_ = paragraph->GetFormattingState();
+    paragraph->SetFormattingState(newState_);
+    pieceTable_->ApplyChanges(DocumentModelChangeType::ModifySection, paragraph->GetFirstRunIndex(),
+                              paragraph->GetLastRunIndex());
+  }
+  void UndoCore() override {
+    Paragraph* paragraph = pieceTable_->Paragraphs()[paragraphIndex_];
+    paragraph->SetFormattingState(oldState_);
+    pieceTable_->ApplyChanges(DocumentModelChangeType::ModifySection, paragraph->GetFirstRunIndex(),
+                              paragraph->GetLastRunIndex());
+  }
+
+ private:
+  ParagraphIndex paragraphIndex_;
+  Paragraph::FormattingState newState_;
+  Paragraph::FormattingState oldState_;
 };
 
 // Removes a paragraph whose runs are already gone.

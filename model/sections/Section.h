@@ -2,6 +2,7 @@
 // attach to it.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,12 @@ namespace zeda {
 
 class DocumentModel;
 class SectionCollection;
+
+// Which pages a header or footer is for. Odd is the primary one: it also serves even pages when the
+// document does not tell odd and even pages apart, and first pages without their own.
+enum class HeaderFooterType : uint8_t { First, Odd, Even };
+constexpr int32_t HeaderFooterTypeCount = 3;
+constexpr int32_t InvalidHeaderFooterIndex = -1;
 
 class Section {
  public:
@@ -23,9 +30,23 @@ class Section {
   void SetFirstParagraphIndex(ParagraphIndex value) noexcept;
   void SetLastParagraphIndex(ParagraphIndex value) noexcept;
 
+  // Indices into the model's header and footer lists; -1 when the section has none of that type.
+  // Sections holding the same index share one header and its text.
+  int32_t GetInnerHeaderIndex(HeaderFooterType type) const noexcept { return headerIndices_[Slot(type)]; }
+  void SetInnerHeaderIndex(HeaderFooterType type, int32_t index) noexcept { headerIndices_[Slot(type)] = index; }
+  int32_t GetInnerFooterIndex(HeaderFooterType type) const noexcept { return footerIndices_[Slot(type)]; }
+  void SetInnerFooterIndex(HeaderFooterType type, int32_t index) noexcept { footerIndices_[Slot(type)] = index; }
+  int32_t GetInnerFirstPageHeaderIndex() const noexcept { return GetInnerHeaderIndex(HeaderFooterType::First); }
+  int32_t GetInnerOddPageHeaderIndex() const noexcept { return GetInnerHeaderIndex(HeaderFooterType::Odd); }
+  int32_t GetInnerEvenPageHeaderIndex() const noexcept { return GetInnerHeaderIndex(HeaderFooterType::Even); }
+  int32_t GetInnerFirstPageFooterIndex() const noexcept { return GetInnerFooterIndex(HeaderFooterType::First); }
+  int32_t GetInnerOddPageFooterIndex() const noexcept { return GetInnerFooterIndex(HeaderFooterType::Odd); }
+  int32_t GetInnerEvenPageFooterIndex() const noexcept { return GetInnerFooterIndex(HeaderFooterType::Even); }
+
  private:
   friend class SectionCollection;
   int32_t Shift() const noexcept;
+  static size_t Slot(HeaderFooterType type) noexcept { return static_cast<size_t>(type); }
 
   DocumentModel* documentModel_;
   // Stored values; in a collection they lag by the shifts it has not handed out yet.
@@ -33,6 +54,10 @@ class Section {
   ParagraphIndex lastParagraphIndex_;
   const SectionCollection* owner_ = nullptr;
   int32_t index_ = -1;
+  std::array<int32_t, HeaderFooterTypeCount> headerIndices_{InvalidHeaderFooterIndex, InvalidHeaderFooterIndex,
+                                                            InvalidHeaderFooterIndex};
+  std::array<int32_t, HeaderFooterTypeCount> footerIndices_{InvalidHeaderFooterIndex, InvalidHeaderFooterIndex,
+                                                            InvalidHeaderFooterIndex};
 };
 
 // Sections kept in document order, without overlaps. A paragraph inserted or removed moves every

@@ -16,6 +16,7 @@ class ParagraphFormattingInfo;
 class TabFormattingInfo;
 struct MergedParagraphProperties;
 class ParagraphCollection;
+class TableCell;
 
 // Marks a paragraph that takes its list from its style (own numbering list index).
 constexpr int32_t NumberingListIndexListIndexNotSetting = -1;
@@ -57,19 +58,50 @@ class Paragraph final : public ParagraphBase {
   DocumentLogPosition GetEndLogPosition() const noexcept { return GetLogPosition() + length_ - 1; }
   bool IsInTree() const noexcept { return parent_ != nullptr; }
 
+  // Each setter of an input of the resolved formatting forgets the cached result; a style change
+  // also reaches the paragraph's runs, whose character formatting takes in the paragraph style's.
   int32_t ParagraphPropertiesIndex() const noexcept { return paragraphPropertiesIndex_; }
-  void SetParagraphPropertiesIndex(int32_t value) noexcept { paragraphPropertiesIndex_ = value; }
+  void SetParagraphPropertiesIndex(int32_t value) noexcept {
+    paragraphPropertiesIndex_ = value;
+    mergedParagraphFormattingCacheIndex_ = -1;
+  }
   int32_t ParagraphStyleIndex() const noexcept { return paragraphStyleIndex_; }
-  void SetParagraphStyleIndex(int32_t value) noexcept { paragraphStyleIndex_ = value; }
+  void SetParagraphStyleIndex(int32_t value);
   int32_t MergedParagraphFormattingCacheIndex() const noexcept { return mergedParagraphFormattingCacheIndex_; }
   void SetMergedParagraphFormattingCacheIndex(int32_t value) noexcept { mergedParagraphFormattingCacheIndex_ = value; }
   int32_t GetListLevelIndex() const noexcept { return listLevelIndex_; }
-  void SetListLevelIndex(int32_t value) noexcept { listLevelIndex_ = value; }
+  void SetListLevelIndex(int32_t value) noexcept {
+    listLevelIndex_ = value;
+    mergedParagraphFormattingCacheIndex_ = -1;
+  }
   int32_t GetOwnNumberingListIndex() const noexcept { return numberingListIndex_; }
-  void SetOwnNumberingListIndex(int32_t value) noexcept { numberingListIndex_ = value; }
+  void SetOwnNumberingListIndex(int32_t value) noexcept {
+    numberingListIndex_ = value;
+    mergedParagraphFormattingCacheIndex_ = -1;
+  }
   bool IsInList() const noexcept { return numberingListIndex_ >= 0; }
   int32_t TabsIndex() const noexcept { return tabsIndex_; }
   void SetTabsIndex(int32_t value) noexcept { tabsIndex_ = value; }
+
+  // Every paragraph-level formatting index at once: what a split-off half takes over and what undoing
+  // a merge puts back. A new paragraph-level index belongs here, so that neither can forget it.
+  struct FormattingState {
+    int32_t paragraphPropertiesIndex = 0;
+    int32_t paragraphStyleIndex = 0;
+    int32_t listLevelIndex = 0;
+    int32_t numberingListIndex = NumberingListIndexListIndexNotSetting;
+    int32_t tabsIndex = 0;
+    bool operator==(const FormattingState&) const = default;
+  };
+  FormattingState GetFormattingState() const noexcept {
+    return {paragraphPropertiesIndex_, paragraphStyleIndex_, listLevelIndex_, numberingListIndex_, tabsIndex_};
+  }
+  void SetFormattingState(const FormattingState& state);
+
+  // The table cell holding the paragraph; none outside tables. Cells are found through the piece
+  // table's tables, not stored here, so that a paragraph stays within its 64 bytes; until tables
+  // exist no paragraph is in one.
+  TableCell* GetCell() const noexcept { return nullptr; }
 
   // Resolution (PieceTableFormatting.cpp): own properties, style chain, document defaults.
   ParagraphStyle* GetParagraphStyle() const;
@@ -78,11 +110,10 @@ class Paragraph final : public ParagraphBase {
   TabFormattingInfo GetTabs() const;
 
   // Takes the formatting a split-off half keeps from the paragraph it came from.
-  void CopyFormattingFrom(const Paragraph& other) noexcept {
-    paragraphPropertiesIndex_ = other.paragraphPropertiesIndex_;
-    paragraphStyleIndex_ = other.paragraphStyleIndex_;
+  void CopyFormattingFrom(const Paragraph& other) {
+    SetFormattingState(other.GetFormattingState());
+    // Same inputs, same result.
     mergedParagraphFormattingCacheIndex_ = other.mergedParagraphFormattingCacheIndex_;
-    tabsIndex_ = other.tabsIndex_;
   }
 
  private:

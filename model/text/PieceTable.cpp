@@ -9,6 +9,7 @@
 #include "model/history/HistoryItems.h"
 #include "model/commands/PieceTableCommands.h"
 #include "model/formatting/PropertyObjects.h"
+#include "model/text/VisibleTextFilter.h"
 
 namespace zeda {
 
@@ -23,6 +24,12 @@ bool PieceTable::GetIsMain() const { return contentType_ && contentType_->GetIsM
 bool PieceTable::GetIsHeaderFooter() const { return contentType_ && contentType_->GetIsHeaderFooter(); }
 bool PieceTable::GetIsNote() const { return contentType_ && contentType_->GetIsNote(); }
 bool PieceTable::GetIsTextBox() const { return contentType_ && contentType_->GetIsTextBox(); }
+bool PieceTable::GetIsHeader() const { return contentType_ && contentType_->GetIsHeader(); }
+bool PieceTable::GetIsFooter() const { return contentType_ && contentType_->GetIsFooter(); }
+bool PieceTable::GetIsFootNote() const { return contentType_ && contentType_->GetIsFootNote(); }
+bool PieceTable::GetIsEndNote() const { return contentType_ && contentType_->GetIsEndNote(); }
+bool PieceTable::GetIsComment() const { return contentType_ && contentType_->GetIsComment(); }
+bool PieceTable::GetIsReferenced() const { return !contentType_ || contentType_->GetIsReferenced(); }
 
 // ---------------------------------------------------------------------------------------------
 // Queries
@@ -680,16 +687,17 @@ void PieceTable::ReplaceText(DocumentLogPosition position, int32_t length, std::
   if (position > GetDocumentEndLogPosition()) throw ArgumentOutOfRangeException("position", "position " + std::to_string(position));
   DocumentModelUpdateScope update(*documentModel_);
   HistoryTransaction transaction(documentModel_->History());
-  DocumentLogPosition documentEnd = GetDocumentEndLogPosition();
-  bool reachesEnd = static_cast<int64_t>(position) + length > documentEnd;
-  // Inserted behind the range, so the new text takes the formatting of the text it replaces.
-  if (!text.empty())
-    InsertPlainText(static_cast<DocumentLogPosition>(std::min<int64_t>(static_cast<int64_t>(position) + length, documentEnd)),
-                    text);
+  const DocumentLogPosition documentEnd = GetDocumentEndLogPosition();
+  const bool reachesEnd = static_cast<int64_t>(position) + length > documentEnd;
+  // The last paragraph mark never goes, so a range reaching it ends before it; the new text goes
+  // behind what is deleted, where it takes the formatting of the text it replaces, and stays out of
+  // the deletion.
+  const int32_t deleted = reachesEnd ? documentEnd - position : length;
+  if (!text.empty()) InsertPlainText(position + deleted, text);
   DeleteContentOptions options;
   options.leaveFieldIfResultIsRemoved = true;
   options.documentLastParagraphSelected = reachesEnd;
-  if (length > 0) DeleteContent(position, length, options);
+  if (deleted > 0) DeleteContent(position, deleted, options);
 }
 
 void PieceTable::SplitTextRun(ParagraphIndex paragraphIndex, RunIndex runIndex, int32_t offset) {

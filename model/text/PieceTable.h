@@ -35,6 +35,7 @@ class ParagraphFormattingInfo;
 class TabFormattingInfo;
 class RunPropertyModifierBase;
 class ParagraphPropertyModifierBase;
+class VisibleTextFilterBase;
 
 enum class CaseConversion : uint8_t;
 struct DocumentModelCopyOptions;
@@ -95,6 +96,15 @@ class PieceTable {
   bool GetIsHeaderFooter() const;
   bool GetIsNote() const;
   bool GetIsTextBox() const;
+  bool GetIsHeader() const;
+  bool GetIsFooter() const;
+  bool GetIsFootNote() const;
+  bool GetIsEndNote() const;
+  bool GetIsComment() const;
+  bool GetIsReferenced() const;
+  // The visible-text filter in force: fields by their view, hidden text by the formatting-mark
+  // options.
+  VisibleTextFilterBase& VisibleTextFilter();
 
   // --- Queries -------------------------------------------------------------------------------
   DocumentLogPosition GetDocumentStartLogPosition() const noexcept { return 0; }
@@ -112,12 +122,32 @@ class PieceTable {
   // Searches only the run's paragraph range.
   RunIndex CalculateRunIndex(const RunBase* run, RunIndex defaultValue) const;
   RunInfo FindRunInfo(DocumentLogPosition start, int32_t length);
+  // One end of a run interval: the start at the position, the end just before it (an interval of
+  // [start, start + length) ends at start + length). Positions past the end stop after the last mark.
+  void CalculateRunInfoStart(DocumentLogPosition logPosition, RunInfo& result);
+  void CalculateRunInfoEnd(DocumentLogPosition logPosition, RunInfo& result);
+  // Bookmarks that touch [start, start + length] (a collapsed one at either end included), in order.
+  std::vector<Bookmark*> GetBookmarks(DocumentLogPosition start, int32_t length) const;
+  // Bookmarks lying wholly inside [start, start + length].
+  std::vector<Bookmark*> GetEntireBookmarks(DocumentLogPosition start, int32_t length) const;
+  // Fields whose every run lies in [firstRunIndex, lastRunIndex], nested ones before their parents.
+  std::vector<Field*> GetFieldsInsideInterval(RunIndex firstRunIndex, RunIndex lastRunIndex) const;
+  // The same for a log interval [start, start + length).
+  std::vector<Field*> GetEntireFieldsFromInterval(DocumentLogPosition start, int32_t length) const;
+  // Fields whose code starts with the keyword TOC, in document order of their ends.
+  std::vector<Field*> GetTocFields() const;
+  // The text of a field's code, between its start and end marks.
+  std::u16string GetFieldCodeText(const Field& field) const;
   std::u16string GetRunText(RunIndex runIndex) const;
   std::u16string GetRunPlainText(RunIndex runIndex) const;
   // Buffer text of [start, end), special-run characters included.
   std::u16string GetText(DocumentLogPosition start, DocumentLogPosition end) const;
   // Plain text of [start, end): paragraph marks as CR LF, field marks as U+0013/U+0015.
   std::u16string GetPlainText(DocumentLogPosition start, DocumentLogPosition end) const;
+  // The plain text of the runs of [start, end) that the filter shows (the piece table's own filter
+  // when none is given).
+  std::u16string GetFilteredPlainText(DocumentLogPosition start, DocumentLogPosition end,
+                                      VisibleTextFilterBase* filter = nullptr);
   Field* FindFieldByRunIndex(RunIndex runIndex) const;
   int32_t FindFieldIndexByRunIndex(RunIndex runIndex) const { return fields_.FindFieldIndexByRunIndex(runIndex); }
   const HyperlinkInfo* GetHyperlinkInfo(int32_t fieldIndex) const { return hyperlinkInfos_.TryGetHyperlinkInfo(fieldIndex); }
@@ -296,6 +326,7 @@ class PieceTable {
   ChunkedStringBuilder textBuffer_;
   BookmarkCollection bookmarks_;
   RangePermissionCollection rangePermissions_;
+  std::unique_ptr<VisibleTextFilterBase> visibleTextFilter_;
   bool shouldForceUpdateIntervals_ = false;
 };
 

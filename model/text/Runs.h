@@ -60,7 +60,6 @@ class RunBase : public platform::PooledObject {
   virtual RunKind Kind() const noexcept = 0;
 
   Paragraph* GetParagraph() const noexcept { return paragraph_; }
-  void SetParagraph(Paragraph* paragraph) noexcept { paragraph_ = paragraph; }
   PieceTable* GetPieceTable() const noexcept;
   int32_t StartIndex() const noexcept { return startIndex_; }
   void SetStartIndex(int32_t value) noexcept { startIndex_ = value; }
@@ -74,6 +73,9 @@ class RunBase : public platform::PooledObject {
   RunIndex GetRunIndex() const;
 
  protected:
+  // Only TextRunBase moves a run between paragraphs, because that also forgets its resolved formatting.
+  void SetParagraphCore(Paragraph* paragraph) noexcept { paragraph_ = paragraph; }
+
   int32_t fontCacheIndex_ = -1;
   Paragraph* paragraph_;
   int32_t startIndex_;
@@ -85,12 +87,27 @@ class TextRunBase : public RunBase {
  public:
   using RunBase::RunBase;
 
+  // Every input of the resolved formatting is set through here, and each setter forgets the cached
+  // result itself: a run that moves to another paragraph (whose style may differ), or changes its own
+  // properties or style, can never keep a stale resolution. Style, default and paragraph-style changes
+  // reset the runs they reach through the paragraph and the document model.
   int32_t CharacterPropertiesIndex() const noexcept { return characterPropertiesIndex_; }
-  void SetCharacterPropertiesIndex(int32_t value) noexcept { characterPropertiesIndex_ = value; }
+  void SetCharacterPropertiesIndex(int32_t value) noexcept {
+    characterPropertiesIndex_ = value;
+    mergedCharacterFormattingCacheIndex_ = -1;
+  }
   int32_t CharacterStyleIndex() const noexcept { return characterStyleIndex_; }
-  void SetCharacterStyleIndex(int32_t value) noexcept { characterStyleIndex_ = value; }
+  void SetCharacterStyleIndex(int32_t value) noexcept {
+    characterStyleIndex_ = value;
+    mergedCharacterFormattingCacheIndex_ = -1;
+  }
+  void SetParagraph(Paragraph* paragraph) noexcept {
+    if (paragraph != paragraph_) mergedCharacterFormattingCacheIndex_ = -1;
+    SetParagraphCore(paragraph);
+  }
   int32_t MergedCharacterFormattingCacheIndex() const noexcept { return mergedCharacterFormattingCacheIndex_; }
   void SetMergedCharacterFormattingCacheIndex(int32_t value) noexcept { mergedCharacterFormattingCacheIndex_ = value; }
+  void ResetMergedCharacterFormatting() noexcept { mergedCharacterFormattingCacheIndex_ = -1; }
   uint16_t GetRowProcessingFlags() const noexcept { return rowProcessingFlags_; }
   void SetRowProcessingFlags(uint16_t value) noexcept { rowProcessingFlags_ = value; }
 

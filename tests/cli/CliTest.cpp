@@ -1,6 +1,7 @@
 // Runs the built `zeda` program as a subprocess in a scratch folder and checks its output, exit
 // status, stderr and the files it leaves behind.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -69,14 +71,15 @@ class ZedaCli : public ::testing::Test {
 
   // Runs zeda in the scratch folder with `input` on standard input; stdout and stderr go to files
   // so a large output cannot block the child.
-  Result Run(const std::vector<std::string>& args, const std::string& input = {}) {
+  // `stdoutFd`, when given, is the child's standard output instead of the file read back.
+  Result Run(const std::vector<std::string>& args, const std::string& input = {}, int stdoutFd = -1) {
     const fs::path in = dir_ / ".stdin", out = dir_ / ".stdout", err = dir_ / ".stderr";
     WriteFile(in, input);
     const pid_t pid = ::fork();
     if (pid == 0) {
       if (::chdir(dir_.c_str()) != 0) ::_exit(127);
       const int fdIn = ::open(in.c_str(), O_RDONLY);
-      const int fdOut = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int fdOut = stdoutFd >= 0 ? stdoutFd : ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       const int fdErr = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       ::dup2(fdIn, 0);
       ::dup2(fdOut, 1);
@@ -190,28 +193,89 @@ struct FailureCase {
 
 TEST_F(ZedaCli, FailuresReportOneLineAndLeaveOutputAlone) {
   const std::vector<FailureCase> cases = {
-      {"missing input", {"convert", "missing.txt", "new.txt"}, "missing.txt", "No such file", "new.txt", false},
-      {"missing input onto existing output", {"convert", "missing.txt", "keep.txt"}, "missing.txt", "No such file",
-       "keep.txt", true},
-      {"unsupported --to onto existing output", {"convert", "in.txt", "keep.txt", "--to", "rtf"}, "keep.txt",
-       "File format is not supported", "keep.txt", true},
-      {"unsupported output extension", {"convert", "in.txt", "new.docx"}, "new.docx", "File format is not supported",
-       "new.docx", false},
-      {"unsupported --from", {"convert", "in.txt", "new.txt", "--from", "html"}, "in.txt",
-       "File format is not supported", "new.txt", false},
+      {"missing input",
+       {"convert", "missing.txt", "new.txt"},
+       "missing.txt",
+       "No such file",
+       "new.txt",
+       false},
+      {"missing input onto existing output",
+       {"convert", "missing.txt", "keep.txt"},
+       "missing.txt",
+       "No such file",
+       "keep.txt",
+       true},
+      {"unsupported --to onto existing output",
+       {"convert", "in.txt", "keep.txt", "--to", "rtf"},
+       "keep.txt",
+       "File format is not supported",
+       "keep.txt",
+       true},
+      {"unsupported output extension",
+       {"convert", "in.txt", "new.docx"},
+       "new.docx",
+       "File format is not supported",
+       "new.docx",
+       false},
+      {"unsupported --from",
+       {"convert", "in.txt", "new.txt", "--from", "html"},
+       "in.txt",
+       "File format is not supported",
+       "new.txt",
+       false},
       {"unknown output extension", {"convert", "in.txt", "new.xyz"}, "new.xyz", "--to", "new.xyz", false},
-      {"output folder missing", {"convert", "in.txt", "nodir/out.txt"}, "nodir/out.txt", "No such file",
-       "nodir/out.txt", false},
-      {"output under a regular file", {"convert", "in.txt", "in.txt/out.txt"}, "in.txt/out.txt", "Not a directory",
-       "in.txt/out.txt", false},
-      {"output is a folder", {"convert", "in.txt", "folder", "--to", "txt"}, "folder", "Is a directory", "", false},
+      {"output folder missing",
+       {"convert", "in.txt", "nodir/out.txt"},
+       "nodir/out.txt",
+       "No such file",
+       "nodir/out.txt",
+       false},
+      {"output under a regular file",
+       {"convert", "in.txt", "in.txt/out.txt"},
+       "in.txt/out.txt",
+       "Not a directory",
+       "in.txt/out.txt",
+       false},
+      {"output is a folder",
+       {"convert", "in.txt", "folder", "--to", "txt"},
+       "folder",
+       "Is a directory",
+       "",
+       false},
       {"folder as input", {"convert", "folder", "new.txt"}, "folder", "Is a directory", "new.txt", false},
       {"folder for info", {"info", "folder"}, "folder", "Is a directory", "", false},
       // An encoding the decoder does not know makes the importer report damaged content.
-      {"damaged input", {"convert", "in.txt", "keep.txt", "--encoding", "no-such-encoding"}, "in.txt",
-       "no-such-encoding", "keep.txt", true},
-      {"unwritable output encoding", {"convert", "in.txt", "keep.txt", "--output-encoding", "ASCII"}, "keep.txt",
-       "cannot be saved", "keep.txt", true},
+      {"damaged input",
+       {"convert", "in.txt", "keep.txt", "--encoding", "no-such-encoding"},
+       "in.txt",
+       "no-such-encoding",
+       "keep.txt",
+       true},
+      {"unwritable output encoding",
+       {"convert", "in.txt", "keep.txt", "--output-encoding", "ASCII"},
+       "keep.txt",
+       "cannot be saved",
+       "keep.txt",
+       true},
+      // Suffixes that would drop or replace what the encoding cannot hold are refused, not obeyed.
+      {"//IGNORE output encoding",
+       {"convert", "in.txt", "keep.txt", "--output-encoding", "ISO-8859-2//IGNORE"},
+       "keep.txt",
+       "//IGNORE and //TRANSLIT are not accepted",
+       "keep.txt",
+       true},
+      {"//TRANSLIT output encoding",
+       {"convert", "in.txt", "keep.txt", "--output-encoding", "ASCII//TRANSLIT"},
+       "keep.txt",
+       "//IGNORE and //TRANSLIT are not accepted",
+       "keep.txt",
+       true},
+      {"//IGNORE input encoding",
+       {"convert", "in.txt", "keep.txt", "--encoding", "UTF-8//IGNORE"},
+       "in.txt",
+       "//IGNORE and //TRANSLIT are not accepted",
+       "keep.txt",
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -235,6 +299,89 @@ TEST_F(ZedaCli, FailuresReportOneLineAndLeaveOutputAlone) {
     }
     EXPECT_EQ(Entries(), before);
   }
+}
+
+// "ř" cannot be written in ISO-8859-1: with //IGNORE the encoder once ran past its input (a
+// negative size under the sanitizer, an endless loop without it).
+TEST_F(ZedaCli, IgnoreSuffixOnUnencodableTextFailsAtOnce) {
+  WriteFile(P("in.txt"), std::string(100000, 'a') + "\xC5\x99");
+  auto r = Run({"convert", "in.txt", "out.txt", "--output-encoding", "ISO-8859-1//IGNORE"});
+  ExpectNoSanitizerReport(r);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("not accepted"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(P("out.txt")));
+}
+
+TEST_F(ZedaCli, SavingOntoAReadOnlyFileOrThroughALinkOrIntoAFifo) {
+  WriteFile(P("in.txt"), "new text");
+  WriteFile(P("locked.txt"), "old text");
+  fs::permissions(P("locked.txt"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  auto r = Run({"convert", "in.txt", "locked.txt"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "zeda: locked.txt: cannot write: the file is read-only\n");
+  EXPECT_EQ(ReadFile(P("locked.txt")), "old text");
+
+  fs::create_symlink("created.txt", P("dangling"));
+  r = Run({"convert", "in.txt", "dangling", "--to", "txt"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(fs::is_symlink(P("dangling")));
+  EXPECT_EQ(ReadFile(P("created.txt")), "new text");
+
+  ASSERT_EQ(::mkfifo(P("fifo").c_str(), 0644), 0);
+  std::string received;
+  std::thread reader([&] { received = ReadFile(P("fifo")); });
+  r = Run({"convert", "in.txt", "fifo", "--to", "txt"});
+  reader.join();
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(received, "new text");
+  EXPECT_EQ(fs::status(P("fifo")).type(), fs::file_type::fifo);
+}
+
+// Bytes that are not UTF-8 in a UTF-8 file load as U+FFFD, and the user is told how many and where.
+TEST_F(ZedaCli, ReplacedBytesAreReportedAsAWarning) {
+  WriteFile(P("in.txt"), "\xC5\x99 is fine, \xFF is not");
+  auto r = Run({"info", "in.txt", "--encoding", "UTF-8"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(
+      r.err,
+      "zeda: in.txt: warning: 1 malformed byte sequence in UTF-8 text replaced by U+FFFD (the first at byte "
+      "12)\n");
+}
+
+TEST_F(ZedaCli, MessagesNameWhatFailedAndStayOnOneLine) {
+  // A name that would split the line or drive the terminal.
+  auto r = Run({"info", "bad\nname\x1B[31m\xC2\x9B.txt"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "zeda: bad\\nname\\x1B[31m\\xC2\\x9B.txt: cannot open: No such file or directory\n");
+
+  WriteFile(P("in.txt"), "text");
+  r = Run({"convert", "--to", "txt", "--outdir", "", "in.txt"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err.rfind("zeda: '': cannot create the output folder", 0), 0u) << r.err;
+
+  // A full standard output, for stdio and for direct writes alike.
+  const int full = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
+                                               {"--version"},
+                                               {"info", "in.txt"},
+                                               {"dump", "in.txt"},
+                                               {"convert", "in.txt", "-"}}) {
+    SCOPED_TRACE(args[0]);
+    r = Run(args, {}, full);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "zeda: <stdout>: cannot write: No space left on device\n");
+  }
+  ::close(full);
+
+  // A reader that went away: a message and a failure, not death by SIGPIPE.
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  ::close(pipeFds[0]);
+  r = Run({"dump", "in.txt"}, {}, pipeFds[1]);
+  ::close(pipeFds[1]);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "zeda: <stdout>: cannot write: Broken pipe\n");
 }
 
 TEST_F(ZedaCli, PartialWritesWhatWasReadWithAWarning) {

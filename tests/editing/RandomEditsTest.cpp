@@ -14,6 +14,7 @@
 #include "model/text/PieceTable.h"
 #include "model/formatting/PropertyModifiers.h"
 #include "model/styles/Styles.h"
+#include "tests/model/ModelTestUtil.h"
 
 namespace zeda {
 namespace {
@@ -38,6 +39,7 @@ struct Op {
     CharacterStyle,
     ParagraphStyle,
     CopyFromOther,
+    Replace,
     Undo,
     Count
   };
@@ -62,6 +64,7 @@ const char* KindName(Op::Kind k) {
                                 "character-style",
                                 "paragraph-style",
                                 "copy-from-other",
+                                "replace",
                                 "undo"};
   return names[k];
 }
@@ -90,6 +93,46 @@ const DocumentModel& OtherDocument() {
   return *other;
 }
 
+// The text a plain string edited alongside the document should hold, where an edit's effect on the
+// text alone is known: a field that lies partly inside a deleted range keeps some of its runs, so such
+// edits (and copies, which bring fields and hidden text) take the document's text as the new reference.
+class ReferenceText {
+ public:
+  explicit ReferenceText(const PieceTable& pt) : pt_(pt) { Resync(); }
+  const std::u16string& Text() const { return text_; }
+  void Resync() { text_ = Actual(); }
+  std::u16string Actual() const { return pt_.GetText(0, pt_.GetDocumentEndLogPosition() + 1); }
+  // No field runs partly inside [start, end).
+  bool FieldsWhole(DocumentLogPosition start, DocumentLogPosition end) const {
+    for (int32_t i = 0; i < pt_.Fields().Count(); ++i) {
+      const Field* f = pt_.Fields()[i];
+      const DocumentLogPosition fs = pt_.GetRunLogPosition(f->Code().start);
+      const DocumentLogPosition fe = pt_.GetRunLogPosition(f->Result().end);
+      if (fs < end && fe >= start && !(fs >= start && fe < end)) return false;
+    }
+    return true;
+  }
+  bool NoFields(DocumentLogPosition start, DocumentLogPosition end) const {
+    for (DocumentLogPosition p = start; p < end; ++p)
+      if (text_[static_cast<size_t>(p)] == u'{' || text_[static_cast<size_t>(p)] == u'}' ||
+          text_[static_cast<size_t>(p)] == u'\u203A')
+        return false;
+    return true;
+  }
+  // The last mark stays: a range is cut at it.
+  DocumentLogPosition Clip(DocumentLogPosition start, int64_t length) const {
+    return static_cast<DocumentLogPosition>(std::min<int64_t>(start + length, static_cast<int64_t>(text_.size()) - 1));
+  }
+  void Insert(DocumentLogPosition at, std::u16string_view text) { text_.insert(static_cast<size_t>(at), text); }
+  void Erase(DocumentLogPosition start, DocumentLogPosition end) {
+    if (end > start) text_.erase(static_cast<size_t>(start), static_cast<size_t>(end - start));
+  }
+
+ private:
+  const PieceTable& pt_;
+  std::u16string text_;
+};
+
 class Runner {
  public:
   // Runs the sequence; returns the first fault found, or nothing.
@@ -106,6 +149,9 @@ class Runner {
     model.History().Clear();
     std::map<int32_t, std::string> states;  // history index -> dump of the state there
     states[-1] = cli::DumpModel(model, false);
+    ReferenceText reference(pt);
+    std::map<int32_t, std::u16string> texts;  // history index -> reference text there
+    texts[-1] = reference.Text();
     DocumentLogPosition typedEnd = -1;
     int32_t bookmarks = 0;
     platform::InMemoryClipboard clipboard;
@@ -121,13 +167,51 @@ class Runner {
           case Op::Type: {
             DocumentLogPosition p = op.kind == Op::TypeOn && typedEnd >= 0 && typedEnd <= end ? typedEnd : at(op.a);
             pt.InsertText(p, text);
+            reference.Insert(p, text);
             nextTypedEnd = p + static_cast<int32_t>(text.size());
             break;
           }
-          case Op::Paragraph: pt.InsertParagraph(at(op.a)); break;
-          case Op::Delete: pt.DeleteContent(at(op.a), 1 + static_cast<int32_t>(op.b % 40)); break;
-          case Op::DeleteBack: pt.DeleteBackContent(at(op.a), 1 + static_cast<int32_t>(op.b % 3)); break;
-          case Op::Field: pt.CreateField(at(op.a), u"C" + text, op.b % 4 == 0 ? u"" : text); break;
+          case Op::Paragraph:
+            pt.InsertParagraph(at(op.a));
+            reference.Insert(at(op.a), u"\r");
+            break;
+          case Op::Delete:
+          case Op::DeleteBack: {
+            const DocumentLogPosition s = at(op.a);
+            const int32_t length = 1 + static_cast<int32_t>(op.kind == Op::Delete ? op.b % 40 : op.b % 3);
+            const DocumentLogPosition e = reference.Clip(s, length);
+            const bool known = reference.FieldsWhole(s, e);
+            if (op.kind == Op::Delete)
+              pt.DeleteContent(s, length);
+            else
+              pt.DeleteBackContent(s, length);
+            if (known) reference.Erase(s, e);
+            else reference.Resync();
+            break;
+          }
+          case Op::Field: {
+            const DocumentLogPosition s = at(op.a);
+            const std::u16string result = op.b % 4 == 0 ? u"" : text;
+            pt.CreateField(s, u"C" + text, result);
+            reference.Insert(s, u"{C" + text + u"}" + result + u"\u203A");
+            break;
+          }
+          case Op::Replace: {
+            // Often reaching past the document end, where the new text once went missing.
+            const DocumentLogPosition s = at(op.a);
+            const int32_t length = op.b % 3 == 0 ? end + 2 : static_cast<int32_t>(op.b % 8);
+            const DocumentLogPosition e = reference.Clip(s, length);
+            const std::u16string replacement = op.c % 5 == 0 ? text + u"\r" + text : text;
+            const bool known = reference.FieldsWhole(s, e);
+            pt.ReplaceText(s, length, replacement);
+            if (known) {
+              reference.Insert(e, replacement);
+              reference.Erase(s, e);
+            } else {
+              reference.Resync();
+            }
+            break;
+          }
           case Op::Bookmark: {
             DocumentLogPosition s = at(op.a);
             std::u16string name = u"b" + std::u16string(1, static_cast<char16_t>(u'A' + bookmarks % 26)) +
@@ -137,19 +221,46 @@ class Runner {
               pt.CreateBookmark(s, static_cast<int32_t>(op.b % static_cast<uint32_t>(end + 2 - s)), name);
             break;
           }
-          case Op::Paste:
-            CopySelection(model, {{at(op.a), static_cast<int32_t>(op.b % 30)}}, clipboard);
-            PasteSelection(model, at(op.c), static_cast<int32_t>(op.c % 4), clipboard);
+          case Op::Paste: {
+            const DocumentLogPosition from = at(op.a);
+            const DocumentLogPosition fromEnd = reference.Clip(from, op.b % 30);
+            CopySelection(model, {{from, fromEnd - from}}, clipboard);
+            const std::u16string copied =
+                reference.Text().substr(static_cast<size_t>(from), static_cast<size_t>(fromEnd - from));
+            const DocumentLogPosition s = at(op.c);
+            // Select all and paste, and other selections reaching past the end, come often.
+            const int32_t length = op.c % 3 == 0 ? end + 1 - s : static_cast<int32_t>(op.c % 4);
+            const DocumentLogPosition e = reference.Clip(s, length);
+            const bool known = !copied.empty() && reference.NoFields(from, fromEnd) && reference.FieldsWhole(s, e);
+            const bool pasted = PasteSelection(model, s, length, clipboard);
+            if (known && pasted) {
+              reference.Insert(e, copied);
+              reference.Erase(s, e);
+            } else {
+              reference.Resync();
+            }
             break;
-          case Op::Cut: CutSelection(model, {{at(op.a), static_cast<int32_t>(op.b % 12)}}, clipboard); break;
+          }
+          case Op::Cut: {
+            const DocumentLogPosition s = at(op.a);
+            const int32_t length = static_cast<int32_t>(op.b % 12);
+            const DocumentLogPosition e = reference.Clip(s, length);
+            const bool known = reference.FieldsWhole(s, e);
+            const bool cut = CutSelection(model, {{s, length}}, clipboard);
+            if (known && cut) reference.Erase(s, e);
+            else reference.Resync();
+            break;
+          }
           case Op::CopyInto: {
             DocumentModelCopyOptions options;
             options.selectionRanges = {{at(op.a), static_cast<int32_t>(op.b % 25)}};
             pt.InsertDocumentModelContent(model, at(op.c), options);
+            reference.Resync();
             break;
           }
           case Op::Case:
             pt.ChangeCase(at(op.a), 1 + static_cast<int32_t>(op.b % 10), static_cast<CaseConversion>(op.c % 3));
+            reference.Resync();
             break;
           case Op::CharacterFormat: {
             const DocumentLogPosition s = at(op.a);
@@ -200,6 +311,7 @@ class Runner {
             options.selectionRanges = {
                 {static_cast<DocumentLogPosition>(op.a % 40), static_cast<int32_t>(op.b % 40)}};
             pt.InsertDocumentModelContent(OtherDocument(), at(op.c), options);
+            reference.Resync();
             break;
           }
           case Op::Undo: model.Undo(); break;
@@ -208,7 +320,17 @@ class Runner {
         typedEnd = nextTypedEnd;
         std::string fault = pt.CheckIntegrity();
         if (!fault.empty()) return "after op " + std::to_string(i) + ": " + fault;
+        const std::string stale = modeltest::StaleFormatting(pt);
+        if (!stale.empty()) return "after op " + std::to_string(i) + ": " + stale;
         const int32_t current = model.History().CurrentIndex();
+        if (op.kind == Op::Undo) {
+          if (texts.count(current) && texts[current] != reference.Actual())
+            return "undo at op " + std::to_string(i) + " gave another text";
+          reference.Resync();
+        } else if (reference.Text() != reference.Actual()) {
+          return "after op " + std::to_string(i) + " the text is \"" + modeltest::Utf8(reference.Actual()) +
+                 "\" but \"" + modeltest::Utf8(reference.Text()) + "\" was expected";
+        }
         std::string dump = cli::DumpModel(model, false);
         if (op.kind == Op::Undo) {
           if (states.count(current) && states[current] != dump)
@@ -216,7 +338,12 @@ class Runner {
         } else {
           states.erase(states.upper_bound(current - 1), states.end());
           states[current] = dump;
+          texts.erase(texts.upper_bound(current - 1), texts.end());
+          texts[current] = reference.Text();
         }
+        // The dump filled every cache; the next edit has to keep them true.
+        const std::string staleAfterDump = modeltest::StaleFormatting(pt);
+        if (!staleAfterDump.empty()) return "after dumping op " + std::to_string(i) + ": " + staleAfterDump;
       }
       // Back to the start one item at a time, then forward again to the end.
       const int32_t last = model.History().CurrentIndex();
@@ -228,6 +355,9 @@ class Runner {
         if (states.count(current) && states[current] != dump)
           return "undoing to " + std::to_string(current) + ":\n" + dump + "expected:\n" + states[current];
         if (!pt.CheckIntegrity().empty()) return "undoing to " + std::to_string(current) + ": " + pt.CheckIntegrity();
+        if (!modeltest::StaleFormatting(pt).empty()) return "undoing to " + std::to_string(current) + ": " + modeltest::StaleFormatting(pt);
+        if (texts.count(current) && texts[current] != reference.Actual())
+          return "undoing to " + std::to_string(current) + " gave another text";
       }
       if (cli::DumpModel(model, false) != states[-1]) return "undoing everything did not give the start";
       while (model.History().CurrentIndex() < last) {
@@ -268,7 +398,7 @@ std::vector<Op> Shrink(std::vector<Op> ops) {
 TEST(RandomEdits, UndoingEverythingGivesTheStartAndRedoingGivesTheEnd) {
   std::mt19937 rng(20240611);
   Runner runner;
-  constexpr int kSequences = 1500;
+  constexpr int kSequences = 2500;
   constexpr int kLength = 24;
   for (int s = 0; s < kSequences; ++s) {
     std::vector<Op> ops;

@@ -47,15 +47,24 @@ class FailingImporter : public IImporter {
   int32_t rating_;
 };
 
-TEST(FormatRegistry, FailingFormatFallsBackToTheNextRatedOne) {
-  DocumentServer server;
-  auto failing = std::make_shared<FailingImporter>(100);
-  server.ImportManager().RegisterImporter(failing);
-  InputStream stream({'h', 'i'}, "");
-  ASSERT_TRUE(server.LoadDocument(stream, DocumentFormat::Rtf));
-  EXPECT_GE(failing->attempts, 1);
-  EXPECT_EQ(server.Model().DocumentSaveOptions().CurrentFormat(), DocumentFormat::PlainText);
-  EXPECT_EQ(server.Model().MainPieceTable()->GetText(0, 2), u"hi");
+TEST(FormatRegistry, FailingFormatFallsBackOnlyToFormatsTheContentRates) {
+  struct Case {
+    const char* fileName;
+    bool loads;  // plain text rates a ".txt" name; nothing rates an unnamed stream
+  } cases[] = {{"", false}, {"hi.txt", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fileName);
+    DocumentServer server;
+    auto failing = std::make_shared<FailingImporter>(100);
+    server.ImportManager().RegisterImporter(failing);
+    InputStream stream({'h', 'i'}, c.fileName);
+    EXPECT_EQ(server.LoadDocument(stream, DocumentFormat::Rtf), c.loads);
+    EXPECT_GE(failing->attempts, 1);
+    EXPECT_EQ(server.Model().DocumentSaveOptions().CurrentFormat(),
+              c.loads ? DocumentFormat::PlainText : DocumentFormat::Undefined);
+    PieceTable* pt = server.Model().MainPieceTable();
+    EXPECT_EQ(pt->GetText(0, pt->GetDocumentEndLogPosition() + 1), c.loads ? u"hi\r" : u"\r");
+  }
 }
 
 TEST(FormatRegistry, RatingsAndUnsupportedFormats) {

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <random>
 
+#include <unistd.h>
+
 #include "formats/DocumentServer.h"
 #include "formats/PlainText.h"
 #include "model/core/Exceptions.h"
@@ -201,16 +203,77 @@ TEST(PlainTextImport, HostileInputLoadsWithoutCrashing) {
   std::mt19937 random(42);
   std::vector<uint8_t> binary(100000);
   for (auto& b : binary) b = static_cast<uint8_t>(random());
-  std::vector<std::vector<uint8_t>> inputs = {
-      binary,
-      Bytes(std::string("nul\0inside\0\0", 12)),
-      Bytes("\xC3\x28 invalid \xE2\x82 utf8 \xF0\x90\x28"),
-      std::vector<uint8_t>(50 * 1024 * 1024, 'x'),  // one 50 MB line
+  struct Case {
+    std::vector<uint8_t> bytes;
+    bool damaged;  // replaced bytes are reported, the rest loads
+  } cases[] = {
+      {binary, true},
+      {Bytes(std::string("nul\0inside\0\0", 12)), false},
+      {Bytes("\xC3\x28 invalid \xE2\x82 utf8 \xF0\x90\x28"), true},
+      {std::vector<uint8_t>(50 * 1024 * 1024, 'x'), false},  // one 50 MB line
   };
-  for (auto& input : inputs) {
-    auto loaded = LoadBytes(input, "UTF-8");
+  for (auto& c : cases) {
+    auto loaded = LoadBytes(c.bytes, "UTF-8");
     EXPECT_EQ(loaded->server.Model().MainPieceTable()->CheckIntegrity(), "");
-    EXPECT_TRUE(loaded->errors.empty());
+    EXPECT_EQ(loaded->errors.size(), c.damaged ? 1u : 0u);
+  }
+}
+
+// Valid UTF-8 for the first pages does not make a file UTF-8: the whole file decides.
+TEST(PlainTextImport, TextThatTurnsIntoACodePageLateIsNotTakenForUtf8) {
+  const std::u16string czech = u"Příliš žluťoučký kůň úpěl ďábelské ódy, večer se snášela mlha.\r\n";
+  std::u16string expected(5000, u'a');
+  expected += u"\r\n";
+  std::string bytes(expected.begin(), expected.end());
+  for (int i = 0; i < 40; ++i) {
+    expected += czech;
+    bytes += platform::Encode(czech, "WINDOWS-1250").bytes;
+  }
+  auto loaded = LoadBytes(Bytes(bytes));
+  PlainTextDocumentExporterOptions options;
+  std::u16string text = ExportPlainText(loaded->server.Model(), options);
+  expected.resize(expected.size() - 2);
+  EXPECT_TRUE(text == expected);
+  EXPECT_EQ(text.find(u'\uFFFD'), std::u16string::npos);
+  EXPECT_TRUE(loaded->errors.empty());
+}
+
+// Bytes replaced by U+FFFD are reported with their count and the first one's offset in the file
+// (the byte-order mark included); the text still loads.
+TEST(PlainTextImport, ReplacedBytesAreReportedWithCountAndPosition) {
+  struct Case {
+    std::string bytes, encoding, message;
+  } cases[] = {
+      {std::string(9000, 'x') + "\xC3\x28 \xE2\x82", "UTF-8",
+       "2 malformed byte sequences in UTF-8 text replaced by U+FFFD (the first at byte 9000)"},
+      {"\xEF\xBB\xBF"
+       "ab\xFF",
+       "", "1 malformed byte sequence in UTF-8 text replaced by U+FFFD (the first at byte 5)"},
+      {"a\x81"
+       "b",
+       "WINDOWS-1250",
+       "1 malformed byte sequence in WINDOWS-1250 text replaced by U+FFFD (the first at byte 1)"},
+  };
+  for (const auto& c : cases) {
+    auto loaded = LoadBytes(Bytes(c.bytes), c.encoding);
+    ASSERT_EQ(loaded->errors.size(), 1u) << c.message;
+    EXPECT_EQ(loaded->errors[0], c.message);
+  }
+}
+
+// A document's first character is content even when it is U+FEFF: it must survive saving with the
+// locale's encoding (no mark written by default) and loading again.
+TEST(PlainTextRoundTrip, LeadingZeroWidthNoBreakSpaceSurvives) {
+  for (const char* encoding : {"", "UTF-8", "UTF-16LE", "UTF-16BE"}) {
+    SCOPED_TRACE(encoding);
+    DocumentServer server;
+    SetDocumentPlainTextContent(server.Model(), u"\uFEFFfirst\r\nsecond",
+                                DocumentModelChangeType::LoadNewDocument);
+    const std::string saved = SaveText(server, encoding);
+    auto loaded = LoadBytes(Bytes(saved));
+    EXPECT_EQ(ParagraphTexts(loaded->server.Model()),
+              (std::vector<std::u16string>{u"\uFEFFfirst", u"second"}));
+    EXPECT_EQ(SaveText(loaded->server, encoding), saved);
   }
 }
 
@@ -228,6 +291,29 @@ TEST(PlainTextExport, LineBreaksAndFinalMark) {
   DocumentModel& model = loaded->server.Model();
   model.MainPieceTable()->InsertText(1, u"\x0B" "x");
   EXPECT_EQ(SaveText(loaded->server), "a\r\nx\r\nb");
+}
+
+// A text that ends with empty lines keeps them: the final mark is dropped only where loading
+// drops it again.
+TEST(PlainTextRoundTrip, TrailingEmptyParagraphsSurvive) {
+  struct Case {
+    const char* file;
+    std::vector<std::u16string> paragraphs;
+    const char* saved;
+  } cases[] = {
+      {"a\n", {u"a"}, "a"},
+      {"a\n\n", {u"a", u""}, "a\r\n\r\n"},
+      {"a\r\n\r\n\r\n", {u"a", u"", u""}, "a\r\n\r\n\r\n"},
+      {"\r\n\r\n", {u"", u""}, "\r\n\r\n"},
+      {"", {u""}, ""},
+  };
+  for (const auto& c : cases) {
+    auto loaded = LoadBytes(Bytes(c.file));
+    EXPECT_EQ(ParagraphTexts(loaded->server.Model()), c.paragraphs) << c.file;
+    const std::string saved = SaveText(loaded->server);
+    EXPECT_EQ(saved, c.saved);
+    EXPECT_EQ(ParagraphTexts(LoadBytes(Bytes(saved))->server.Model()), c.paragraphs) << c.file;
+  }
 }
 
 TEST(PlainTextExport, FieldCodesAreHiddenUnlessAsked) {
@@ -296,6 +382,19 @@ TEST(PlainTextExport, Utf8BlocksWriteWhatTheWholeTextWrites) {
     OutputStream out;
     PlainTextExporter().SaveDocument(model, out, options);
     EXPECT_EQ(out.Text(), platform::Encode(ExportPlainText(model, options), "UTF-8").bytes);
+  }
+  // One line much longer than a block leaves in blocks as well, with no surrogate pair cut.
+  {
+    std::u16string line;
+    while (line.size() < 300'000) line += line.size() % 7 == 0 ? u"\U0001F600" : u"ab";
+    DocumentModel model;
+    SetDocumentPlainTextContent(model, line, DocumentModelChangeType::LoadNewDocument);
+    PlainTextDocumentExporterOptions options;
+    options.SetActualEncoding("UTF-8");
+    OutputStream out;
+    PlainTextExporter().SaveDocument(model, out, options);
+    EXPECT_TRUE(out.Text() == platform::Encode(ExportPlainText(model, options), "UTF-8").bytes);
+    EXPECT_TRUE(out.Text().ends_with(platform::Utf16ToUtf8(line)));
   }
   // Lone surrogates far into a text of many lines: the error names the same count and position.
   std::u16string text;
@@ -379,6 +478,23 @@ TEST(DocumentFiles, LoadAndSaveFailuresAreClearAndLeaveFilesAlone) {
   EXPECT_EQ(ReadFile(dir / "out.txt"), "€hello");
 }
 
+// A file that cannot fit the model's 32-bit positions is refused before it is read (a sparse file:
+// reading it would take gigabytes).
+TEST(DocumentFiles, FileTooLargeForTheModelIsRefusedBeforeReading) {
+  TempDir dir;
+  WriteFile(dir / "huge.txt", "");
+  ASSERT_EQ(truncate((dir / "huge.txt").c_str(), off_t{2200} << 20), 0);
+  DocumentServer server;
+  try {
+    server.LoadDocument(dir / "huge.txt");
+    ADD_FAILURE() << "loaded";
+  } catch (const platform::FileError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "cannot read '" + (dir / "huge.txt") + "': too large (2.1 GB; at most 2.0 GB can be opened)");
+  }
+  EXPECT_EQ(server.Model().DocumentSaveOptions().CurrentFileName(), "");
+}
+
 TEST(DocumentFiles, UnknownExtensionOpensAsPlainText) {
   TempDir dir;
   WriteFile(dir / "notes.xyz", "line one\nline two");
@@ -409,25 +525,25 @@ TEST(DocumentFiles, ProtectedDocumentAsksBeforeLosingProtection) {
   EXPECT_EQ(ReadFile(dir / "out.txt"), "untouched");
 }
 
-// Every text file of the shared corpus loads to the characters iconv decodes from the same bytes.
+// Every text file of the shared corpus is detected in its encoding, loads to the characters iconv
+// decodes from the same bytes, and comes back unchanged from a save in that encoding and in UTF-8.
 TEST(Corpus, TextFilesLoadToTheRightCharacters) {
   std::filesystem::path dir = std::filesystem::path(ZEDA_CORPUS_DIR) / "txt";
   if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "corpus not present";
   struct Case {
     const char* file;
     const char* encoding;
-    bool detected;  // auto-detection is expected to find it on its own
   } cases[] = {
-      {"czech-windows-1250.txt", "WINDOWS-1250", false},
-      {"polish-windows-1250.txt", "WINDOWS-1250", false},
-      {"german-windows-1252.txt", "WINDOWS-1252", false},
-      {"windows-1252-0x85-lines.txt", "WINDOWS-1252", false},
-      {"russian-cp866.txt", "CP866", false},
-      {"utf16le-bom-subtitles.txt", "UTF-16LE", true},
-      {"utf16be-bom-subtitles.txt", "UTF-16BE", true},
-      {"korean-utf8-nobom.txt", "UTF-8", true},
-      {"multilingual-utf8-nobom.txt", "UTF-8", true},
-      {"welsh-utf8-bom-crlf.txt", "UTF-8", true},
+      {"czech-windows-1250.txt", "WINDOWS-1250"},
+      {"polish-windows-1250.txt", "WINDOWS-1250"},
+      {"german-windows-1252.txt", "WINDOWS-1252"},
+      {"windows-1252-0x85-lines.txt", "WINDOWS-1252"},
+      {"russian-cp866.txt", "CP866"},
+      {"utf16le-bom-subtitles.txt", "UTF-16LE"},
+      {"utf16be-bom-subtitles.txt", "UTF-16BE"},
+      {"korean-utf8-nobom.txt", "UTF-8"},
+      {"multilingual-utf8-nobom.txt", "UTF-8"},
+      {"welsh-utf8-bom-crlf.txt", "UTF-8"},
   };
   for (const auto& c : cases) {
     std::string path = (dir / c.file).string();
@@ -447,13 +563,15 @@ TEST(Corpus, TextFilesLoadToTheRightCharacters) {
                                           (static_cast<uint8_t>(reference[2 * i + 1]) << 8));
     if (!expected.empty() && expected[0] == u'\xFEFF') expected.erase(0, 1);
     (void)bom;
-    DocumentServer server;
+    DocumentModel model;
     InputStream stream(bytes, path);
-    ASSERT_TRUE(server.LoadDocument(stream, DocumentFormat::PlainText, path, c.detected ? "" : c.encoding)) << c.file;
+    PlainTextDocumentImporterOptions importOptions;
+    ASSERT_TRUE(PlainTextImporter().LoadDocument(model, stream, importOptions)) << c.file;
+    EXPECT_EQ(importOptions.ActualEncoding(), c.encoding) << c.file;
     // What the document holds, joined with the line breaks the exporter writes, must equal the
     // decoded file with its line breaks normalised the same way.
     PlainTextDocumentExporterOptions options;
-    std::u16string actual = ExportPlainText(server.Model(), options);
+    std::u16string actual = ExportPlainText(model, options);
     std::u16string normalised;
     for (size_t i = 0; i < expected.size(); ++i) {
       char16_t ch = expected[i];
@@ -465,9 +583,24 @@ TEST(Corpus, TextFilesLoadToTheRightCharacters) {
         normalised += ch == u'\xA0' ? u' ' : ch;
       }
     }
-    // Loading drops one final line break (no empty last paragraph) and so does export.
-    if (normalised.ends_with(u"\r\n")) normalised.resize(normalised.size() - 2);
+    // Loading drops one final line break (no empty last paragraph) and so does export, unless an
+    // empty last paragraph needs it.
+    if (normalised.ends_with(u"\r\n") && !normalised.ends_with(u"\r\n\r\n"))
+      normalised.resize(normalised.size() - 2);
     EXPECT_EQ(actual, normalised) << c.file;
+
+    for (const std::string encoding : {std::string(c.encoding), std::string("UTF-8")}) {
+      PlainTextDocumentExporterOptions saveOptions;
+      saveOptions.SetActualEncoding(encoding);
+      OutputStream saved;
+      PlainTextExporter().SaveDocument(model, saved, saveOptions);
+      DocumentModel reloaded;
+      InputStream again(std::vector<uint8_t>(saved.Data().begin(), saved.Data().end()), "again.txt");
+      PlainTextDocumentImporterOptions reloadOptions;
+      PlainTextImporter().LoadDocument(reloaded, again, reloadOptions);
+      EXPECT_EQ(reloadOptions.ActualEncoding(), encoding) << c.file;
+      EXPECT_TRUE(ExportPlainText(reloaded, options) == actual) << c.file << " saved as " << encoding;
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/document/DocumentModel.h"
+#include "model/formatting/DocumentCache.h"
 #include "model/text/PieceTable.h"
 
 namespace zeda::modeltest {
@@ -52,6 +53,28 @@ inline std::string Utf8(const std::u16string& s) {
     else out += "\\u" + std::to_string(static_cast<int>(ch));
   }
   return out;
+}
+
+// Every run and paragraph whose resolved formatting is cached must hold what resolving it afresh
+// gives; the first mismatch is described, "" when all agree. Reading the cache (not the getters,
+// which would fill it) is what catches a stale value.
+inline std::string StaleFormatting(const PieceTable& pt) {
+  const DocumentModel& model = *pt.GetDocumentModel();
+  const auto& runsCache = model.Cache().MergedCharacterFormattingInfoCache();
+  const auto& paragraphsCache = model.Cache().MergedParagraphFormattingInfoCache();
+  for (RunIndex r = 0; r < pt.Runs().Count(); ++r) {
+    const TextRunBase* run = pt.Runs()[r];
+    const int32_t cached = run->MergedCharacterFormattingCacheIndex();
+    if (cached >= 0 && !(runsCache[cached] == run->GetMergedCharacterProperties().info))
+      return "run " + std::to_string(r) + " keeps a stale formatting";
+  }
+  for (ParagraphIndex p = 0; p < pt.Paragraphs().Count(); ++p) {
+    const Paragraph* paragraph = pt.Paragraphs()[p];
+    const int32_t cached = paragraph->MergedParagraphFormattingCacheIndex();
+    if (cached >= 0 && !(paragraphsCache[cached] == paragraph->GetMergedParagraphProperties().info))
+      return "paragraph " + std::to_string(p) + " keeps a stale formatting";
+  }
+  return "";
 }
 
 }  // namespace zeda::modeltest

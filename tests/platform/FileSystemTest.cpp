@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 namespace zeda::platform {
 namespace {
@@ -196,6 +198,121 @@ TEST_F(FileSystemTest, WritesThatCannotStartLeaveNothingBehind) {
     }
     EXPECT_EQ(Listing(), std::vector<std::string>{"folder"});
     EXPECT_TRUE(fs::is_empty(PathOf("folder")));
+  }
+}
+
+TEST_F(FileSystemTest, LimitRefusesLargeFilesBeforeReadingAndStopsEndlessSources) {
+  Create("big.txt", std::string(1001, 'x'));
+  EXPECT_EQ(ReadFileBytes(PathOf("big.txt"), 1001).size(), 1001u);
+  // A sparse file far beyond the limit would take seconds and gigabytes to read.
+  std::ofstream(PathOf("huge.txt")).close();
+  ASSERT_EQ(truncate(PathOf("huge.txt").c_str(), off_t{3} << 30), 0);
+  for (const std::string& path : {PathOf("big.txt"), PathOf("huge.txt"), std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    try {
+      ReadFileBytes(path, 1000);
+      ADD_FAILURE() << "read succeeded";
+    } catch (const FileError& error) {
+      EXPECT_NE(std::string(error.what()).find("': too large ("), std::string::npos) << error.what();
+    }
+  }
+}
+
+// Renaming a new file over a device or a FIFO would replace it with a regular file.
+TEST_F(FileSystemTest, DevicesAndFifosAreWrittenIntoNotReplaced) {
+  ASSERT_EQ(mkfifo(PathOf("fifo").c_str(), 0644), 0);
+  std::string received;
+  std::thread reader([&] {
+    std::ifstream in(PathOf("fifo"), std::ios::binary);
+    received.assign(std::istreambuf_iterator<char>(in), {});
+  });
+  WriteFileAtomically(PathOf("fifo"), AsBytes("through the pipe"));
+  reader.join();
+  EXPECT_EQ(received, "through the pipe");
+  struct stat info;
+  ASSERT_EQ(lstat(PathOf("fifo").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+
+  // A private null device (needs root), reached through a link as /dev/stdout is.
+  if (mknod(PathOf("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+    GTEST_SKIP() << "mknod not permitted";
+  fs::create_symlink("null", PathOf("link-to-null"));
+  WriteFileAtomically(PathOf("link-to-null"), AsBytes("gone"));
+  ASSERT_EQ(lstat(PathOf("null").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISCHR(info.st_mode));
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"fifo", "link-to-null", "null"}));
+}
+
+TEST_F(FileSystemTest, DanglingLinksAreSavedThroughAndLoopsRefused) {
+  fs::create_symlink("target.txt", PathOf("dangling"));
+  WriteFileAtomically(PathOf("dangling"), AsBytes("created"));
+  EXPECT_TRUE(fs::is_symlink(PathOf("dangling")));
+  EXPECT_EQ(Contents(ReadFileBytes(PathOf("target.txt"))), "created");
+
+  fs::create_symlink("loop-b", PathOf("loop-a"));
+  fs::create_symlink("loop-a", PathOf("loop-b"));
+  try {
+    WriteFileAtomically(PathOf("loop-a"), AsBytes("x"));
+    ADD_FAILURE() << "write succeeded";
+  } catch (const FileError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "cannot write '" + PathOf("loop-a") + "': Too many levels of symbolic links");
+  }
+  EXPECT_TRUE(fs::is_symlink(PathOf("loop-a")));
+  EXPECT_EQ(Listing(), (std::vector<std::string>{"dangling", "loop-a", "loop-b", "target.txt"}));
+}
+
+TEST_F(FileSystemTest, ReadOnlyTargetIsRefused) {
+  Create("locked.txt", "keep me", 0444);
+  try {
+    WriteFileAtomically(PathOf("locked.txt"), AsBytes("overwritten"));
+    ADD_FAILURE() << "write succeeded";
+  } catch (const FileError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "cannot write '" + PathOf("locked.txt") + "': the file is read-only");
+  }
+  EXPECT_EQ(Contents(ReadFileBytes(PathOf("locked.txt"))), "keep me");
+  EXPECT_EQ(ModeOf(PathOf("locked.txt")), 0444u);
+}
+
+// Whether process `pid` has a file open inside `dir`: the save is under way.
+bool HasFileOpenIn(pid_t pid, const std::string& dir) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    std::error_code linkError;
+    const fs::path target = fs::read_symlink(entry.path(), linkError);
+    if (!linkError && target.string().rfind(dir + "/", 0) == 0) return true;
+  }
+  return false;
+}
+
+// A save killed half-way leaves the old target and nothing beside it: the unnamed temporary file
+// vanishes with the process, even on SIGKILL; a named one is removed on SIGTERM and SIGINT.
+TEST_F(FileSystemTest, InterruptedSaveLeavesNothingBehind) {
+  struct Case {
+    bool named;
+    int signal;
+  } cases[] = {{false, SIGKILL}, {false, SIGTERM}, {true, SIGTERM}, {true, SIGINT}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.named ? "named" : "unnamed") + " temporary, signal " +
+                 std::to_string(c.signal));
+    Create("target.txt", "old contents");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      DisableUnnamedTemporaryFilesForTesting(c.named);
+      const std::vector<uint8_t> big(std::size_t{256} << 20, 'x');
+      WriteFileAtomically(PathOf("target.txt"), big);
+      _exit(0);
+    }
+    for (int wait = 0; wait < 20000 && !HasFileOpenIn(child, dir_); ++wait) usleep(500);
+    kill(child, c.signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the save finished before the signal";
+    EXPECT_EQ(WTERMSIG(status), c.signal);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"target.txt"});
+    EXPECT_EQ(Contents(ReadFileBytes(PathOf("target.txt"))), "old contents");
   }
 }
 

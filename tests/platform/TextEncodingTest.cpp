@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -322,6 +323,91 @@ TEST(LegacyEncodingTest, LargeInputsConvertCompletely) {
   const EncodeResult encoded = Encode(text, "WINDOWS-1250");
   EXPECT_TRUE(encoded.bytes == bytes);
   EXPECT_EQ(encoded.unmappableCount, 0u);
+}
+
+// iconv reads a "//IGNORE" suffix as "drop what does not fit" (and then fails only after consuming
+// everything, which sent the encoder's skip past the end) and "//TRANSLIT" as "write '?' quietly".
+TEST(LegacyEncodingTest, ConversionSuffixesAreRejected) {
+  for (std::string_view name : {"ISO-8859-1//IGNORE", "ISO-8859-1//TRANSLIT", "latin1//TRANSLIT//IGNORE",
+                                "UTF-8//IGNORE", "WINDOWS-1250/"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(IsEncodingSupported(name));
+    try {
+      Encode(u"Příliš", name);
+      ADD_FAILURE() << "Encode accepted the suffix";
+    } catch (const EncodingError& error) {
+      EXPECT_NE(std::string(error.what()).find("//IGNORE and //TRANSLIT are not accepted"),
+                std::string::npos);
+    }
+    EXPECT_THROW(DecodeText("abc", name), EncodingError);
+  }
+}
+
+// Every decoder counts what it replaced, with the byte offset of the first replacement.
+TEST(DecodeDamageTest, ReplacementsAreCountedWithTheirFirstOffset) {
+  struct Case {
+    std::string_view bytes, encoding;
+    size_t count, firstOffset;
+  } cases[] = {
+      {"plain", "UTF-8", 0, 0},
+      {"ab\xC3\x28 \xE2\x82 \xF0\x90\x28", "UTF-8", 3, 2},
+      {"a\x81"
+       "b\x8D",
+       "WINDOWS-1250", 1, 1},  // 0x8D is Ť in windows-1250, 0x81 unassigned
+      {"a\0\0\xD8"
+       "b\0"sv,
+       "UTF-16LE", 1, 2},
+      {"\0a\0"sv, "UTF-16BE", 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.encoding) + " " + Show(Utf8ToUtf16(c.bytes)));
+    DecodeDamage damage;
+    const std::u16string text = Decode(AsBytes(c.bytes), c.encoding, &damage);
+    EXPECT_EQ(damage.count, c.count);
+    EXPECT_EQ(damage.firstOffset, c.firstOffset);
+    EXPECT_EQ(static_cast<size_t>(std::count(text.begin(), text.end(), u'\uFFFD')), c.count);
+  }
+}
+
+// The check without decoding agrees with the decoder on every byte soup.
+TEST(DecodeDamageTest, CheckUtf8CountsWhatTheDecoderReplaces) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes(1 + random() % 300, '\0');
+    for (char& b : bytes) b = static_cast<char>(random() % 4 == 0 ? random() : 'a' + random() % 26);
+    const std::u16string text = DecodeText(bytes, "UTF-8");
+    const DecodeDamage damage = CheckUtf8(AsBytes(bytes));
+    ASSERT_EQ(damage.count, static_cast<size_t>(std::count(text.begin(), text.end(), u'\uFFFD'))) << round;
+    if (damage.count > 0) {
+      ASSERT_EQ(CheckUtf8(AsBytes(bytes).first(damage.firstOffset)).count, 0u);
+      ASSERT_GT(CheckUtf8(AsBytes(bytes).first(damage.firstOffset + 4 <= bytes.size() ? damage.firstOffset + 4
+                                                                                      : bytes.size()))
+                    .count,
+                0u);
+    }
+  }
+}
+
+TEST(DetectionTest, WindowsCodePageWinsWhenItReadsTheBytesAsWell) {
+  struct Case {
+    std::string_view bytes, detected, expected;
+  } cases[] = {
+      // Dutch: the one non-ASCII byte is the Windows ellipsis, "u with ring" in CP852.
+      {"dat zij al\x85. Ach, het moest alles zoo komen", "IBM852", "WINDOWS-1252"},
+      // Real CP852 Czech: letters inside words that Windows pages read as symbols.
+      {"P\xFD\xA1li\xE7 \xA7lu\x9Cou\x9Fk\xEC k\x85\xE5 \xA3p\xD8l \xD4\xA0\x62\x65lsk\x82 \xA2\x64y",
+       "IBM852", "IBM852"},
+      // Russian in CP866 stays CP866.
+      {"\x8F\xE0\xA8\xA2\xA5\xE2, \xAC\xA8\xE0! \x8A\xA0\xAA \xA4\xA5\xAB\xA0?", "IBM866", "IBM866"},
+      // Not a DOS page: nothing to compare.
+      {"Gr\xFC\xDF"
+       "e",
+       "WINDOWS-1252", "WINDOWS-1252"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    EXPECT_EQ(PreferWindowsCodePage(std::string(c.detected), AsBytes(c.bytes)), c.expected);
+  }
 }
 
 TEST(LegacyEncodingTest, UnknownEncodingThrows) {

@@ -173,7 +173,8 @@ TEST(ChangeAccumulation, NoRunSplitEntriesWhileLoading) {
   d.pt->InsertText(0, u"0");
   const auto& split = d.model.DeferredChanges()->RunIndicesForSplit();
   ASSERT_EQ(split.count(d.pt), 1u);
-  EXPECT_EQ(split.at(d.pt), std::set<RunIndex>{3});
+  // The typed run is marked too, so that its characters find a font.
+  EXPECT_EQ(split.at(d.pt), (std::set<RunIndex>{0, 3}));
   d.model.EndUpdate();
 }
 

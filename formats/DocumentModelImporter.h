@@ -1,0 +1,121 @@
+// The frame every reader stands on: one importer object per load, bound to a model and its options.
+// It brackets the format's own reading with progress indication and the model's loading mode, so a
+// reader that fails halfway still leaves the model a usable document, and says that it failed.
+// Also the bookkeeping readers share while they fill a piece table.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "formats/Streams.h"
+#include "model/core/Exceptions.h"
+#include "model/core/ProgressIndication.h"
+#include "model/document/DocumentModel.h"
+#include "model/document/ImportExportOptions.h"
+#include "model/text/PieceTable.h"
+
+namespace zeda {
+
+// A damaged file: the text is the format's localisable message ("Invalid RTF file").
+class InvalidFileException : public EngineException {
+ public:
+  using EngineException::EngineException;
+};
+
+class DocumentModelImporter {
+ public:
+  DocumentModelImporter(DocumentModel* documentModel, DocumentImporterOptions& options);
+  virtual ~DocumentModelImporter() = default;
+  DocumentModelImporter(const DocumentModelImporter&) = delete;
+  DocumentModelImporter& operator=(const DocumentModelImporter&) = delete;
+
+  // Fills the model from the stream's current position. True when the document was read. When
+  // reading fails, the error goes to the model's invalid-format event, the partly read content is
+  // dropped so the model is a clean empty document, and the result is false. No stream is an
+  // argument error naming "stream".
+  bool Import(InputStream* stream);
+  // Reads the whole file first; a file that cannot be read raises the platform's file error.
+  bool Import(const std::string& fileName);
+
+  DocumentModel* GetDocumentModel() const noexcept { return documentModel_; }
+  DocumentImporterOptions& Options() const noexcept { return options_; }
+  bool UpdateFields() const noexcept { return updateFields_; }
+  void SetUpdateFields(bool value) noexcept { updateFields_ = value; }
+
+ protected:
+  // The format's own reading, inside the model's loading mode.
+  virtual void ImportCore(InputStream& stream) = 0;
+  // The text of the format's damaged-file error.
+  virtual std::string InvalidFileMessage() const { return "File format is not supported"; }
+  [[noreturn]] void ThrowInvalidFile() const { throw InvalidFileException(InvalidFileMessage()); }
+  // For readers that can tell how far they got (the stream position, a part count).
+  void SetProgress(int64_t value) {
+    if (progress_) progress_->SetProgress(value);
+  }
+
+  DocumentModel* documentModel_;
+  DocumentImporterOptions& options_;
+  bool updateFields_ = false;
+
+ private:
+  ProgressIndicationScope* progress_ = nullptr;
+};
+
+// A bookmark as a reader meets it: its ends may come in any order and far apart.
+struct ImportBookmarkInfo {
+  DocumentLogPosition start = -1;
+  DocumentLogPosition end = -1;
+  std::u16string name;
+
+  // False for a nameless bookmark, a name the piece table already has, or an end never found.
+  // Otherwise puts the ends in order and inside the text (at most one past the last mark).
+  bool Validate(const PieceTable& pieceTable);
+};
+
+struct ImportRangePermissionInfo {
+  DocumentLogPosition start = -1;
+  DocumentLogPosition end = -1;
+  int32_t propertiesIndex = 0;
+};
+
+// A field being read: the run indices of its marks as they are inserted.
+struct ImportFieldInfo {
+  RunIndex codeStartIndex = -1;
+  RunIndex codeEndIndex = -1;
+  RunIndex resultEndIndex = -1;
+  Field* field = nullptr;
+  bool disableUpdate = false;
+  bool hideByParent = false;
+  bool isFieldUsed = false;
+  bool locked = false;
+};
+
+// Where a reader inserts, with the state of the import at that point.
+struct ImportInputPosition : InputPosition {};
+
+// Everything a reader keeps for one piece table it fills.
+class ImportPieceTableInfo {
+ public:
+  explicit ImportPieceTableInfo(PieceTable* pieceTable);
+
+  PieceTable* GetPieceTable() const noexcept { return pieceTable_; }
+  std::map<std::u16string, ImportBookmarkInfo>& Bookmarks() noexcept { return bookmarks_; }
+  std::map<std::u16string, ImportRangePermissionInfo>& RangePermissions() noexcept {
+    return rangePermissions_;
+  }
+  std::vector<ImportFieldInfo>& FieldInfoStack() noexcept { return fieldInfoStack_; }
+  ImportInputPosition& Position() noexcept { return position_; }
+
+  // Creates the bookmarks that validate, in the order of their names; returns how many.
+  int32_t InsertBookmarks();
+
+ private:
+  PieceTable* pieceTable_;
+  std::map<std::u16string, ImportBookmarkInfo> bookmarks_;
+  std::map<std::u16string, ImportRangePermissionInfo> rangePermissions_;
+  std::vector<ImportFieldInfo> fieldInfoStack_;
+  ImportInputPosition position_;
+};
+
+}  // namespace zeda

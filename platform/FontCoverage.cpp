@@ -1,0 +1,148 @@
+#include "platform/FontCoverage.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <bitset>
+#include <unordered_map>
+
+namespace zeda::platform {
+
+namespace {
+
+std::string Utf8(std::u16string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::u16string Utf16(const char* utf8) {
+  std::u16string out;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8); *p;) {
+    char32_t c = *p++;
+    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    if (extra) c &= 0x3F >> extra;
+    for (; extra > 0 && *p; --extra) c = (c << 6) | (*p++ & 0x3F);
+    if (c >= 0x10000) {
+      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(c);
+    }
+  }
+  return out;
+}
+
+struct PatternDeleter {
+  void operator()(FcPattern* p) const noexcept { FcPatternDestroy(p); }
+};
+using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
+
+PatternPtr Match(FcConfig* config, FcPattern* pattern) {
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  return PatternPtr(FcFontMatch(config, pattern, &result));
+}
+
+class SystemFontCoverage final : public IFontCoverage {
+ public:
+  SystemFontCoverage() : config_(FcInitLoadConfigAndFonts()) {}
+  ~SystemFontCoverage() override {
+    for (auto& [name, font] : fonts_)
+      if (font.charset) FcCharSetDestroy(font.charset);
+    if (config_) FcConfigDestroy(config_);
+  }
+
+  bool Covers(std::u16string_view fontName, char32_t ch) override {
+    Font& font = FontFor(fontName);
+    if (ch < 0x10000) {
+      // The basic plane is looked up once per character and kept as bits: runs are scanned a
+      // character at a time, and most text never leaves this plane.
+      const size_t bit = ch;
+      if (!(*font.known)[bit]) {
+        (*font.known)[bit] = true;
+        (*font.covered)[bit] = font.charset && FcCharSetHasChar(font.charset, ch);
+      }
+      return (*font.covered)[bit];
+    }
+    return font.charset && FcCharSetHasChar(font.charset, ch);
+  }
+
+  std::u16string FindSubstitute(std::u16string_view fontName, char32_t ch) override {
+    const std::u16string key = std::u16string(fontName) + u'\0' + std::u16string(1, static_cast<char16_t>(ch >> 16)) +
+                               static_cast<char16_t>(ch & 0xFFFF);
+    if (auto it = substitutes_.find(key); it != substitutes_.end()) return it->second;
+    std::u16string family;
+    if (config_) {
+      PatternPtr pattern(FcPatternCreate());
+      const std::string name = Utf8(fontName);
+      FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+      FcCharSet* wanted = FcCharSetCreate();
+      FcCharSetAddChar(wanted, ch);
+      FcPatternAddCharSet(pattern.get(), FC_CHARSET, wanted);
+      FcCharSetDestroy(wanted);
+      PatternPtr match = Match(config_, pattern.get());
+      FcCharSet* charset = nullptr;
+      FcChar8* matched = nullptr;
+      // The best match is only an answer when it really has the character.
+      if (match && FcPatternGetCharSet(match.get(), FC_CHARSET, 0, &charset) == FcResultMatch &&
+          FcCharSetHasChar(charset, ch) && FcPatternGetString(match.get(), FC_FAMILY, 0, &matched) == FcResultMatch)
+        family = Utf16(reinterpret_cast<const char*>(matched));
+    }
+    substitutes_.emplace(key, family);
+    return family;
+  }
+
+ private:
+  struct Font {
+    FcCharSet* charset = nullptr;
+    std::unique_ptr<std::bitset<0x10000>> known = std::make_unique<std::bitset<0x10000>>();
+    std::unique_ptr<std::bitset<0x10000>> covered = std::make_unique<std::bitset<0x10000>>();
+  };
+
+  Font& FontFor(std::u16string_view fontName) {
+    std::u16string key(fontName);
+    auto it = fonts_.find(key);
+    if (it != fonts_.end()) return it->second;
+    Font font;
+    if (config_) {
+      PatternPtr pattern(FcPatternCreate());
+      const std::string name = Utf8(fontName);
+      FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+      PatternPtr match = Match(config_, pattern.get());
+      FcCharSet* charset = nullptr;
+      if (match && FcPatternGetCharSet(match.get(), FC_CHARSET, 0, &charset) == FcResultMatch)
+        font.charset = FcCharSetCopy(charset);
+    }
+    return fonts_.emplace(std::move(key), std::move(font)).first->second;
+  }
+
+  FcConfig* config_;
+  std::unordered_map<std::u16string, Font> fonts_;
+  std::unordered_map<std::u16string, std::u16string> substitutes_;
+};
+
+}  // namespace
+
+std::shared_ptr<IFontCoverage> CreateSystemFontCoverage() { return std::make_shared<SystemFontCoverage>(); }
+
+}  // namespace zeda::platform
