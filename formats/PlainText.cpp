@@ -351,10 +351,16 @@ class PlainTextDocumentModelExporter final : public DocumentModelExporter {
   std::function<void(std::u16string_view)> sink_;
 };
 
-// Drops one final line break: the last paragraph's mark ends the text, not a line. Not when the
-// text before it ends in a line break too (the last paragraph is empty): loading drops a final
-// break, so the trimmed text would come back one empty paragraph short on every round trip.
-void DropFinalLineBreak(std::u16string& text) {
+enum class FinalBreak {
+  // The text as the clipboard and ExportSaveMemory give it: one final line break dropped.
+  Drop,
+  // A file's text: kept after an empty last paragraph. Loading drops a final break, so a file
+  // ending in an empty line would otherwise come back one line short on every save and load.
+  KeepAfterEmptyParagraph,
+};
+
+// Drops one final line break: the last paragraph's mark ends the text, not a line.
+void DropFinalLineBreak(std::u16string& text, FinalBreak rule = FinalBreak::Drop) {
   const size_t n = text.size();
   auto isBreak = [&](size_t i) { return text[i] == u'\r' || text[i] == u'\n'; };
   size_t kept = n;
@@ -363,7 +369,7 @@ void DropFinalLineBreak(std::u16string& text) {
     kept = n - 2;
   else if (n >= 1 && isBreak(n - 1))
     kept = n - 1;
-  if (kept > 0 && isBreak(kept - 1)) return;
+  if (rule == FinalBreak::KeepAfterEmptyParagraph && kept > 0 && isBreak(kept - 1)) return;
   text.resize(kept);
 }
 
@@ -385,22 +391,27 @@ platform::EncodeResult ExportUtf8(DocumentModel& model, const PlainTextDocumentE
   });
   exporter.Export();
   std::u16string rest = exporter.TakeText();
-  DropFinalLineBreak(rest);
+  DropFinalLineBreak(rest, FinalBreak::KeepAfterEmptyParagraph);
   platform::AppendEncodedUtf8(rest, encoded, result);
   return result;
 }
 
-}  // namespace
-
-std::u16string ExportPlainText(DocumentModel& model, const PlainTextDocumentExporterOptions& options) {
+std::u16string ExportPlainTextWith(DocumentModel& model, const PlainTextDocumentExporterOptions& options,
+                                   FinalBreak rule) {
   PlainTextDocumentExporterOptions copy(options);
   PlainTextDocumentModelExporter exporter(&model, copy);
   PieceTable* main = model.MainPieceTable();
   exporter.Reserve(static_cast<size_t>(main->GetDocumentEndLogPosition()) + 2 * main->GetParagraphCount() + 2);
   exporter.Export();
   std::u16string text = exporter.TakeText();
-  DropFinalLineBreak(text);
+  DropFinalLineBreak(text, rule);
   return text;
+}
+
+}  // namespace
+
+std::u16string ExportPlainText(DocumentModel& model, const PlainTextDocumentExporterOptions& options) {
+  return ExportPlainTextWith(model, options, FinalBreak::Drop);
 }
 
 bool PlainTextExporter::SaveDocument(DocumentModel& model, OutputStream& stream,
@@ -415,8 +426,10 @@ bool PlainTextExporter::SaveDocument(DocumentModel& model, OutputStream& stream,
   std::string encoding = platform::NormalizeEncodingName(options.ActualEncoding().empty()
                                                              ? platform::SystemDefaultEncoding()
                                                              : options.ActualEncoding());
-  auto encoded = encoding == "UTF-8" ? ExportUtf8(model, *plain)
-                                     : platform::Encode(ExportPlainText(model, *plain), encoding);
+  auto encoded = encoding == "UTF-8"
+                     ? ExportUtf8(model, *plain)
+                     : platform::Encode(
+                           ExportPlainTextWith(model, *plain, FinalBreak::KeepAfterEmptyParagraph), encoding);
   if (encoded.unmappableCount > 0) {
     // Never drop characters silently: the user chose an encoding that cannot hold this text.
     throw EngineException("The text contains " + std::to_string(encoded.unmappableCount) +

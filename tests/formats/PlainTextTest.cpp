@@ -293,8 +293,8 @@ TEST(PlainTextExport, LineBreaksAndFinalMark) {
   EXPECT_EQ(SaveText(loaded->server), "a\r\nx\r\nb");
 }
 
-// A text that ends with empty lines keeps them: the final mark is dropped only where loading
-// drops it again.
+// A file that ends with empty lines keeps them: the final mark is dropped only where loading
+// drops it again. (The clipboard's text still drops it: a copied paragraph ends in its mark.)
 TEST(PlainTextRoundTrip, TrailingEmptyParagraphsSurvive) {
   struct Case {
     const char* file;
@@ -583,13 +583,11 @@ TEST(Corpus, TextFilesLoadToTheRightCharacters) {
         normalised += ch == u'\xA0' ? u' ' : ch;
       }
     }
-    // Loading drops one final line break (no empty last paragraph) and so does export, unless an
-    // empty last paragraph needs it.
-    if (normalised.ends_with(u"\r\n") && !normalised.ends_with(u"\r\n\r\n"))
-      normalised.resize(normalised.size() - 2);
+    // Loading drops one final line break (no empty last paragraph) and so does export.
+    if (normalised.ends_with(u"\r\n")) normalised.resize(normalised.size() - 2);
     EXPECT_EQ(actual, normalised) << c.file;
 
-    for (const std::string encoding : {std::string(c.encoding), std::string("UTF-8")}) {
+    for (const std::string& encoding : {std::string(c.encoding), std::string("UTF-8")}) {
       PlainTextDocumentExporterOptions saveOptions;
       saveOptions.SetActualEncoding(encoding);
       OutputStream saved;
