@@ -373,45 +373,40 @@ void DropFinalLineBreak(std::u16string& text, FinalBreak rule = FinalBreak::Drop
   text.resize(kept);
 }
 
-// UTF-8 saving encodes the walk's text block by block, so a large document is never held as a
-// second, UTF-16 copy.
-platform::EncodeResult ExportUtf8(DocumentModel& model, const PlainTextDocumentExporterOptions& options) {
+// Saving encodes the walk's text block by block, so a large document is never held as a second,
+// UTF-16 copy (one 200 MB line took 1.2 GB to save).
+platform::EncodeResult ExportEncoded(DocumentModel& model, const PlainTextDocumentExporterOptions& options,
+                                     const std::string& encoding) {
+  platform::BlockEncoder encoder(encoding);
   PlainTextDocumentExporterOptions copy(options);
   PlainTextDocumentModelExporter exporter(&model, copy);
   PieceTable* main = model.MainPieceTable();
   platform::EncodeResult result;
-  // Room for a text of mostly one- and two-byte characters; reserved pages cost nothing until written.
+  // Room for the likely size; reserved pages cost nothing until written.
   const size_t units = static_cast<size_t>(main->GetDocumentEndLogPosition()) +
                        2 * static_cast<size_t>(main->GetParagraphCount()) + 64;
-  platform::ReserveLarge(result.bytes, units + units / 2);
-  size_t encoded = 0;
-  exporter.SetSink([&](std::u16string_view block) {
-    platform::AppendEncodedUtf8(block, encoded, result);
-    encoded += block.size();
-  });
+  const bool utf16 = encoder.Name().starts_with("UTF-16");
+  platform::ReserveLarge(result.bytes, utf16 ? 2 * units : encoder.IsIconv() ? units : units + units / 2);
+  exporter.SetSink([&](std::u16string_view block) { encoder.Append(block, result); });
   exporter.Export();
   std::u16string rest = exporter.TakeText();
   DropFinalLineBreak(rest, FinalBreak::KeepAfterEmptyParagraph);
-  platform::AppendEncodedUtf8(rest, encoded, result);
+  encoder.Append(rest, result);
+  encoder.Finish(result);
   return result;
 }
 
-std::u16string ExportPlainTextWith(DocumentModel& model, const PlainTextDocumentExporterOptions& options,
-                                   FinalBreak rule) {
+}  // namespace
+
+std::u16string ExportPlainText(DocumentModel& model, const PlainTextDocumentExporterOptions& options) {
   PlainTextDocumentExporterOptions copy(options);
   PlainTextDocumentModelExporter exporter(&model, copy);
   PieceTable* main = model.MainPieceTable();
   exporter.Reserve(static_cast<size_t>(main->GetDocumentEndLogPosition()) + 2 * main->GetParagraphCount() + 2);
   exporter.Export();
   std::u16string text = exporter.TakeText();
-  DropFinalLineBreak(text, rule);
+  DropFinalLineBreak(text);
   return text;
-}
-
-}  // namespace
-
-std::u16string ExportPlainText(DocumentModel& model, const PlainTextDocumentExporterOptions& options) {
-  return ExportPlainTextWith(model, options, FinalBreak::Drop);
 }
 
 bool PlainTextExporter::SaveDocument(DocumentModel& model, OutputStream& stream,
@@ -426,10 +421,7 @@ bool PlainTextExporter::SaveDocument(DocumentModel& model, OutputStream& stream,
   std::string encoding = platform::NormalizeEncodingName(options.ActualEncoding().empty()
                                                              ? platform::SystemDefaultEncoding()
                                                              : options.ActualEncoding());
-  auto encoded = encoding == "UTF-8"
-                     ? ExportUtf8(model, *plain)
-                     : platform::Encode(
-                           ExportPlainTextWith(model, *plain, FinalBreak::KeepAfterEmptyParagraph), encoding);
+  auto encoded = ExportEncoded(model, *plain, encoding);
   if (encoded.unmappableCount > 0) {
     // Never drop characters silently: the user chose an encoding that cannot hold this text.
     throw EngineException("The text contains " + std::to_string(encoded.unmappableCount) +
