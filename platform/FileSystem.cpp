@@ -1,6 +1,7 @@
 #include "platform/FileSystem.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -322,9 +323,17 @@ void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes
   std::optional<PendingTemporary> pending;
   if (fd < 0) {
     temporary = directory + (directory == "/" ? "." : "/.") + base + ".XXXXXX";
+    // The signals wait while the file is created and registered: one arriving in between would
+    // otherwise end the process with the file in place.
+    sigset_t cleanupSignals, previousMask;
+    sigemptyset(&cleanupSignals);
+    for (int signal : kCleanupSignals) sigaddset(&cleanupSignals, signal);
+    ::pthread_sigmask(SIG_BLOCK, &cleanupSignals, &previousMask);
     fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) Fail("write", path, errno);
-    pending.emplace(temporary);
+    const int error = errno;
+    if (fd >= 0) pending.emplace(temporary);
+    ::pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+    if (fd < 0) Fail("write", path, error);
   }
   Descriptor file(fd);
 
