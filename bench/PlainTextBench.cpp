@@ -167,7 +167,9 @@ void BM_PlainTextLoadOneLongLine(benchmark::State& state) {
   state.counters["input_MiB"] = input;
 }
 
+// Argument 0 saves in UTF-8, 1 in Windows-1250 (through iconv).
 void BM_PlainTextSaveOneLongLine(benchmark::State& state) {
+  const char* encoding = state.range(0) == 0 ? "UTF-8" : "WINDOWS-1250";
   DocumentServer server;
   {
     InputStream stream(LongLine());
@@ -180,7 +182,7 @@ void BM_PlainTextSaveOneLongLine(benchmark::State& state) {
     ResetPeakMemory();
     state.ResumeTiming();
     OutputStream output;
-    server.SaveDocument(output, DocumentFormat::PlainText, "UTF-8");
+    server.SaveDocument(output, DocumentFormat::PlainText, encoding);
     state.PauseTiming();
     peak = PeakMemoryMiB();
     written = static_cast<double>(output.Data().size()) / (1024 * 1024);
@@ -195,7 +197,7 @@ BENCHMARK(BM_PlainTextDecode)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainTextLoad)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainTextSave)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainTextLoadOneLongLine)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainTextSaveOneLongLine)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainTextSaveOneLongLine)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zeda

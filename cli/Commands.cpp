@@ -305,7 +305,13 @@ bool Flag(const Arguments& args, const std::string& option) { return args.flags.
 
 // A document that the process needs until it exits: freeing a large document's paragraphs and
 // runs one by one cost a third of `zeda info` on a 50 MB text, and the system takes the memory
-// back at once when the process ends. The pointer keeps it reachable, so leak checks stay quiet.
+// back at once when the process ends. Sanitizer builds free it before exit all the same: leak
+// checks cannot follow pointers into font libraries' caches, and the destructors stay exercised.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kFreeDocumentBeforeExit = true;
+#else
+constexpr bool kFreeDocumentBeforeExit = false;
+#endif
 DocumentServer* documentKeptUntilExit = nullptr;
 
 DocumentServer& NewDocumentKeptUntilExit() {
@@ -715,6 +721,10 @@ int RunZeda(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> args(argv + 1, argv + argc);
   int exitCode = RunCommand(args);
+  if (kFreeDocumentBeforeExit) {
+    delete documentKeptUntilExit;
+    documentKeptUntilExit = nullptr;
+  }
   // Help and version go through stdio: a full disk or closed pipe shows only when flushing.
   errno = 0;
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

@@ -351,10 +351,16 @@ class PlainTextDocumentModelExporter final : public DocumentModelExporter {
   std::function<void(std::u16string_view)> sink_;
 };
 
-// Drops one final line break: the last paragraph's mark ends the text, not a line. Not when the
-// text before it ends in a line break too (the last paragraph is empty): loading drops a final
-// break, so the trimmed text would come back one empty paragraph short on every round trip.
-void DropFinalLineBreak(std::u16string& text) {
+enum class FinalBreak {
+  // The text as the clipboard and ExportSaveMemory give it: one final line break dropped.
+  Drop,
+  // A file's text: kept after an empty last paragraph. Loading drops a final break, so a file
+  // ending in an empty line would otherwise come back one line short on every save and load.
+  KeepAfterEmptyParagraph,
+};
+
+// Drops one final line break: the last paragraph's mark ends the text, not a line.
+void DropFinalLineBreak(std::u16string& text, FinalBreak rule = FinalBreak::Drop) {
   const size_t n = text.size();
   auto isBreak = [&](size_t i) { return text[i] == u'\r' || text[i] == u'\n'; };
   size_t kept = n;
@@ -363,30 +369,30 @@ void DropFinalLineBreak(std::u16string& text) {
     kept = n - 2;
   else if (n >= 1 && isBreak(n - 1))
     kept = n - 1;
-  if (kept > 0 && isBreak(kept - 1)) return;
+  if (rule == FinalBreak::KeepAfterEmptyParagraph && kept > 0 && isBreak(kept - 1)) return;
   text.resize(kept);
 }
 
-// UTF-8 saving encodes the walk's text block by block, so a large document is never held as a
-// second, UTF-16 copy.
-platform::EncodeResult ExportUtf8(DocumentModel& model, const PlainTextDocumentExporterOptions& options) {
+// Saving encodes the walk's text block by block, so a large document is never held as a second,
+// UTF-16 copy (one 200 MB line took 1.2 GB to save).
+platform::EncodeResult ExportEncoded(DocumentModel& model, const PlainTextDocumentExporterOptions& options,
+                                     const std::string& encoding) {
+  platform::BlockEncoder encoder(encoding);
   PlainTextDocumentExporterOptions copy(options);
   PlainTextDocumentModelExporter exporter(&model, copy);
   PieceTable* main = model.MainPieceTable();
   platform::EncodeResult result;
-  // Room for a text of mostly one- and two-byte characters; reserved pages cost nothing until written.
+  // Room for the likely size; reserved pages cost nothing until written.
   const size_t units = static_cast<size_t>(main->GetDocumentEndLogPosition()) +
                        2 * static_cast<size_t>(main->GetParagraphCount()) + 64;
-  platform::ReserveLarge(result.bytes, units + units / 2);
-  size_t encoded = 0;
-  exporter.SetSink([&](std::u16string_view block) {
-    platform::AppendEncodedUtf8(block, encoded, result);
-    encoded += block.size();
-  });
+  const bool utf16 = encoder.Name().starts_with("UTF-16");
+  platform::ReserveLarge(result.bytes, utf16 ? 2 * units : encoder.IsIconv() ? units : units + units / 2);
+  exporter.SetSink([&](std::u16string_view block) { encoder.Append(block, result); });
   exporter.Export();
   std::u16string rest = exporter.TakeText();
-  DropFinalLineBreak(rest);
-  platform::AppendEncodedUtf8(rest, encoded, result);
+  DropFinalLineBreak(rest, FinalBreak::KeepAfterEmptyParagraph);
+  encoder.Append(rest, result);
+  encoder.Finish(result);
   return result;
 }
 
@@ -415,8 +421,7 @@ bool PlainTextExporter::SaveDocument(DocumentModel& model, OutputStream& stream,
   std::string encoding = platform::NormalizeEncodingName(options.ActualEncoding().empty()
                                                              ? platform::SystemDefaultEncoding()
                                                              : options.ActualEncoding());
-  auto encoded = encoding == "UTF-8" ? ExportUtf8(model, *plain)
-                                     : platform::Encode(ExportPlainText(model, *plain), encoding);
+  auto encoded = ExportEncoded(model, *plain, encoding);
   if (encoded.unmappableCount > 0) {
     // Never drop characters silently: the user chose an encoding that cannot hold this text.
     throw EngineException("The text contains " + std::to_string(encoded.unmappableCount) +

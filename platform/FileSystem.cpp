@@ -1,6 +1,7 @@
 #include "platform/FileSystem.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -78,10 +79,26 @@ std::vector<uint8_t> ReadAll(int fd, size_t sizeHint, const std::string& nameFor
   size_t capacity = std::min(sizeHint > 0 ? sizeHint + 1 : 64 * 1024, ceiling);
   bytes.resize(capacity);
   size_t used = 0;
+  // Past this much from a source of unknown size, address space for the whole limit is reserved
+  // at once and filled step by step: doubling would copy what was read each time (3 GB held for
+  // the 2 GB read from /dev/zero), while reserved pages cost nothing until written.
+  constexpr size_t kLargeStep = 64u << 20;
+  bool reserved = false;
   for (;;) {
     if (used == capacity) {
       if (capacity == ceiling) FailTooLarge(nameForErrors, 0, maxBytes);
-      capacity = capacity > ceiling / 2 ? ceiling : capacity * 2;
+      if (!reserved && sizeHint == 0 && capacity >= kLargeStep && maxBytes != SIZE_MAX) {
+        try {
+          bytes.reserve(ceiling);
+          reserved = true;
+        } catch (const std::bad_alloc&) {
+          // No address space to spare (strict overcommit): keep doubling.
+        }
+      }
+      if (reserved)
+        capacity = std::min(capacity + kLargeStep, ceiling);
+      else
+        capacity = capacity > ceiling / 2 ? ceiling : capacity * 2;
       bytes.resize(capacity);
     }
     const ssize_t count = ::read(fd, bytes.data() + used, capacity - used);
@@ -94,7 +111,8 @@ std::vector<uint8_t> ReadAll(int fd, size_t sizeHint, const std::string& nameFor
   }
   if (used > maxBytes) FailTooLarge(nameForErrors, 0, maxBytes);
   bytes.resize(used);
-  bytes.shrink_to_fit();
+  // Shrinking copies; after the reserved steps the slack is under one step and never touched.
+  if (!reserved) bytes.shrink_to_fit();
   return bytes;
 }
 
@@ -305,9 +323,17 @@ void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes
   std::optional<PendingTemporary> pending;
   if (fd < 0) {
     temporary = directory + (directory == "/" ? "." : "/.") + base + ".XXXXXX";
+    // The signals wait while the file is created and registered: one arriving in between would
+    // otherwise end the process with the file in place.
+    sigset_t cleanupSignals, previousMask;
+    sigemptyset(&cleanupSignals);
+    for (int signal : kCleanupSignals) sigaddset(&cleanupSignals, signal);
+    ::pthread_sigmask(SIG_BLOCK, &cleanupSignals, &previousMask);
     fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) Fail("write", path, errno);
-    pending.emplace(temporary);
+    const int error = errno;
+    if (fd >= 0) pending.emplace(temporary);
+    ::pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+    if (fd < 0) Fail("write", path, error);
   }
   Descriptor file(fd);
 

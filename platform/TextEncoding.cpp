@@ -69,6 +69,8 @@ bool HasConversionSuffix(std::string_view name) {
       "': suffixes such as //IGNORE and //TRANSLIT are not accepted; name the encoding alone");
 }
 
+}  // namespace
+
 // Owns an iconv descriptor so that every exit path closes it.
 class IconvHandle {
  public:
@@ -89,8 +91,6 @@ class IconvHandle {
  private:
   iconv_t cd_;
 };
-
-}  // namespace
 
 DamagedTextWarning::DamagedTextWarning(size_t count, size_t firstOffset, std::string_view encoding)
     : std::runtime_error(std::to_string(count) +
@@ -414,21 +414,16 @@ void AppendEncodedUtf8(std::u16string_view text, size_t firstIndex, EncodeResult
 
 namespace {
 
-EncodeResult EncodeUtf8(std::u16string_view text) {
-  EncodeResult result;
-  AppendEncodedUtf8(text, 0, result);
-  return result;
-}
-
-EncodeResult EncodeUtf16(std::u16string_view text, bool bigEndian) {
-  EncodeResult result;
+void AppendEncodedUtf16(std::u16string_view text, size_t firstIndex, bool bigEndian, EncodeResult& result) {
   std::string& out = result.bytes;
-  ReserveLarge(out, text.size() * 2);
-  out.resize(text.size() * 2);
+  const size_t written = out.size();
+  if (written == 0) ReserveLarge(out, text.size() * 2);
+  out.resize(written + text.size() * 2);
+  char* const dst = out.data() + written;
   auto put = [&](size_t index, char16_t unit) {
     const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
-    out[2 * index] = bigEndian ? high : low;
-    out[2 * index + 1] = bigEndian ? low : high;
+    dst[2 * index] = bigEndian ? high : low;
+    dst[2 * index + 1] = bigEndian ? low : high;
   };
   const size_t size = text.size();
   for (size_t i = 0; i < size; ++i) {
@@ -440,35 +435,34 @@ EncodeResult EncodeUtf16(std::u16string_view text, bool bigEndian) {
       put(i + 1, text[i + 1]);
       ++i;
     } else {
-      NoteUnmappable(result, i);
+      NoteUnmappable(result, firstIndex + i);
       put(i, u'?');
     }
   }
-  return result;
 }
 
-EncodeResult EncodeWithIconv(std::u16string_view text, const std::string& encoding,
-                             std::string_view nameForErrors) {
-  IconvHandle cd(encoding, "UTF-16LE", nameForErrors);
+// One iconv call in a loop over a fixed output window; `text` null flushes the shift state.
+void AppendWithIconv(iconv_t cd, const std::u16string_view* text, size_t firstIndex,
+                     std::string_view nameForErrors, EncodeResult& result) {
   // The text already is UTF-16LE in memory on little-endian machines: no copy of a large document.
   std::string swapped;
-  char* inStart;
-  if constexpr (std::endian::native == std::endian::little) {
-    inStart = const_cast<char*>(reinterpret_cast<const char*>(text.data()));
-  } else {
-    swapped.resize(text.size() * 2);
-    for (size_t k = 0; k < text.size(); ++k) {
-      swapped[2 * k] = static_cast<char>(text[k] & 0xFF);
-      swapped[2 * k + 1] = static_cast<char>(text[k] >> 8);
+  char* inStart = nullptr;
+  size_t inLeft = 0;
+  if (text) {
+    if constexpr (std::endian::native == std::endian::little) {
+      inStart = const_cast<char*>(reinterpret_cast<const char*>(text->data()));
+    } else {
+      swapped.resize(text->size() * 2);
+      for (size_t k = 0; k < text->size(); ++k) {
+        swapped[2 * k] = static_cast<char>((*text)[k] & 0xFF);
+        swapped[2 * k + 1] = static_cast<char>((*text)[k] >> 8);
+      }
+      inStart = swapped.data();
     }
-    inStart = swapped.data();
+    inLeft = text->size() * 2;
   }
-
-  EncodeResult result;
-  ReserveLarge(result.bytes, text.size());
   char buffer[64 * 1024];
   char* in = inStart;
-  size_t inLeft = text.size() * 2;
 
   // Writes '?' through the converter itself, so a stateful target first returns to a state in
   // which '?' means '?'.
@@ -478,51 +472,85 @@ EncodeResult EncodeWithIconv(std::u16string_view text, const std::string& encodi
     size_t qLeft = 2;
     char* out = buffer;
     size_t outLeft = sizeof buffer;
-    if (iconv(cd.Get(), &qIn, &qLeft, &out, &outLeft) == static_cast<size_t>(-1)) {
+    if (iconv(cd, &qIn, &qLeft, &out, &outLeft) == static_cast<size_t>(-1)) {
       result.bytes.push_back('?');
     } else {
       result.bytes.append(buffer, static_cast<size_t>(out - buffer));
     }
   };
 
-  bool flushed = false;
-  while (!flushed) {
+  for (;;) {
     char* out = buffer;
     size_t outLeft = sizeof buffer;
-    const bool flushing = inLeft == 0;
-    const size_t status = flushing ? iconv(cd.Get(), nullptr, nullptr, &out, &outLeft)
-                                   : iconv(cd.Get(), &in, &inLeft, &out, &outLeft);
+    const size_t status =
+        text ? iconv(cd, &in, &inLeft, &out, &outLeft) : iconv(cd, nullptr, nullptr, &out, &outLeft);
     const int error = status == static_cast<size_t>(-1) ? errno : 0;
     result.bytes.append(buffer, static_cast<size_t>(out - buffer));
-    if (flushing) {
-      flushed = error != E2BIG;
+    if (error == E2BIG) continue;
+    if (!text || error == 0) {
+      if (!text || inLeft == 0) return;
       continue;
     }
-    if (error == 0 || error == E2BIG) continue;
     if (error == EILSEQ || error == EINVAL) {
       // EILSEQ: the target lacks the character, or a lone surrogate; EINVAL: a high surrogate
       // at the very end. Either way one character, one or two units long, becomes '?'.
       const size_t index = static_cast<size_t>(in - inStart) / 2;
       // The converter must stop at the character it could not take; anything else (a converter
       // that consumed the input and still failed) would send the skip below past the end.
-      if (inLeft < 2 || index >= text.size() || static_cast<size_t>(in - inStart) % 2 != 0) {
+      if (inLeft < 2 || index >= text->size() || static_cast<size_t>(in - inStart) % 2 != 0) {
         throw EncodingError("cannot convert to '" + std::string(nameForErrors) + "': the converter failed");
       }
       size_t units = 1;
-      if (inLeft >= 4 && IsHighSurrogate(text[index]) && IsLowSurrogate(text[index + 1])) units = 2;
-      NoteUnmappable(result, index);
+      if (inLeft >= 4 && IsHighSurrogate((*text)[index]) && IsLowSurrogate((*text)[index + 1])) units = 2;
+      NoteUnmappable(result, firstIndex + index);
       writeQuestionMark();
       in += 2 * units;
       inLeft -= 2 * units;
+      if (inLeft == 0) return;
     } else {
       throw EncodingError("cannot convert to '" + std::string(nameForErrors) +
                           "': " + std::generic_category().message(error));
     }
   }
-  return result;
 }
 
 }  // namespace
+
+BlockEncoder::BlockEncoder(std::string_view encoding)
+    : name_(NormalizeEncodingName(encoding)), nameForErrors_(encoding) {
+  if (name_ == "UTF-8") {
+    kind_ = Kind::Utf8;
+  } else if (name_ == "UTF-16LE") {
+    kind_ = Kind::Utf16Le;
+  } else if (name_ == "UTF-16BE" || name_ == "UTF-16") {
+    kind_ = Kind::Utf16Be;
+  } else {
+    kind_ = Kind::Iconv;
+    converter_ = std::make_unique<IconvHandle>(name_, "UTF-16LE", nameForErrors_);
+  }
+}
+
+BlockEncoder::~BlockEncoder() = default;
+
+void BlockEncoder::Append(std::u16string_view block, EncodeResult& result) {
+  switch (kind_) {
+    case Kind::Utf8:
+      AppendEncodedUtf8(block, index_, result);
+      break;
+    case Kind::Utf16Le:
+    case Kind::Utf16Be:
+      AppendEncodedUtf16(block, index_, kind_ == Kind::Utf16Be, result);
+      break;
+    case Kind::Iconv:
+      if (!block.empty()) AppendWithIconv(converter_->Get(), &block, index_, nameForErrors_, result);
+      break;
+  }
+  index_ += block.size();
+}
+
+void BlockEncoder::Finish(EncodeResult& result) {
+  if (kind_ == Kind::Iconv) AppendWithIconv(converter_->Get(), nullptr, index_, nameForErrors_, result);
+}
 
 // ---- Byte-order marks ---------------------------------------------------------------------------
 
@@ -811,11 +839,12 @@ std::u16string Decode(std::span<const uint8_t> bytes, std::string_view encoding,
 }
 
 EncodeResult Encode(std::u16string_view text, std::string_view encoding) {
-  const std::string name = NormalizeEncodingName(encoding);
-  if (name == "UTF-8") return EncodeUtf8(text);
-  if (name == "UTF-16LE") return EncodeUtf16(text, false);
-  if (name == "UTF-16BE" || name == "UTF-16") return EncodeUtf16(text, true);
-  return EncodeWithIconv(text, name, encoding);
+  BlockEncoder encoder(encoding);
+  EncodeResult result;
+  if (encoder.IsIconv()) ReserveLarge(result.bytes, text.size());
+  encoder.Append(text, result);
+  encoder.Finish(result);
+  return result;
 }
 
 std::u16string Utf8ToUtf16(std::string_view text) {
@@ -823,7 +852,9 @@ std::u16string Utf8ToUtf16(std::string_view text) {
 }
 
 std::string Utf16ToUtf8(std::u16string_view text) {
-  return EncodeUtf8(text).bytes;
+  EncodeResult result;
+  AppendEncodedUtf8(text, 0, result);
+  return std::move(result.bytes);
 }
 
 }  // namespace zeda::platform

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -113,6 +114,36 @@ struct EncodeResult {
 };
 // Encodes UTF-16 text (unpaired surrogates count as unmappable).
 EncodeResult Encode(std::u16string_view text, std::string_view encoding);
+class IconvHandle;
+
+// Encodes a text that arrives in blocks, as Encode encodes it whole, so a large document is never
+// held as one more copy: unmappable characters are counted at their index in the whole text, and
+// a stateful encoding keeps its state from block to block. A block must not end between the two
+// halves of a surrogate pair. Unknown names and conversion suffixes raise EncodingError.
+class BlockEncoder {
+ public:
+  explicit BlockEncoder(std::string_view encoding);
+  ~BlockEncoder();
+  BlockEncoder(const BlockEncoder&) = delete;
+  BlockEncoder& operator=(const BlockEncoder&) = delete;
+
+  void Append(std::u16string_view block, EncodeResult& result);
+  // Ends the text: a stateful encoding returns to its initial state.
+  void Finish(EncodeResult& result);
+  // Whether bytes per character depend on the encoding's table (not UTF-8 or UTF-16).
+  bool IsIconv() const noexcept { return kind_ == Kind::Iconv; }
+  // The normalised name ("WINDOWS-1250").
+  const std::string& Name() const noexcept { return name_; }
+
+ private:
+  enum class Kind { Utf8, Utf16Le, Utf16Be, Iconv };
+  Kind kind_ = Kind::Utf8;
+  std::string name_;
+  std::string nameForErrors_;
+  std::unique_ptr<IconvHandle> converter_;
+  size_t index_ = 0;
+};
+
 // Appends the UTF-8 form of text that continues at UTF-16 index `firstIndex` to `result`, counting
 // unpaired surrogates as Encode does; a text encoded block by block gives the bytes and counts of
 // Encode, as long as no block ends between the two halves of a surrogate pair.

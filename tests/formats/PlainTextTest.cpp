@@ -293,8 +293,8 @@ TEST(PlainTextExport, LineBreaksAndFinalMark) {
   EXPECT_EQ(SaveText(loaded->server), "a\r\nx\r\nb");
 }
 
-// A text that ends with empty lines keeps them: the final mark is dropped only where loading
-// drops it again.
+// A file that ends with empty lines keeps them: the final mark is dropped only where loading
+// drops it again. (The clipboard's text still drops it: a copied paragraph ends in its mark.)
 TEST(PlainTextRoundTrip, TrailingEmptyParagraphsSurvive) {
   struct Case {
     const char* file;
@@ -383,18 +383,21 @@ TEST(PlainTextExport, Utf8BlocksWriteWhatTheWholeTextWrites) {
     PlainTextExporter().SaveDocument(model, out, options);
     EXPECT_EQ(out.Text(), platform::Encode(ExportPlainText(model, options), "UTF-8").bytes);
   }
-  // One line much longer than a block leaves in blocks as well, with no surrogate pair cut.
-  {
+  // One line much longer than a block leaves in blocks as well, with no surrogate pair cut, in
+  // every encoding.
+  for (const char* encoding : {"UTF-8", "UTF-16LE", "GB18030"}) {
+    SCOPED_TRACE(encoding);
     std::u16string line;
     while (line.size() < 300'000) line += line.size() % 7 == 0 ? u"\U0001F600" : u"ab";
     DocumentModel model;
     SetDocumentPlainTextContent(model, line, DocumentModelChangeType::LoadNewDocument);
     PlainTextDocumentExporterOptions options;
-    options.SetActualEncoding("UTF-8");
+    options.SetActualEncoding(encoding);
     OutputStream out;
     PlainTextExporter().SaveDocument(model, out, options);
-    EXPECT_TRUE(out.Text() == platform::Encode(ExportPlainText(model, options), "UTF-8").bytes);
-    EXPECT_TRUE(out.Text().ends_with(platform::Utf16ToUtf8(line)));
+    // Equal to the whole text encoded at once, after the mark that an explicit encoding may get.
+    const std::string whole = platform::Encode(ExportPlainText(model, options), encoding).bytes;
+    EXPECT_TRUE(out.Text().ends_with(whole) && out.Text().size() - whole.size() <= 3);
   }
   // Lone surrogates far into a text of many lines: the error names the same count and position.
   std::u16string text;
@@ -583,13 +586,11 @@ TEST(Corpus, TextFilesLoadToTheRightCharacters) {
         normalised += ch == u'\xA0' ? u' ' : ch;
       }
     }
-    // Loading drops one final line break (no empty last paragraph) and so does export, unless an
-    // empty last paragraph needs it.
-    if (normalised.ends_with(u"\r\n") && !normalised.ends_with(u"\r\n\r\n"))
-      normalised.resize(normalised.size() - 2);
+    // Loading drops one final line break (no empty last paragraph) and so does export.
+    if (normalised.ends_with(u"\r\n")) normalised.resize(normalised.size() - 2);
     EXPECT_EQ(actual, normalised) << c.file;
 
-    for (const std::string encoding : {std::string(c.encoding), std::string("UTF-8")}) {
+    for (const std::string& encoding : {std::string(c.encoding), std::string("UTF-8")}) {
       PlainTextDocumentExporterOptions saveOptions;
       saveOptions.SetActualEncoding(encoding);
       OutputStream saved;

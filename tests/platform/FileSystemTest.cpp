@@ -218,6 +218,39 @@ TEST_F(FileSystemTest, LimitRefusesLargeFilesBeforeReadingAndStopsEndlessSources
   }
 }
 
+// Past 64 MB from a pipe the reader switches from doubling to steps in reserved space; the bytes
+// must come out the same either side of the switch and of the limit.
+TEST_F(FileSystemTest, LargePipesReadWholeOrHitTheLimit) {
+  const size_t size = (80u << 20) + 12345;
+  signal(SIGPIPE, SIG_IGN);  // a reader that gave up must not kill the writer
+  for (const size_t limit : {size, size - 1}) {
+    SCOPED_TRACE(limit);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::thread writer([&] {
+      std::vector<uint8_t> block(1 << 20);
+      for (size_t written = 0; written < size;) {
+        const size_t take = std::min(block.size(), size - written);
+        for (size_t k = 0; k < take; ++k) block[k] = static_cast<uint8_t>((written + k) % 251);
+        if (write(fds[1], block.data(), take) != static_cast<ssize_t>(take)) break;
+        written += take;
+      }
+      close(fds[1]);
+    });
+    try {
+      const std::vector<uint8_t> bytes = ReadDescriptorBytes(fds[0], "pipe", limit);
+      ASSERT_EQ(bytes.size(), size);
+      bool same = true;
+      for (size_t k = 0; k < size; ++k) same = same && bytes[k] == k % 251;
+      EXPECT_TRUE(same);
+    } catch (const FileError& error) {
+      EXPECT_LT(limit, size) << error.what();
+    }
+    close(fds[0]);
+    writer.join();
+  }
+}
+
 // Renaming a new file over a device or a FIFO would replace it with a regular file.
 TEST_F(FileSystemTest, DevicesAndFifosAreWrittenIntoNotReplaced) {
   ASSERT_EQ(mkfifo(PathOf("fifo").c_str(), 0644), 0);

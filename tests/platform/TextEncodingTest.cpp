@@ -410,6 +410,34 @@ TEST(DetectionTest, WindowsCodePageWinsWhenItReadsTheBytesAsWell) {
   }
 }
 
+// A text encoded in blocks cut anywhere but inside a surrogate pair gives Encode's bytes and
+// counts, stateful encodings included (ISO-2022-JP shifts in and out of kana).
+TEST(LegacyEncodingTest, BlocksEncodeAsTheWholeText) {
+  const std::u16string pieces[] = {u"ab ",        u"č",      u"ř",    u"日本", u"カナ",
+                                   u"\U0001F600", u"\xD800", u"\r\n", u"é"};
+  std::mt19937 random(5);
+  std::u16string text;
+  while (text.size() < 20000) text += pieces[random() % std::size(pieces)];
+  for (std::string_view encoding : {"UTF-8", "UTF-16BE", "WINDOWS-1250", "ISO-2022-JP", "SHIFT_JIS"}) {
+    SCOPED_TRACE(encoding);
+    const EncodeResult whole = Encode(text, encoding);
+    BlockEncoder encoder(encoding);
+    EncodeResult blocks;
+    for (size_t at = 0; at < text.size();) {
+      size_t next = std::min(text.size(), at + 1 + random() % 700);
+      if (next < text.size() && (text[next - 1] & 0xFC00) == 0xD800 && (text[next] & 0xFC00) == 0xDC00)
+        ++next;
+      encoder.Append(std::u16string_view(text).substr(at, next - at), blocks);
+      at = next;
+    }
+    encoder.Finish(blocks);
+    EXPECT_TRUE(blocks.bytes == whole.bytes);
+    EXPECT_EQ(blocks.unmappableCount, whole.unmappableCount);
+    EXPECT_EQ(blocks.firstUnmappableIndex, whole.firstUnmappableIndex);
+    EXPECT_GT(whole.unmappableCount, 0u);
+  }
+}
+
 TEST(LegacyEncodingTest, UnknownEncodingThrows) {
   try {
     DecodeText("abc", "x-no-such-encoding");
