@@ -223,6 +223,13 @@ bool PlainTextImporter::LoadDocument(DocumentModel& model, InputStream& stream,
     if (auto detected = DetectStreamEncoding(stream)) options.SetActualEncoding(*detected);
   }
   if (options.ActualEncoding().empty()) options.SetActualEncoding(platform::SystemDefaultEncoding());
+  // A text that cannot be read is reported and answered with a clean empty document and a failure,
+  // never with a "loaded" half of it.
+  auto fail = [&model] {
+    model.RaiseInvalidFormatException(std::current_exception());
+    SetDocumentPlainTextContent(model, u"", DocumentModelChangeType::LoadNewDocument);
+    return false;
+  };
   std::u16string text;
   platform::DecodeDamage damage;
   size_t markLength = 0;
@@ -238,26 +245,14 @@ bool PlainTextImporter::LoadDocument(DocumentModel& model, InputStream& stream,
     markLength = platform::ByteOrderMarkLength(mark);
     bytes = bytes.subspan(markLength);
     if (platform::NormalizeEncodingName(encoding) == "UTF-8") {
-      try {
-        SetUtf8PlainTextContent(model, bytes, DocumentModelChangeType::LoadNewDocument, damage);
-      } catch (...) {
-        model.RaiseInvalidFormatException(std::current_exception());
-        return true;
-      }
+      SetUtf8PlainTextContent(model, bytes, DocumentModelChangeType::LoadNewDocument, damage);
       ReportDamage(model, damage, markLength, encoding);
       return true;
     }
     text = platform::Decode(bytes, encoding, &damage);
-  } catch (...) {
-    model.RaiseInvalidFormatException(std::current_exception());
-    SetDocumentPlainTextContent(model, u"", DocumentModelChangeType::LoadNewDocument);
-    return true;
-  }
-  try {
     SetDocumentPlainTextContent(model, text, DocumentModelChangeType::LoadNewDocument);
   } catch (...) {
-    model.RaiseInvalidFormatException(std::current_exception());
-    return true;
+    return fail();
   }
   ReportDamage(model, damage, markLength, options.ActualEncoding());
   return true;

@@ -70,6 +70,9 @@ class SystemFontCoverage final : public IFontCoverage {
     for (auto& [name, font] : fonts_)
       if (font.charset) FcCharSetDestroy(font.charset);
     if (config_) FcConfigDestroy(config_);
+    // The one instance lives until the process ends; giving back the library's own caches then
+    // keeps leak checks about our code.
+    FcFini();
   }
 
   bool Covers(std::u16string_view fontName, char32_t ch) override {

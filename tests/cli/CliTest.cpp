@@ -384,14 +384,16 @@ TEST_F(ZedaCli, MessagesNameWhatFailedAndStayOnOneLine) {
   EXPECT_EQ(r.err, "zeda: <stdout>: cannot write: Broken pipe\n");
 }
 
-TEST_F(ZedaCli, PartialWritesWhatWasReadWithAWarning) {
+// A text that could not be read at all leaves nothing to keep: --partial does not turn the failure
+// into an empty "converted" file.
+TEST_F(ZedaCli, UnreadableInputFailsEvenWithPartial) {
   WriteFile(P("in.txt"), "text");
   auto r = Run({"convert", "in.txt", "out.txt", "--encoding", "no-such-encoding", "--partial"});
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 1);
   auto lines = Lines(r.err);
   ASSERT_EQ(lines.size(), 1u) << r.err;
-  EXPECT_EQ(lines[0].rfind("zeda: in.txt: warning: ", 0), 0u) << lines[0];
-  EXPECT_TRUE(fs::exists(P("out.txt")));
+  EXPECT_EQ(lines[0].rfind("zeda: in.txt: ", 0), 0u) << lines[0];
+  EXPECT_FALSE(fs::exists(P("out.txt")));
 }
 
 TEST_F(ZedaCli, EncodingsOnEachSide) {
@@ -531,10 +533,13 @@ TEST_F(ZedaCli, HostileBytesDoNotCrash) {
     ExpectNoSanitizerReport(r);
     EXPECT_TRUE(IsValidUtf8(r.out));
   }
-  // Malformed UTF-8 becomes U+FFFD and the rest, NUL included, comes through.
-  auto r = Run({"dump", "invalid.txt", "--encoding", "UTF-8"});
-  EXPECT_NE(r.out.find("\"ok \xEF\xBF\xBD"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("end\\u0000x\""), std::string::npos) << r.out;
+  // Malformed UTF-8 becomes U+FFFD and the rest, NUL included, comes through. (The dump shows
+  // U+FFFD in a run of its own when the default font lacks it and another font has it.)
+  auto r = Run({"convert", "invalid.txt", "out5.txt", "--encoding", "UTF-8"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string converted = ReadFile(P("out5.txt"));
+  EXPECT_NE(converted.find("ok \xEF\xBF\xBD"), std::string::npos);
+  EXPECT_NE(converted.find(std::string("end\0x", 5)), std::string::npos);
 }
 
 }  // namespace

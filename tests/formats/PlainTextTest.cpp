@@ -481,6 +481,32 @@ TEST(DocumentFiles, LoadAndSaveFailuresAreClearAndLeaveFilesAlone) {
   EXPECT_EQ(ReadFile(dir / "out.txt"), "€hello");
 }
 
+// A text that cannot be decoded is a failed load: reported, refused, and the document left empty
+// and usable, not half loaded and called a success.
+TEST(PlainTextImport, UndecodableTextFailsAndLeavesAnEmptyDocument) {
+  DocumentModel model;
+  model.MainPieceTable()->InsertText(0, u"before");
+  std::vector<std::string> errors;
+  model.onInvalidFormatException_.Add([&](std::exception_ptr e) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const std::exception& ex) {
+      errors.push_back(ex.what());
+    }
+  });
+  PlainTextDocumentImporterOptions options;
+  options.SetActualEncoding("NO-SUCH-ENCODING-42");
+  InputStream stream(std::vector<uint8_t>{'a', 'b', 0xE9}, "a.txt");
+  EXPECT_FALSE(PlainTextImporter().LoadDocument(model, stream, options));
+  EXPECT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(model.MainPieceTable()->GetIsEmpty());
+  EXPECT_FALSE(model.IsSetContentMode());
+  EXPECT_FALSE(model.IsUpdateLocked());
+  EXPECT_FALSE(model.History().CanUndo());
+  model.MainPieceTable()->InsertText(0, u"after");
+  EXPECT_EQ(model.MainPieceTable()->GetPlainText(0, 5), u"after");
+}
+
 // A file that cannot fit the model's 32-bit positions is refused before it is read (a sparse file:
 // reading it would take gigabytes).
 TEST(DocumentFiles, FileTooLargeForTheModelIsRefusedBeforeReading) {
