@@ -2,10 +2,34 @@
 
 #include <fontconfig/fontconfig.h>
 
-#include <bitset>
+#include <cstdint>
 #include <unordered_map>
 
 namespace zeda::platform {
+
+namespace {
+
+// Walks the code points of `text` from `i`, handing each with its index to `f` until it says stop.
+template <typename F>
+size_t FindCodePoint(std::u16string_view text, F&& f) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t ch = text[i];
+    if (ch < 0x80) continue;
+    size_t at = i;
+    if (ch >= 0xD800 && ch < 0xDC00) {
+      if (i + 1 >= text.size()) break;
+      if (text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) ch = 0x10000 + ((ch - 0xD800) << 10) + (text[++i] - 0xDC00);
+    }
+    if (f(ch)) return at;
+  }
+  return text.size();
+}
+
+}  // namespace
+
+size_t IFontCoverage::FirstUncovered(std::u16string_view fontName, std::u16string_view text) {
+  return FindCodePoint(text, [&](char32_t ch) { return !Covers(fontName, ch); });
+}
 
 namespace {
 
@@ -75,19 +99,22 @@ class SystemFontCoverage final : public IFontCoverage {
     FcFini();
   }
 
-  bool Covers(std::u16string_view fontName, char32_t ch) override {
+  bool Covers(std::u16string_view fontName, char32_t ch) override { return Covers(FontFor(fontName), ch); }
+
+  size_t FirstUncovered(std::u16string_view fontName, std::u16string_view text) override {
+    // This runs over every character of a loaded document: one font lookup for the whole text, and
+    // one comparison for each character below the font's first gap (Western text never reaches it).
     Font& font = FontFor(fontName);
-    if (ch < 0x10000) {
-      // The basic plane is looked up once per character and kept as bits: runs are scanned a
-      // character at a time, and most text never leaves this plane.
-      const size_t bit = ch;
-      if (!(*font.known)[bit]) {
-        (*font.known)[bit] = true;
-        (*font.covered)[bit] = font.charset && FcCharSetHasChar(font.charset, ch);
-      }
-      return (*font.covered)[bit];
+    const char16_t* data = text.data();
+    const size_t size = text.size();
+    for (size_t i = 0; i < size; ++i) {
+      if (data[i] < font.coveredBelow) continue;
+      const size_t rest = FindCodePoint(text.substr(i), [&](char32_t ch) {
+        return !(ch < font.coveredBelow || (ch >= 0x80 && ch < 0xA0) || ch == 0xA0 || ch == 0xAD || Covers(font, ch));
+      });
+      return i + rest;
     }
-    return font.charset && FcCharSetHasChar(font.charset, ch);
+    return size;
   }
 
   std::u16string FindSubstitute(std::u16string_view fontName, char32_t ch) override {
@@ -118,29 +145,56 @@ class SystemFontCoverage final : public IFontCoverage {
  private:
   struct Font {
     FcCharSet* charset = nullptr;
-    std::unique_ptr<std::bitset<0x10000>> known = std::make_unique<std::bitset<0x10000>>();
-    std::unique_ptr<std::bitset<0x10000>> covered = std::make_unique<std::bitset<0x10000>>();
+    // Per character of the basic plane: 0 not asked yet, 1 covered, 2 missing. Loaded documents
+    // pass every character through here, so one byte load has to answer.
+    std::unique_ptr<uint8_t[]> basicPlane = std::make_unique<uint8_t[]>(0x10000);
+    // Every character below this is covered (C1 controls, which are never drawn, count as covered).
+    char16_t coveredBelow = 0x80;
   };
 
+  static bool Covers(Font& font, char32_t ch) {
+    if (ch < 0x10000) {
+      uint8_t& state = font.basicPlane[ch];
+      if (state == 0) state = font.charset && FcCharSetHasChar(font.charset, ch) ? 1 : 2;
+      return state == 1;
+    }
+    return font.charset && FcCharSetHasChar(font.charset, ch);
+  }
+
   Font& FontFor(std::u16string_view fontName) {
+    // Runs come in long stretches of one font.
+    if (lastFont_ && fontName == lastName_) return *lastFont_;
     std::u16string key(fontName);
     auto it = fonts_.find(key);
-    if (it != fonts_.end()) return it->second;
-    Font font;
-    if (config_) {
-      PatternPtr pattern(FcPatternCreate());
-      const std::string name = Utf8(fontName);
-      FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-      PatternPtr match = Match(config_, pattern.get());
-      FcCharSet* charset = nullptr;
-      if (match && FcPatternGetCharSet(match.get(), FC_CHARSET, 0, &charset) == FcResultMatch)
-        font.charset = FcCharSetCopy(charset);
+    if (it == fonts_.end()) {
+      Font font;
+      if (config_) {
+        PatternPtr pattern(FcPatternCreate());
+        const std::string name = Utf8(fontName);
+        FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+        PatternPtr match = Match(config_, pattern.get());
+        FcCharSet* charset = nullptr;
+        if (match && FcPatternGetCharSet(match.get(), FC_CHARSET, 0, &charset) == FcResultMatch)
+          font.charset = FcCharSetCopy(charset);
+      }
+      if (font.charset) {
+        // The no-break space and the soft hyphen are drawn as a space and a hyphen, which fonts
+        // leave out of their tables often enough that a gap there must not slow everything after.
+        char32_t ch = 0xA0;
+        while (ch < 0xD800 && (ch == 0xA0 || ch == 0xAD || FcCharSetHasChar(font.charset, ch))) ++ch;
+        font.coveredBelow = static_cast<char16_t>(ch);
+      }
+      it = fonts_.emplace(key, std::move(font)).first;
     }
-    return fonts_.emplace(std::move(key), std::move(font)).first->second;
+    lastName_ = it->first;
+    lastFont_ = &it->second;
+    return it->second;
   }
 
   FcConfig* config_;
-  std::unordered_map<std::u16string, Font> fonts_;
+  std::unordered_map<std::u16string, Font> fonts_;  // node-based: a Font stays where it is
+  std::u16string lastName_;
+  Font* lastFont_ = nullptr;
   std::unordered_map<std::u16string, std::u16string> substitutes_;
 };
 

@@ -18,6 +18,10 @@ class IFontCoverage {
   // The family of an installed font that has the character, preferring one close to `fontName`;
   // empty when no installed font has it.
   virtual std::u16string FindSubstitute(std::u16string_view fontName, char32_t ch) = 0;
+  // The index of the first character of `text` the font lacks, or text.size(). ASCII and control
+  // characters count as covered. A surrogate pair cut by the text's end counts as covered: the
+  // caller asks again with the whole pair.
+  virtual size_t FirstUncovered(std::u16string_view fontName, std::u16string_view text);
 };
 
 // The fonts fontconfig knows, with answers cached per font and per character. Not thread-safe, like
