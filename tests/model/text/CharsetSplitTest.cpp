@@ -107,7 +107,9 @@ TEST(SystemFontCoverage, AnswersFromTheInstalledFonts) {
   // Armenian is in DejaVu Sans but not in the metric-compatible office fonts.
   if (!coverage->Covers(u"Carlito", 0x0531)) {
     const std::u16string substitute = coverage->FindSubstitute(u"Carlito", 0x0531);
-    if (!substitute.empty()) EXPECT_TRUE(coverage->Covers(substitute, 0x0531));
+    if (!substitute.empty()) {
+      EXPECT_TRUE(coverage->Covers(substitute, 0x0531));
+    }
   }
   // A character no font has gives no substitute (a private-use code point).
   EXPECT_EQ(coverage->FindSubstitute(u"Carlito", 0x10FFFD), u"");
