@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "model/formatting/CharacterFormatting.h"
+#include "model/formatting/FontSizes.h"
 #include "model/formatting/ParagraphFormatting.h"
 
 namespace zeda::reader {
@@ -16,9 +17,9 @@ inline int32_t ClampInt(int64_t value, int32_t low, int32_t high) noexcept {
   return static_cast<int32_t>(std::clamp<int64_t>(value, low, high));
 }
 
-// Half points, 1 pt to 1638 pt.
+// Half points, 1 pt to 1638 pt, as the font size list clamps them.
 inline int32_t DoubleFontSize(int64_t halfPoints) noexcept {
-  return ClampInt(halfPoints, MinDoubleFontSize, MaxDoubleFontSize);
+  return PredefinedFontSizeCollection::ValidateDoubleFontSize(ClampInt(halfPoints, INT32_MIN, INT32_MAX));
 }
 inline int32_t Indent(int64_t twips) noexcept { return ClampInt(twips, -MaxIndent, MaxIndent); }
 inline int32_t Spacing(int64_t twips) noexcept { return ClampInt(twips, 0, MaxSpacing); }
