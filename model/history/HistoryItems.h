@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "model/document/DocumentModel.h"
+#include "model/formatting/CharacterFormatting.h"
+#include "model/formatting/ParagraphFormatting.h"
 #include "model/history/History.h"
 #include "model/text/PieceTable.h"
 
@@ -242,20 +244,21 @@ class ParagraphFormattingStateHistoryItem : public PieceTableHistoryItem {
 
  protected:
   void RedoCore() override {
-    Paragraph* paragraph = pieceTable_->Paragraphs()[paragraphIndex_];
-    oldState_ = paragraph->GetFormattingState();
-    paragraph->SetFormattingState(newState_);
-    pieceTable_->ApplyChanges(DocumentModelChangeType::ModifySection, paragraph->GetFirstRunIndex(),
-                              paragraph->GetLastRunIndex());
+    oldState_ = pieceTable_->Paragraphs()[paragraphIndex_]->GetFormattingState();
+    Apply(newState_);
   }
-  void UndoCore() override {
-    Paragraph* paragraph = pieceTable_->Paragraphs()[paragraphIndex_];
-    paragraph->SetFormattingState(oldState_);
-    pieceTable_->ApplyChanges(DocumentModelChangeType::ModifySection, paragraph->GetFirstRunIndex(),
-                              paragraph->GetLastRunIndex());
-  }
+  void UndoCore() override { Apply(oldState_); }
 
  private:
+  // Style, list and properties may all change: the paragraph's layout and its runs' look.
+  void Apply(const Paragraph::FormattingState& state) {
+    Paragraph* paragraph = pieceTable_->Paragraphs()[paragraphIndex_];
+    paragraph->SetFormattingState(state);
+    pieceTable_->ApplyChangesCore(ChangeActionsFor(ParagraphFormattingChangeType::BatchUpdate) |
+                                      ChangeActionsFor(CharacterFormattingChangeType::BatchUpdate),
+                                  paragraph->GetFirstRunIndex(), paragraph->GetLastRunIndex());
+  }
+
   ParagraphIndex paragraphIndex_;
   Paragraph::FormattingState newState_;
   Paragraph::FormattingState oldState_;
