@@ -1,5 +1,7 @@
 #include "formats/PlainText.h"
 
+#include "formats/DocumentModelImporter.h"
+
 #include <algorithm>
 #include <cstring>
 #include <exception>
@@ -167,16 +169,22 @@ void BuildParagraphsFromBuffer(DocumentModel& model, int32_t start) {
     pieceTable->InsertBufferTextCore(position, lineStart, end - lineStart);
 }
 
-// Loads a plain text: `fill` puts the characters at the end of the empty document's text buffer,
-// then the paragraphs are built on them.
+// Fills the document being loaded: `fill` puts the characters at the end of the empty document's
+// text buffer, then the paragraphs are built on them.
+template <typename Fill>
+void FillBufferedPlainText(DocumentModel& model, Fill&& fill) {
+  ChunkedStringBuilder& buffer = model.MainPieceTable()->TextBuffer();
+  const int32_t start = buffer.Length();
+  fill(buffer);
+  BuildParagraphsFromBuffer(model, start);
+}
+
+// The same as a load of its own, for a new document.
 template <typename Fill>
 void SetBufferedPlainTextContent(DocumentModel& model, DocumentModelChangeType changeType, Fill&& fill) {
   model.BeginSetContent();
   try {
-    ChunkedStringBuilder& buffer = model.MainPieceTable()->TextBuffer();
-    const int32_t start = buffer.Length();
-    fill(buffer);
-    BuildParagraphsFromBuffer(model, start);
+    FillBufferedPlainText(model, fill);
   } catch (...) {
     model.EndSetContent(changeType, false);
     throw;
@@ -184,12 +192,33 @@ void SetBufferedPlainTextContent(DocumentModel& model, DocumentModelChangeType c
   model.EndSetContent(changeType, false);
 }
 
-void SetUtf8PlainTextContent(DocumentModel& model, std::span<const uint8_t> bytes,
-                             DocumentModelChangeType changeType, platform::DecodeDamage& damage) {
-  SetBufferedPlainTextContent(model, changeType, [&](ChunkedStringBuilder& buffer) {
-    DecodeUtf8IntoTextBuffer(buffer, bytes, damage);
-  });
-}
+// One plain-text load on the shared import frame, which brackets it with progress and the model's
+// loading mode and turns a failure into a reported failure and a clean empty document.
+class PlainTextDocumentModelImporter final : public DocumentModelImporter {
+ public:
+  using DocumentModelImporter::DocumentModelImporter;
+
+  platform::DecodeDamage damage;
+  size_t markLength = 0;
+
+ protected:
+  void ImportCore(InputStream& stream) override {
+    auto bytes = stream.Bytes();
+    const auto mark = platform::DetectByteOrderMark(bytes);
+    // A byte-order mark says what the bytes are more reliably than any guess or default.
+    if (mark != platform::ByteOrderMark::None)
+      options_.SetActualEncoding(std::string(platform::ByteOrderMarkEncoding(mark)));
+    markLength = platform::ByteOrderMarkLength(mark);
+    bytes = bytes.subspan(markLength);
+    DocumentModel& model = *documentModel_;
+    if (platform::NormalizeEncodingName(options_.ActualEncoding()) == "UTF-8") {
+      FillBufferedPlainText(model, [&](ChunkedStringBuilder& buffer) { DecodeUtf8IntoTextBuffer(buffer, bytes, damage); });
+      return;
+    }
+    const std::u16string text = platform::Decode(bytes, options_.ActualEncoding(), &damage);
+    FillBufferedPlainText(model, [&](ChunkedStringBuilder& buffer) { buffer.Append(text); });
+  }
+};
 
 // Replaced bytes are reported, never passed over in silence; the offset counts from the file's start.
 void ReportDamage(DocumentModel& model, const platform::DecodeDamage& damage, size_t markLength,
@@ -225,36 +254,9 @@ bool PlainTextImporter::LoadDocument(DocumentModel& model, InputStream& stream,
   if (options.ActualEncoding().empty()) options.SetActualEncoding(platform::SystemDefaultEncoding());
   // A text that cannot be read is reported and answered with a clean empty document and a failure,
   // never with a "loaded" half of it.
-  auto fail = [&model] {
-    model.RaiseInvalidFormatException(std::current_exception());
-    SetDocumentPlainTextContent(model, u"", DocumentModelChangeType::LoadNewDocument);
-    return false;
-  };
-  std::u16string text;
-  platform::DecodeDamage damage;
-  size_t markLength = 0;
-  try {
-    auto bytes = stream.Bytes();
-    auto mark = platform::DetectByteOrderMark(bytes);
-    std::string encoding = options.ActualEncoding();
-    // A byte-order mark says what the bytes are more reliably than any guess or default.
-    if (mark != platform::ByteOrderMark::None) {
-      encoding = std::string(platform::ByteOrderMarkEncoding(mark));
-      options.SetActualEncoding(encoding);
-    }
-    markLength = platform::ByteOrderMarkLength(mark);
-    bytes = bytes.subspan(markLength);
-    if (platform::NormalizeEncodingName(encoding) == "UTF-8") {
-      SetUtf8PlainTextContent(model, bytes, DocumentModelChangeType::LoadNewDocument, damage);
-      ReportDamage(model, damage, markLength, encoding);
-      return true;
-    }
-    text = platform::Decode(bytes, encoding, &damage);
-    SetDocumentPlainTextContent(model, text, DocumentModelChangeType::LoadNewDocument);
-  } catch (...) {
-    return fail();
-  }
-  ReportDamage(model, damage, markLength, options.ActualEncoding());
+  PlainTextDocumentModelImporter importer(&model, options);
+  if (!importer.Import(&stream)) return false;
+  ReportDamage(model, importer.damage, importer.markLength, options.ActualEncoding());
   return true;
 }
 
