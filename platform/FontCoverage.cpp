@@ -110,7 +110,7 @@ class SystemFontCoverage final : public IFontCoverage {
     for (size_t i = 0; i < size; ++i) {
       if (data[i] < font.coveredBelow) continue;
       const size_t rest = FindCodePoint(text.substr(i), [&](char32_t ch) {
-        return !(ch < font.coveredBelow || (ch >= 0x80 && ch < 0xA0) || ch == 0xA0 || ch == 0xAD || Covers(font, ch));
+        return !(ch < font.coveredBelow || Covers(font, ch));
       });
       return i + rest;
     }
@@ -153,6 +153,7 @@ class SystemFontCoverage final : public IFontCoverage {
   };
 
   static bool Covers(Font& font, char32_t ch) {
+    if (ch <= 0xA0 || ch == 0xAD) return true;
     if (ch < 0x10000) {
       uint8_t& state = font.basicPlane[ch];
       if (state == 0) state = font.charset && FcCharSetHasChar(font.charset, ch) ? 1 : 2;

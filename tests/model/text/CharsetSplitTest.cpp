@@ -99,8 +99,12 @@ TEST(SplitByCharset, OnceWhenLoadingEnds) {
 
 TEST(SystemFontCoverage, AnswersFromTheInstalledFonts) {
   auto coverage = platform::CreateSystemFontCoverage();
-  // Whatever the family resolves to covers ASCII.
+  // Whatever the family resolves to covers ASCII; the no-break space and the soft hyphen count as
+  // covered even where the font's table leaves them out, so they never get a font of their own.
   EXPECT_TRUE(coverage->Covers(u"Calibri", U'a'));
+  EXPECT_TRUE(coverage->Covers(u"Calibri", 0xA0));
+  EXPECT_TRUE(coverage->Covers(u"Calibri", 0xAD));
+  EXPECT_EQ(coverage->FirstUncovered(u"Calibri", u"a\u00A0b\u00AD"), 4u);
   const std::u16string dejavu = coverage->FindSubstitute(u"DejaVu Sans", 0x0416);
   if (dejavu.empty()) GTEST_SKIP() << "no font with Cyrillic installed";
   EXPECT_TRUE(coverage->Covers(dejavu, 0x0416));
