@@ -19,6 +19,13 @@ enum class HeaderFooterType : uint8_t { First, Odd, Even };
 constexpr int32_t HeaderFooterTypeCount = 3;
 constexpr int32_t InvalidHeaderFooterIndex = -1;
 
+// The seven property groups of a section (footnote options twice, for footnotes and endnotes). Each
+// is an index into the document cache of its records.
+enum class SectionGroup : uint8_t { Page, Margins, Columns, General, PageNumbering, LineNumbering, FootNote, EndNote };
+constexpr int32_t SectionGroupCount = 8;
+// The endnote options start on the endnote default, the second record of the note cache.
+constexpr int32_t DefaultEndNoteInfoIndex = 1;
+
 class Section {
  public:
   Section(DocumentModel* documentModel, ParagraphIndex first, ParagraphIndex last)
@@ -43,6 +50,11 @@ class Section {
   int32_t GetInnerOddPageFooterIndex() const noexcept { return GetInnerFooterIndex(HeaderFooterType::Odd); }
   int32_t GetInnerEvenPageFooterIndex() const noexcept { return GetInnerFooterIndex(HeaderFooterType::Even); }
 
+  // The cache index of a property group's record. Plain storage: the undoable property objects over
+  // it record their changes.
+  int32_t GetGroupIndex(SectionGroup group) const noexcept { return groupIndices_[static_cast<size_t>(group)]; }
+  void SetGroupIndex(SectionGroup group, int32_t index) noexcept { groupIndices_[static_cast<size_t>(group)] = index; }
+
  private:
   friend class SectionCollection;
   int32_t Shift() const noexcept;
@@ -58,6 +70,7 @@ class Section {
                                                             InvalidHeaderFooterIndex};
   std::array<int32_t, HeaderFooterTypeCount> footerIndices_{InvalidHeaderFooterIndex, InvalidHeaderFooterIndex,
                                                             InvalidHeaderFooterIndex};
+  std::array<int32_t, SectionGroupCount> groupIndices_{0, 0, 0, 0, 0, 0, 0, DefaultEndNoteInfoIndex};
 };
 
 // Sections kept in document order, without overlaps. A paragraph inserted or removed moves every
