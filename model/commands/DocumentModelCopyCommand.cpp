@@ -315,7 +315,7 @@ DocumentModelCopyCommand::DocumentModelCopyCommand(const DocumentModel& source, 
 void DocumentModelCopyCommand::Execute() {
   if (targetPosition_ < 0 || targetPosition_ > target_.GetDocumentEndLogPosition())
     throw ArgumentOutOfRangeException("logPosition");
-  const PieceTable& source = *source_.MainPieceTable();
+  const PieceTable& source = options_.sourcePieceTable ? *options_.sourcePieceTable : *source_.MainPieceTable();
   DocumentModel& targetModel = *target_.GetDocumentModel();
   const auto& capabilities = targetModel.DocumentCapabilities();
   const bool paragraphsAllowed = capabilities.ParagraphsAllowed();
@@ -399,6 +399,10 @@ void DocumentModelCopyCommand::Execute() {
           int32_t start = buffer.Length();
           buffer.Append(piece.text);
           auto prototype = piece.prototype->Clone(nullptr, start, 1);
+          if (prototype->Kind() == RunKind::FootNote || prototype->Kind() == RunKind::EndNote) {
+            auto& reference = static_cast<FootNoteRunBase&>(*prototype);
+            reference.SetNoteIndex(CopyNoteOfReference(reference));
+          }
           prototype->SetCharacterPropertiesIndex(manager.CharacterProperties(piece.characterPropertiesIndex));
           prototype->SetCharacterStyleIndex(manager.CharacterStyle(piece.characterStyleIndex));
           history.Execute(std::make_unique<RunObjectInsertedHistoryItem>(&target_, p, r, std::move(prototype)));
@@ -443,6 +447,47 @@ void DocumentModelCopyCommand::Execute() {
   if (firstChangedRun >= 0) {
     RunIndex last = target_.Runs().Count() - 1;
     target_.ApplyChanges(DocumentModelChangeType::InsertText, std::min(firstChangedRun, last), last);
+  }
+}
+
+// A reference copied into a note's text points at no note, unless it is the copied note's own; one
+// copied elsewhere gets a new note holding a copy of its note's story.
+int32_t DocumentModelCopyCommand::CopyNoteOfReference(const FootNoteRunBase& reference) {
+  const int32_t sourceIndex = reference.NoteIndex();
+  if (target_.GetIsNote())
+    return sourceIndex >= 0 && sourceIndex == options_.sourceNoteIndex ? options_.targetNoteIndex : -1;
+  const bool endNote = reference.Kind() == RunKind::EndNote;
+  const PieceTable* sourceStory = nullptr;
+  if (endNote && sourceIndex >= 0 && static_cast<size_t>(sourceIndex) < source_.EndNotes().size())
+    sourceStory = source_.EndNotes()[static_cast<size_t>(sourceIndex)]->GetPieceTable();
+  if (!endNote && sourceIndex >= 0 && static_cast<size_t>(sourceIndex) < source_.FootNotes().size())
+    sourceStory = source_.FootNotes()[static_cast<size_t>(sourceIndex)]->GetPieceTable();
+  if (!sourceStory) return -1;
+  DocumentModel& targetModel = *target_.GetDocumentModel();
+  const int32_t targetIndex = endNote ? targetModel.AddEndNote() : targetModel.AddFootNote();
+  PieceTable& targetStory = endNote ? *targetModel.EndNotes()[static_cast<size_t>(targetIndex)]->GetPieceTable()
+                                    : *targetModel.FootNotes()[static_cast<size_t>(targetIndex)]->GetPieceTable();
+  DocumentModelCopyOptions options;
+  options.sourcePieceTable = sourceStory;
+  options.sourceNoteIndex = sourceIndex;
+  options.targetNoteIndex = targetIndex;
+  options.formattingCopyOptions = options_.formattingCopyOptions;
+  DocumentModelCopyCommand(source_, targetStory, 0, options).Execute();
+  return targetIndex;
+}
+
+void CopyStory(const PieceTable& source, PieceTable& target) {
+  DocumentModel& targetModel = *target.GetDocumentModel();
+  DocumentModelUpdateScope update(targetModel);
+  DocumentModelCopyOptions options;
+  options.sourcePieceTable = &source;
+  DocumentModelCopyCommand(*source.GetDocumentModel(), target, 0, options).Execute();
+  // The last mark is not copied; within one document its paragraph's formatting can be taken over.
+  if (source.GetDocumentModel() == &targetModel) {
+    const ParagraphIndex last = target.GetParagraphCount() - 1;
+    const Paragraph::FormattingState wanted = source.Paragraphs()[source.GetParagraphCount() - 1]->GetFormattingState();
+    if (target.Paragraphs()[last]->GetFormattingState() != wanted)
+      targetModel.History().Execute(std::make_unique<ParagraphFormattingStateHistoryItem>(&target, last, wanted));
   }
 }
 

@@ -11,6 +11,7 @@
 namespace zeda {
 
 class DocumentModel;
+class FootNoteRunBase;
 class PieceTable;
 
 enum class ParagraphNumerationCopyOptions : uint8_t { CopyAlways, CopyIfWholeSelected };
@@ -24,8 +25,14 @@ struct SelectionRange {
 
 struct DocumentModelCopyOptions {
   bool copyDocumentVariables = false;
-  // Ranges of the source's main text; none means the whole text but its last paragraph mark.
+  // The story copied from: the source's main text when none is given.
+  const PieceTable* sourcePieceTable = nullptr;
+  // Ranges of that story; none means the whole text but its last paragraph mark.
   std::vector<SelectionRange> selectionRanges;
+  // Copying a note's story into a new note: references to the note itself (`first`) become
+  // references to the new one (`second`); any other reference in a note's text has no note.
+  int32_t sourceNoteIndex = -1;
+  int32_t targetNoteIndex = -1;
   ParagraphNumerationCopyOptions paragraphNumerationCopyOptions = ParagraphNumerationCopyOptions::CopyAlways;
   DefaultPropertiesCopyOptions defaultPropertiesCopyOptions = DefaultPropertiesCopyOptions::Never;
   FormattingCopyOptions formattingCopyOptions = FormattingCopyOptions::KeepSourceFormatting;
@@ -50,12 +57,18 @@ class DocumentModelCopyCommand {
   DocumentLogPosition TargetEnd() const noexcept { return targetEnd_; }
 
  private:
+  int32_t CopyNoteOfReference(const FootNoteRunBase& reference);
+
   const DocumentModel& source_;
   PieceTable& target_;
   DocumentLogPosition targetPosition_;
   DocumentModelCopyOptions options_;
   DocumentLogPosition targetEnd_ = 0;
 };
+
+// The whole story of `source` into the empty story `target` (a header unlinked from its
+// predecessor's, a note copied with its reference), its last paragraph's formatting included.
+void CopyStory(const PieceTable& source, PieceTable& target);
 
 // A new document holding a copy of the ranges of `source` (copy to the clipboard, export of a part).
 std::unique_ptr<DocumentModel> CreateDocumentModelFromRanges(const DocumentModel& source,

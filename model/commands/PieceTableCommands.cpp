@@ -101,10 +101,29 @@ void PieceTableInsertParagraphAtLogPositionCommand::ExecuteCore() {
   RunIndex r;
   pieceTable_->FindRunStartLogPosition(pieceTable_->Paragraphs()[paragraphIndex_], logPosition_, r);
   int32_t start = buffer.Length();
-  buffer.Append(Characters::ParagraphMark);
-  GetDocumentModel().History().Execute(
-      std::make_unique<ParagraphInsertedHistoryItem>(pieceTable_, paragraphIndex_, r, start, 0, 0, true));
+  buffer.Append(IsSectionMark() ? Characters::SectionMark : Characters::ParagraphMark);
+  GetDocumentModel().History().Execute(std::make_unique<ParagraphInsertedHistoryItem>(
+      pieceTable_, paragraphIndex_, r, start, 0, 0, true, IsSectionMark()));
   paragraph_ = pieceTable_->Paragraphs()[paragraphIndex_];
+}
+
+void PieceTableInsertNoteRunAtLogPositionCommand::ExecuteCore() {
+  auto& buffer = pieceTable_->TextBuffer();
+  GetDocumentModel().ResetMerging();
+  pieceTable_->SplitRunAt(logPosition_);
+  RunIndex r;
+  pieceTable_->FindRunStartLogPosition(pieceTable_->Paragraphs()[paragraphIndex_], logPosition_, r);
+  const int32_t start = buffer.Length();
+  buffer.Append(Characters::LayoutDependentTextMark);
+  std::unique_ptr<FootNoteRunBase> run;
+  if (endNote_)
+    run = std::make_unique<EndNoteRun>(nullptr, start);
+  else
+    run = std::make_unique<FootNoteRun>(nullptr, start);
+  run->SetNoteIndex(noteIndex_);
+  pieceTable_->InheritFormatting(*run, paragraphIndex_, r);
+  GetDocumentModel().History().Execute(
+      std::make_unique<RunObjectInsertedHistoryItem>(pieceTable_, paragraphIndex_, r, std::move(run)));
 }
 
 void PieceTableInsertPlainTextAtLogPositionCommand::ExecuteCore() {

@@ -81,9 +81,37 @@ class PieceTableInsertParagraphAtLogPositionCommand : public PieceTableInsertObj
  protected:
   void ExecuteCore() override;
   ParagraphIndex LastChangedParagraphIndex() const override { return paragraphIndex_ + 1; }
+  virtual bool IsSectionMark() const { return false; }
 
  private:
   Paragraph* paragraph_ = nullptr;
+};
+
+// A paragraph whose mark also ends a section; the section split is the caller's next step.
+class PieceTableInsertSectionParagraphAtLogPositionCommand : public PieceTableInsertParagraphAtLogPositionCommand {
+ public:
+  using PieceTableInsertParagraphAtLogPositionCommand::PieceTableInsertParagraphAtLogPositionCommand;
+  DocumentModelChangeType ChangeType() const override { return DocumentModelChangeType::InsertSection; }
+
+ protected:
+  bool IsSectionMark() const override { return true; }
+};
+
+// A footnote or endnote reference run pointing at the note `noteIndex` (-1: no note).
+class PieceTableInsertNoteRunAtLogPositionCommand : public PieceTableInsertObjectAtLogPositionCommand {
+ public:
+  PieceTableInsertNoteRunAtLogPositionCommand(PieceTable* pieceTable, DocumentLogPosition logPosition, bool endNote,
+                                              int32_t noteIndex)
+      : PieceTableInsertObjectAtLogPositionCommand(pieceTable, logPosition, false), endNote_(endNote),
+        noteIndex_(noteIndex) {}
+  DocumentModelChangeType ChangeType() const override { return DocumentModelChangeType::InsertText; }
+
+ protected:
+  void ExecuteCore() override;
+
+ private:
+  bool endNote_;
+  int32_t noteIndex_;
 };
 
 // Text with line breaks: each CR, LF, CR LF or LF CR ends a paragraph.

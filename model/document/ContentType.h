@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "model/core/ChangeActions.h"
 #include "model/core/Types.h"
@@ -34,6 +35,9 @@ class ContentTypeBase {
   virtual bool GetIsComment() const { return false; }
   virtual bool GetIsReferenced() const { return true; }
 
+  // Where a change of this story is reported: to the model, over this story's runs.
+  virtual void ApplyChangesCore(DocumentModelChangeActions actions, RunIndex startRunIndex, RunIndex endRunIndex);
+
  protected:
   DocumentModel* documentModel_;
   std::unique_ptr<PieceTable> pieceTable_;
@@ -59,11 +63,24 @@ class SectionHeaderFooterBase : public ContentTypeBase {
   HeaderFooterType Type() const noexcept { return type_; }
   bool GetIsHeaderFooter() const override { return true; }
   // Referenced when some section holds it.
-  bool GetIsReferenced() const override { return GetSectionIndex() >= 0; }
-  // The first section, by index, that holds this object; -1 when none does.
+  bool GetIsReferenced() const override { return FindSectionIndex() >= 0; }
+  // The first section, by index, that holds this object; section 0 when none does and while a
+  // document loads (its sections are still being built).
   SectionIndex GetSectionIndex() const;
+  Section* GetSection() const;
+  // The first section holding this object; -1 when none does.
+  SectionIndex FindSectionIndex() const;
   // Whether `section` holds this object under any type.
   virtual bool BelongsTo(const Section& section) const = 0;
+  // This object's place in the model's header or footer list.
+  virtual int32_t GetObjectIndex() const = 0;
+  virtual SectionHeadersFootersBase& GetContainer(Section& section) const = 0;
+  // The caption shown on the area while it is edited ("Odd Page Header", or "Header" when the
+  // document does not tell odd and even pages apart).
+  virtual std::u16string GetCaption() const = 0;
+  // Text changes here move the main text of every page showing it: the sections sharing the object
+  // with its first section. Only splitting runs by charset concerns the story's own runs.
+  void ApplyChangesCore(DocumentModelChangeActions actions, RunIndex startRunIndex, RunIndex endRunIndex) override;
 
  private:
   HeaderFooterType type_;
@@ -74,6 +91,9 @@ class SectionHeader final : public SectionHeaderFooterBase {
   using SectionHeaderFooterBase::SectionHeaderFooterBase;
   bool GetIsHeader() const override { return true; }
   bool BelongsTo(const Section& section) const override;
+  int32_t GetObjectIndex() const override;
+  SectionHeadersFootersBase& GetContainer(Section& section) const override { return section.Headers(); }
+  std::u16string GetCaption() const override;
 };
 
 class SectionFooter final : public SectionHeaderFooterBase {
@@ -81,6 +101,9 @@ class SectionFooter final : public SectionHeaderFooterBase {
   using SectionHeaderFooterBase::SectionHeaderFooterBase;
   bool GetIsFooter() const override { return true; }
   bool BelongsTo(const Section& section) const override;
+  int32_t GetObjectIndex() const override;
+  SectionHeadersFootersBase& GetContainer(Section& section) const override { return section.Footers(); }
+  std::u16string GetCaption() const override;
 };
 
 // A footnote or endnote story; the reference run in the main text holds the note's index.

@@ -1,5 +1,7 @@
 #include "model/document/DocumentModel.h"
 
+#include "model/sections/SectionHistoryItems.h"
+
 #include <algorithm>
 #include <cmath>
 #include <clocale>
@@ -147,6 +149,49 @@ int32_t DocumentModel::AddFooter(HeaderFooterType type) {
 int32_t DocumentModel::AddFootNote() { return AddStory(footNotes_, std::make_unique<FootNote>(this)); }
 int32_t DocumentModel::AddEndNote() { return AddStory(endNotes_, std::make_unique<EndNote>(this)); }
 int32_t DocumentModel::AddComment() { return AddStory(comments_, std::make_unique<CommentContentType>(this)); }
+
+SectionIndex DocumentModel::InsertSection(DocumentLogPosition logPosition) {
+  PieceTable& main = *MainPieceTable();
+  if (logPosition < 0 || logPosition > main.GetDocumentEndLogPosition()) throw ArgumentOutOfRangeException("logPosition");
+  if (!IsCapabilityAllowed(documentCapabilities_.sections)) return -1;
+  DocumentModelUpdateScope update(*this);
+  HistoryTransaction transaction(*history_);
+  const ParagraphIndex p = main.FindParagraphIndex(logPosition);
+  main.InsertSectionParagraph(logPosition);
+  return history_->Execute(std::make_unique<SectionInsertedHistoryItem>(this, p))->NewSectionIndex();
+}
+
+namespace {
+// The note's story starts with a reference to the note itself, where its number is shown.
+template <typename NoteList>
+int32_t InsertNote(DocumentModel& model, DocumentLogPosition logPosition, bool endNote, NoteList& notes,
+                   int32_t (DocumentModel::*add)()) {
+  PieceTable& main = *model.MainPieceTable();
+  if (logPosition < 0 || logPosition > main.GetDocumentEndLogPosition()) throw ArgumentOutOfRangeException("logPosition");
+  const auto& capabilities = model.DocumentCapabilities();
+  if (!IsCapabilityAllowed(endNote ? capabilities.endNotes : capabilities.footNotes)) return -1;
+  DocumentModelUpdateScope update(model);
+  HistoryTransaction transaction(model.History());
+  const int32_t index = (model.*add)();
+  PieceTable& story = *notes[static_cast<size_t>(index)]->GetPieceTable();
+  if (endNote) {
+    story.InsertEndNoteRun(0, index);
+    main.InsertEndNoteRun(logPosition, index);
+  } else {
+    story.InsertFootNoteRun(0, index);
+    main.InsertFootNoteRun(logPosition, index);
+  }
+  return index;
+}
+}  // namespace
+
+int32_t DocumentModel::InsertFootNote(DocumentLogPosition logPosition) {
+  return InsertNote(*this, logPosition, false, footNotes_, &DocumentModel::AddFootNote);
+}
+
+int32_t DocumentModel::InsertEndNote(DocumentLogPosition logPosition) {
+  return InsertNote(*this, logPosition, true, endNotes_, &DocumentModel::AddEndNote);
+}
 
 std::vector<PieceTable*> DocumentModel::GetPieceTables(bool includeUnreferenced) const {
   std::vector<PieceTable*> result;

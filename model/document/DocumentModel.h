@@ -111,6 +111,14 @@ class DocumentModel {
   int32_t AddFootNote();
   int32_t AddEndNote();
   int32_t AddComment();
+  // Inserts a section break at the position of the main text in one undoable step: a paragraph
+  // ending with a section mark, then the split of the section holding it. Returns the index of the
+  // section that begins after the mark.
+  SectionIndex InsertSection(DocumentLogPosition logPosition);
+  // A new note with an empty story and its reference run at the position of the main text, in one
+  // undoable step; the note's index. Nothing (-1) when notes are switched off.
+  int32_t InsertFootNote(DocumentLogPosition logPosition);
+  int32_t InsertEndNote(DocumentLogPosition logPosition);
   SectionCollection& Sections() noexcept { return sections_; }
   const SectionCollection& Sections() const noexcept { return sections_; }
   // Empty main piece table, one section, no non-empty header or footer.
@@ -254,6 +262,9 @@ class DocumentModel {
   MulticastEvent<DocumentFormat, DocumentExporterOptions&> onBeforeExport_;
   MulticastEvent<DocumentFormat, DocumentExporterOptions&> onAfterExport_;
   MulticastEvent<> onPageBackgroundChanged_;
+  // The index of the section inserted or removed (the split, the deletion of its mark, their undo).
+  MulticastEvent<SectionIndex> onSectionInserted_;
+  MulticastEvent<SectionIndex> onSectionRemoved_;
 
  private:
   class StructureForwarder;

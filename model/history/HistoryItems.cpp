@@ -120,7 +120,8 @@ void TextRunsDeletedHistoryItem::UndoCore() {
 }
 
 void ParagraphInsertedHistoryItem::RedoCore() {
-  auto mark = std::make_unique<ParagraphRun>(nullptr, startIndex_);
+  std::unique_ptr<ParagraphRun> mark = sectionMark_ ? std::make_unique<SectionRun>(nullptr, startIndex_)
+                                                    : std::make_unique<ParagraphRun>(nullptr, startIndex_);
   if (inheritFormatting_) {
     pieceTable_->InheritFormatting(*mark, paragraphIndex_, markRunIndex_);
   } else {

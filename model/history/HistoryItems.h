@@ -196,10 +196,10 @@ class ParagraphInsertedHistoryItem : public PieceTableHistoryItem {
  public:
   ParagraphInsertedHistoryItem(PieceTable* pieceTable, ParagraphIndex paragraphIndex, RunIndex markRunIndex,
                                int32_t startIndex, int32_t characterPropertiesIndex, int32_t characterStyleIndex,
-                               bool inheritFormatting)
+                               bool inheritFormatting, bool sectionMark = false)
       : PieceTableHistoryItem(pieceTable), paragraphIndex_(paragraphIndex), markRunIndex_(markRunIndex),
         startIndex_(startIndex), characterPropertiesIndex_(characterPropertiesIndex),
-        characterStyleIndex_(characterStyleIndex), inheritFormatting_(inheritFormatting) {}
+        characterStyleIndex_(characterStyleIndex), inheritFormatting_(inheritFormatting), sectionMark_(sectionMark) {}
 
  protected:
   void RedoCore() override;
@@ -212,6 +212,7 @@ class ParagraphInsertedHistoryItem : public PieceTableHistoryItem {
   int32_t characterPropertiesIndex_;
   int32_t characterStyleIndex_;
   bool inheritFormatting_;
+  bool sectionMark_;  // the mark also ends a section
   std::unique_ptr<Paragraph> paragraph_;  // kept between undo and redo
 };
 

@@ -2,7 +2,240 @@
 
 #include <algorithm>
 
+#include "model/commands/DocumentModelCopyCommand.h"
+#include "model/core/Exceptions.h"
+#include "model/document/DocumentModel.h"
+#include "model/sections/SectionHistoryItems.h"
+#include "model/text/PieceTable.h"
+
 namespace zeda {
+
+namespace {
+constexpr HeaderFooterType kHeaderFooterTypes[] = {HeaderFooterType::First, HeaderFooterType::Odd,
+                                                   HeaderFooterType::Even};
+}  // namespace
+
+// ---- header and footer containers ----------------------------------------------------------------
+
+void SectionHeadersFootersBase::SetIndex(HeaderFooterType type, int32_t index) {
+  if (GetIndex(type) == index) return;
+  DocumentModel& model = *section_->GetDocumentModel();
+  if (section_->GetIndex() < 0) throw InternalException("An internal error occurred");
+  DocumentModelUpdateScope update(model);
+  model.History().Execute(CreateHistoryItem(type, GetIndex(type), index));
+}
+
+SectionHeaderFooterBase* SectionHeadersFootersBase::GetObject(HeaderFooterType type) const {
+  const int32_t index = GetIndex(type);
+  return index >= 0 && index < ObjectCount() ? ObjectAt(index) : nullptr;
+}
+
+HeaderFooterType SectionHeadersFootersBase::CalculateActualObjectType(bool firstPageOfSection, bool evenPage) const {
+  if (firstPageOfSection && section_->GetDifferentFirstPage()) return HeaderFooterType::First;
+  if (evenPage && section_->GetDocumentModel()->DocumentProperties().differentOddAndEvenPages)
+    return HeaderFooterType::Even;
+  return HeaderFooterType::Odd;
+}
+
+SectionHeaderFooterBase* SectionHeadersFootersBase::CalculateActualObject(bool firstPageOfSection,
+                                                                          bool evenPage) const {
+  return GetObject(CalculateActualObjectType(firstPageOfSection, evenPage));
+}
+
+int32_t SectionHeadersFootersBase::Add(HeaderFooterType type) {
+  DocumentModelUpdateScope update(*section_->GetDocumentModel());
+  const int32_t index = CreateEmptyObjectCore(type);
+  SetIndex(type, index);
+  return index;
+}
+
+void SectionHeadersFootersBase::Remove(HeaderFooterType type) { SetIndex(type, GetInvalidIndex()); }
+
+bool SectionHeadersFootersBase::CanLinkToPrevious(HeaderFooterType) const { return section_->GetPrevious() != nullptr; }
+
+bool SectionHeadersFootersBase::IsLinkedToPrevious(HeaderFooterType type) const {
+  Section* previous = section_->GetPrevious();
+  return previous && GetObjectProvider(*previous).GetIndex(type) == GetIndex(type);
+}
+
+bool SectionHeadersFootersBase::IsLinkedToNext(HeaderFooterType type) const {
+  Section* next = section_->GetNext();
+  return next && GetObjectProvider(*next).GetIndex(type) == GetIndex(type);
+}
+
+bool SectionHeadersFootersBase::ShouldRelinkNextSection(HeaderFooterType type) const { return IsLinkedToNext(type); }
+bool SectionHeadersFootersBase::ShouldRelinkPreviousSection(HeaderFooterType type) const {
+  return IsLinkedToPrevious(type);
+}
+
+// A section that shared this section's object follows it to its new one, and so on down the chain.
+void SectionHeadersFootersBase::LinkToPrevious(HeaderFooterType type) {
+  Section* previous = section_->GetPrevious();
+  if (!previous) return;
+  const int32_t wanted = GetObjectProvider(*previous).GetIndex(type);
+  if (GetIndex(type) == wanted) return;
+  DocumentModelUpdateScope update(*section_->GetDocumentModel());
+  const bool relinkNext = ShouldRelinkNextSection(type);
+  SetIndex(type, wanted);
+  if (relinkNext) GetObjectProvider(*section_->GetNext()).LinkToPrevious(type);
+}
+
+void SectionHeadersFootersBase::LinkToNext(HeaderFooterType type) {
+  Section* next = section_->GetNext();
+  if (!next) return;
+  const int32_t wanted = GetObjectProvider(*next).GetIndex(type);
+  if (GetIndex(type) == wanted) return;
+  DocumentModelUpdateScope update(*section_->GetDocumentModel());
+  const bool relinkPrevious = ShouldRelinkPreviousSection(type);
+  SetIndex(type, wanted);
+  if (relinkPrevious) GetObjectProvider(*section_->GetPrevious()).LinkToNext(type);
+}
+
+void SectionHeadersFootersBase::UnlinkFromPrevious(HeaderFooterType type) {
+  Section* previous = section_->GetPrevious();
+  if (!previous) return;
+  const int32_t shared = GetObjectProvider(*previous).GetIndex(type);
+  if (GetIndex(type) != shared) return;
+  DocumentModelUpdateScope update(*section_->GetDocumentModel());
+  const bool relinkNext = ShouldRelinkNextSection(type);
+  SetIndex(type, shared == GetInvalidIndex() ? CreateEmptyObjectCore(type) : CreateCopyOf(type, shared));
+  if (relinkNext) GetObjectProvider(*section_->GetNext()).LinkToPrevious(type);
+}
+
+void SectionHeadersFootersBase::UnlinkFromNext(HeaderFooterType type) {
+  Section* next = section_->GetNext();
+  if (!next) return;
+  const int32_t shared = GetObjectProvider(*next).GetIndex(type);
+  if (GetIndex(type) != shared) return;
+  DocumentModelUpdateScope update(*section_->GetDocumentModel());
+  const bool relinkPrevious = ShouldRelinkPreviousSection(type);
+  SetIndex(type, shared == GetInvalidIndex() ? CreateEmptyObjectCore(type) : CreateCopyOf(type, shared));
+  if (relinkPrevious) GetObjectProvider(*section_->GetPrevious()).LinkToNext(type);
+}
+
+int32_t SectionHeadersFootersBase::CreateCopyOf(HeaderFooterType type, int32_t sourceIndex) {
+  const int32_t index = CreateEmptyObjectCore(type);
+  if (sourceIndex >= 0 && sourceIndex < ObjectCount())
+    CopyStory(*ObjectAt(sourceIndex)->GetPieceTable(), *ObjectAt(index)->GetPieceTable());
+  return index;
+}
+
+SectionHeadersFootersBase& SectionHeaders::GetObjectProvider(Section& section) const { return section.Headers(); }
+int32_t SectionHeaders::ObjectCount() const {
+  return static_cast<int32_t>(GetSection().GetDocumentModel()->Headers().size());
+}
+SectionHeaderFooterBase* SectionHeaders::ObjectAt(int32_t index) const {
+  return GetSection().GetDocumentModel()->Headers()[static_cast<size_t>(index)].get();
+}
+int32_t SectionHeaders::CreateEmptyObjectCore(HeaderFooterType type) {
+  return GetSection().GetDocumentModel()->AddHeader(type);
+}
+std::unique_ptr<HistoryItem> SectionHeaders::CreateHistoryItem(HeaderFooterType type, int32_t oldIndex,
+                                                               int32_t newIndex) {
+  return std::make_unique<SectionPageHeaderIndexChangedHistoryItem>(GetSection().GetDocumentModel(),
+                                                                    GetSection().GetIndex(), type, oldIndex, newIndex);
+}
+
+SectionHeadersFootersBase& SectionFooters::GetObjectProvider(Section& section) const { return section.Footers(); }
+int32_t SectionFooters::ObjectCount() const {
+  return static_cast<int32_t>(GetSection().GetDocumentModel()->Footers().size());
+}
+SectionHeaderFooterBase* SectionFooters::ObjectAt(int32_t index) const {
+  return GetSection().GetDocumentModel()->Footers()[static_cast<size_t>(index)].get();
+}
+int32_t SectionFooters::CreateEmptyObjectCore(HeaderFooterType type) {
+  return GetSection().GetDocumentModel()->AddFooter(type);
+}
+std::unique_ptr<HistoryItem> SectionFooters::CreateHistoryItem(HeaderFooterType type, int32_t oldIndex,
+                                                               int32_t newIndex) {
+  return std::make_unique<SectionPageFooterIndexChangedHistoryItem>(GetSection().GetDocumentModel(),
+                                                                    GetSection().GetIndex(), type, oldIndex, newIndex);
+}
+
+// ---- section --------------------------------------------------------------------------------------
+
+Section* Section::GetPrevious() const {
+  if (!owner_ || index_ <= 0) return nullptr;
+  return (*owner_)[index_ - 1];
+}
+
+Section* Section::GetNext() const {
+  if (!owner_ || index_ + 1 >= owner_->Count()) return nullptr;
+  return (*owner_)[index_ + 1];
+}
+
+SectionHeader* Section::GetInnerHeader(HeaderFooterType type) const {
+  return static_cast<SectionHeader*>(headers_.GetObject(type));
+}
+SectionFooter* Section::GetInnerFooter(HeaderFooterType type) const {
+  return static_cast<SectionFooter*>(footers_.GetObject(type));
+}
+SectionHeader* Section::GetFirstPageHeader() const {
+  return GetDifferentFirstPage() ? GetInnerHeader(HeaderFooterType::First) : nullptr;
+}
+SectionFooter* Section::GetFirstPageFooter() const {
+  return GetDifferentFirstPage() ? GetInnerFooter(HeaderFooterType::First) : nullptr;
+}
+SectionHeader* Section::GetEvenPageHeader() const {
+  return GetInnerHeader(documentModel_->DocumentProperties().differentOddAndEvenPages ? HeaderFooterType::Even
+                                                                                      : HeaderFooterType::Odd);
+}
+SectionFooter* Section::GetEvenPageFooter() const {
+  return GetInnerFooter(documentModel_->DocumentProperties().differentOddAndEvenPages ? HeaderFooterType::Even
+                                                                                      : HeaderFooterType::Odd);
+}
+SectionFooter* Section::GetCorrespondingFooter(const SectionHeader& header) const {
+  return GetInnerFooter(header.Type());
+}
+SectionHeader* Section::GetCorrespondingHeader(const SectionFooter& footer) const {
+  return GetInnerHeader(footer.Type());
+}
+
+bool Section::GetHasNonEmptyHeadersOrFooters() const {
+  for (auto type : kHeaderFooterTypes) {
+    if (auto* header = GetInnerHeader(type); header && !header->GetPieceTable()->GetIsEmpty()) return true;
+    if (auto* footer = GetInnerFooter(type); footer && !footer->GetPieceTable()->GetIsEmpty()) return true;
+  }
+  return false;
+}
+
+void Section::AddPieceTables(std::vector<PieceTable*>& list, bool) const {
+  auto addOnce = [&](SectionHeaderFooterBase* story) {
+    if (!story) return;
+    PieceTable* table = story->GetPieceTable();
+    if (std::find(list.begin(), list.end(), table) == list.end()) list.push_back(table);
+  };
+  for (auto type : kHeaderFooterTypes) addOnce(GetInnerHeader(type));
+  for (auto type : kHeaderFooterTypes) addOnce(GetInnerFooter(type));
+}
+
+void Section::Reset() noexcept {
+  groupIndices_.fill(0);
+  groupIndices_[static_cast<size_t>(SectionGroup::EndNote)] = DefaultEndNoteInfoIndex;
+}
+
+void Section::CopyFrom(const Section& other) noexcept {
+  groupIndices_ = other.groupIndices_;
+  headers_.CopyFrom(other.headers_);
+  footers_.CopyFrom(other.footers_);
+  SetFirstParagraphIndex(other.FirstParagraphIndex());
+  SetLastParagraphIndex(other.LastParagraphIndex());
+}
+
+bool Section::GetDifferentFirstPage() const { return false; }  // FIXME: general settings group
+
+bool Section::IsHidden() const {
+  const ParagraphIndex first = FirstParagraphIndex();
+  const ParagraphIndex last = LastParagraphIndex();
+  if (last < first) return true;
+  const PieceTable& main = *documentModel_->MainPieceTable();
+  for (ParagraphIndex p = first; p <= last; ++p) {
+    const Paragraph* paragraph = main.Paragraphs()[p];
+    for (RunIndex r = paragraph->GetFirstRunIndex(); r <= paragraph->GetLastRunIndex(); ++r)
+      if (!main.Runs()[r]->GetHidden()) return false;
+  }
+  return true;
+}
 
 int32_t Section::Shift() const noexcept { return owner_ ? owner_->ShiftOf(index_) : 0; }
 ParagraphIndex Section::FirstParagraphIndex() const noexcept { return firstParagraphIndex_ + Shift(); }
@@ -63,6 +296,18 @@ void SectionCollection::Insert(int32_t index, std::unique_ptr<Section> section) 
   sections_.insert(sections_.begin() + index, std::move(section));
   tree_.assign(sections_.size() + 1, 0);
   for (int32_t i = index; i < Count(); ++i) Adopt(i);
+}
+
+std::unique_ptr<Section> SectionCollection::Remove(int32_t index) {
+  Settle();
+  auto it = sections_.begin() + index;
+  std::unique_ptr<Section> removed = std::move(*it);
+  sections_.erase(it);
+  removed->owner_ = nullptr;
+  removed->index_ = -1;
+  tree_.assign(sections_.size() + 1, 0);
+  for (int32_t i = index; i < Count(); ++i) Adopt(i);
+  return removed;
 }
 
 void SectionCollection::Clear() {

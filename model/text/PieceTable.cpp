@@ -7,6 +7,7 @@
 #include "model/document/DocumentModel.h"
 #include "model/core/Exceptions.h"
 #include "model/history/HistoryItems.h"
+#include "model/sections/SectionHistoryItems.h"
 #include "model/commands/PieceTableCommands.h"
 #include "model/formatting/PropertyObjects.h"
 #include "model/text/VisibleTextFilter.h"
@@ -165,11 +166,15 @@ int32_t PieceTable::GetFieldResultLength(const Field& field) const {
 // Change reporting
 
 void PieceTable::ApplyChanges(DocumentModelChangeType changeType, RunIndex startRunIndex, RunIndex endRunIndex) {
-  documentModel_->ApplyChanges(this, changeType, startRunIndex, endRunIndex);
+  ApplyChangesCore(ChangeActionsFor(changeType), startRunIndex, endRunIndex);
 }
 
 void PieceTable::ApplyChangesCore(DocumentModelChangeActions actions, RunIndex startRunIndex, RunIndex endRunIndex) {
-  documentModel_->ApplyChangesCore(this, actions, startRunIndex, endRunIndex);
+  // The story decides whose layout the change reaches (a header's reaches the pages showing it).
+  if (contentType_)
+    contentType_->ApplyChangesCore(actions, startRunIndex, endRunIndex);
+  else
+    documentModel_->ApplyChangesCore(this, actions, startRunIndex, endRunIndex);
 }
 
 bool PieceTable::ShouldNotifyIntervals() const {
@@ -637,6 +642,23 @@ Paragraph* PieceTable::InsertParagraph(DocumentLogPosition logPosition, bool for
   return command.Result();
 }
 
+Paragraph* PieceTable::InsertSectionParagraph(DocumentLogPosition logPosition) {
+  ValidateInsertPosition(*this, logPosition);
+  PieceTableInsertSectionParagraphAtLogPositionCommand command(this, logPosition, false);
+  command.Execute();
+  return command.Result();
+}
+
+void PieceTable::InsertFootNoteRun(DocumentLogPosition logPosition, int32_t noteIndex) {
+  ValidateInsertPosition(*this, logPosition);
+  PieceTableInsertNoteRunAtLogPositionCommand(this, logPosition, false, noteIndex).Execute();
+}
+
+void PieceTable::InsertEndNoteRun(DocumentLogPosition logPosition, int32_t noteIndex) {
+  ValidateInsertPosition(*this, logPosition);
+  PieceTableInsertNoteRunAtLogPositionCommand(this, logPosition, true, noteIndex).Execute();
+}
+
 void PieceTable::DeleteRunRange(ParagraphIndex, RunIndex first, RunIndex last) {
   auto& history = documentModel_->History();
   ParagraphIndex lastParagraph = runs_[last]->GetParagraph()->GetIndex();
@@ -655,6 +677,13 @@ void PieceTable::DeleteRunRange(ParagraphIndex, RunIndex first, RunIndex last) {
       if (b < a) continue;
     }
     bool coversAll = coversMark && a == paragraph->GetFirstRunIndex();
+    // A section mark going ends its section: the paragraphs join the section after it.
+    if (coversMark && runs_[b]->Kind() == RunKind::Section && GetIsMain()) {
+      const SectionCollection& sections = documentModel_->Sections();
+      const SectionIndex s = sections.LookupSectionIndexByParagraphIndex(p);
+      if (s >= 0 && s + 1 < sections.Count() && sections[s]->LastParagraphIndex() == p)
+        history.Execute(std::make_unique<SectionsDeletedHistoryItem>(documentModel_, s, 1));
+    }
     history.Execute(std::make_unique<TextRunsDeletedHistoryItem>(this, p, a, b - a + 1));
     if (coversAll)
       history.Execute(std::make_unique<ParagraphsDeletedHistoryItem>(this, p));
@@ -886,6 +915,24 @@ void PieceTable::InsertParagraphCore(InputPosition& position) {
   RunIndex mark = InsertSpecialRunAtInput<ParagraphRun>(position, Characters::ParagraphMark);
   SplitParagraphCore(position.paragraphIndex, mark, 0);
   ++position.paragraphIndex;
+}
+
+void PieceTable::InsertSectionParagraphCore(InputPosition& position) {
+  RunIndex mark = InsertSpecialRunAtInput<SectionRun>(position, Characters::SectionMark);
+  SplitParagraphCore(position.paragraphIndex, mark, 0);
+  ++position.paragraphIndex;
+}
+
+RunIndex PieceTable::InsertFootNoteRunCore(InputPosition& position, int32_t noteIndex) {
+  RunIndex r = InsertSpecialRunAtInput<FootNoteRun>(position, Characters::LayoutDependentTextMark);
+  static_cast<FootNoteRunBase*>(runs_.At(r))->SetNoteIndex(noteIndex);
+  return r;
+}
+
+RunIndex PieceTable::InsertEndNoteRunCore(InputPosition& position, int32_t noteIndex) {
+  RunIndex r = InsertSpecialRunAtInput<EndNoteRun>(position, Characters::LayoutDependentTextMark);
+  static_cast<FootNoteRunBase*>(runs_.At(r))->SetNoteIndex(noteIndex);
+  return r;
 }
 
 void PieceTable::CheckMarkBufferIndex(int32_t markBufferIndex) const {

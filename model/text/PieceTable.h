@@ -164,6 +164,12 @@ class PieceTable {
   // Text that may hold line breaks: each CR, LF or CR LF ends a paragraph.
   void InsertPlainText(DocumentLogPosition logPosition, std::u16string_view text);
   Paragraph* InsertParagraph(DocumentLogPosition logPosition, bool forceVisible = false);
+  // A paragraph whose mark is a section mark, without the section split (DocumentModel::InsertSection
+  // does both); the new paragraph is the part before the position.
+  Paragraph* InsertSectionParagraph(DocumentLogPosition logPosition);
+  // A reference run to the footnote or endnote `noteIndex` (-1: a mark without a note).
+  void InsertFootNoteRun(DocumentLogPosition logPosition, int32_t noteIndex);
+  void InsertEndNoteRun(DocumentLogPosition logPosition, int32_t noteIndex);
   void DeleteContent(DocumentLogPosition logPosition, int32_t length, bool documentLastParagraphSelected = false);
   void DeleteContent(DocumentLogPosition logPosition, int32_t length, const DeleteContentOptions& options);
   // Backspace over [logPosition, logPosition + length): the deletion with the backspace option set.
@@ -215,6 +221,10 @@ class PieceTable {
   // --- Importer editing (no history, no merging) ---------------------------------------------
   void InsertTextCore(InputPosition& position, std::u16string_view text);
   void InsertParagraphCore(InputPosition& position);
+  // A paragraph ending with a section mark; the reader builds the sections itself.
+  void InsertSectionParagraphCore(InputPosition& position);
+  RunIndex InsertFootNoteRunCore(InputPosition& position, int32_t noteIndex);
+  RunIndex InsertEndNoteRunCore(InputPosition& position, int32_t noteIndex);
   // The same over characters an importer already placed in the text buffer (decoding straight into
   // it): a text run over [bufferStart, bufferStart + length), a paragraph mark over the CR at
   // `markBufferIndex`.

@@ -62,7 +62,8 @@ TEST(ContentTypes, StoriesAnswerWhatTheyAre) {
   EXPECT_EQ(d.model.Headers()[static_cast<size_t>(d.h1)]->GetSectionIndex(), 1);
   EXPECT_EQ(d.model.Headers()[static_cast<size_t>(d.h0)]->GetSectionIndex(), 0)
       << "the first section sharing it";
-  EXPECT_EQ(d.model.Headers()[static_cast<size_t>(d.h2)]->GetSectionIndex(), -1);
+  EXPECT_EQ(d.model.Headers()[static_cast<size_t>(d.h2)]->FindSectionIndex(), -1);
+  EXPECT_EQ(d.model.Headers()[static_cast<size_t>(d.h2)]->GetSectionIndex(), 0) << "a header no section holds";
   EXPECT_FALSE(d.Header(d.h2)->GetIsReferenced());
   EXPECT_FALSE(d.FootNoteTable()->GetIsReferenced()) << "no reference run points at it";
 }
