@@ -643,6 +643,10 @@ int RunInfo(const std::vector<std::string>& rawArgs) {
     root.Set("characters", counts.characters);
     root.Set("paragraphs", counts.paragraphs);
     root.Set("sections", counts.sections);
+    root.Set("headers", counts.headers);
+    root.Set("footers", counts.footers);
+    root.Set("footnotes", counts.footNotes);
+    root.Set("endnotes", counts.endNotes);
     root.Set("tables", counts.tables);
     root.Set("fields", counts.fields);
     root.Set("bookmarks", counts.bookmarks);
@@ -657,6 +661,10 @@ int RunInfo(const std::vector<std::string>& rawArgs) {
   out += "characters: " + std::to_string(counts.characters) + "\n";
   out += "paragraphs: " + std::to_string(counts.paragraphs) + "\n";
   out += "sections: " + std::to_string(counts.sections) + "\n";
+  out += "headers: " + std::to_string(counts.headers) + "\n";
+  out += "footers: " + std::to_string(counts.footers) + "\n";
+  out += "footnotes: " + std::to_string(counts.footNotes) + "\n";
+  out += "endnotes: " + std::to_string(counts.endNotes) + "\n";
   out += "tables: " + std::to_string(counts.tables) + "\n";
   out += "fields: " + std::to_string(counts.fields) + "\n";
   out += "bookmarks: " + std::to_string(counts.bookmarks) + "\n";

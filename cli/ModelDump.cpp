@@ -1,6 +1,8 @@
 #include "cli/ModelDump.h"
 
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 #include "cli/Json.h"
 #include "model/formatting/DocumentCache.h"
@@ -305,51 +307,52 @@ std::string_view RunKindName(RunKind kind) noexcept {
   return "unknown";
 }
 
-std::string DumpModel(const DocumentModel& model, bool json) {
-  const PieceTable& table = *model.MainPieceTable();
+namespace {
+
+// One story (the main text, a header, a note): its paragraphs with their runs, then its fields and
+// bookmarks; every line of the text form behind `indent`.
+void DumpStoryText(const DocumentModel& model, const PieceTable& table, const std::string& indent, std::string& out,
+                   const std::function<void()>& afterParagraphs = {}) {
   const auto& paragraphs = table.Paragraphs();
   const auto& runs = table.Runs();
-  const auto& fields = table.Fields();
-  const auto& bookmarks = table.Bookmarks();
-  const auto& sections = model.Sections();
-
-  if (!json) {
-    std::string out;
-    for (ParagraphIndex p = 0; p < paragraphs.Count(); ++p) {
-      const Paragraph* paragraph = paragraphs[p];
-      out += "paragraph " + std::to_string(p) + " style " +
-             Quote(StyleNameAt(model.ParagraphStyles(), paragraph->ParagraphStyleIndex())) +
-             PropertiesText(ParagraphDifferences(*paragraph)) + "\n";
-      for (RunIndex r = paragraph->GetFirstRunIndex(); r <= paragraph->GetLastRunIndex(); ++r) {
-        const TextRunBase* run = runs[r];
-        const RunKind kind = run->Kind();
-        out += "  ";
-        out += RunKindName(kind);
-        if (HasOwnText(kind)) out += " " + Quote(table.GetRunText(r));
-        out += " style " + Quote(StyleNameAt(model.CharacterStyles(), run->CharacterStyleIndex()));
-        out += PropertiesText(CharacterDifferences(*run)) + "\n";
-      }
+  for (ParagraphIndex p = 0; p < paragraphs.Count(); ++p) {
+    const Paragraph* paragraph = paragraphs[p];
+    out += indent + "paragraph " + std::to_string(p) + " style " +
+           Quote(StyleNameAt(model.ParagraphStyles(), paragraph->ParagraphStyleIndex())) +
+           PropertiesText(ParagraphDifferences(*paragraph)) + "\n";
+    for (RunIndex r = paragraph->GetFirstRunIndex(); r <= paragraph->GetLastRunIndex(); ++r) {
+      const TextRunBase* run = runs[r];
+      const RunKind kind = run->Kind();
+      out += indent + "  ";
+      out += RunKindName(kind);
+      if (HasOwnText(kind)) out += " " + Quote(table.GetRunText(r));
+      if (kind == RunKind::FootNote || kind == RunKind::EndNote)
+        out += " note " + std::to_string(static_cast<const FootNoteRunBase*>(run)->NoteIndex());
+      out += " style " + Quote(StyleNameAt(model.CharacterStyles(), run->CharacterStyleIndex()));
+      out += PropertiesText(CharacterDifferences(*run)) + "\n";
     }
-    for (int32_t s = 0; s < sections.Count(); ++s) {
-      out += "section " + std::to_string(s) + " paragraphs " + std::to_string(sections[s]->FirstParagraphIndex()) +
-             ".." + std::to_string(sections[s]->LastParagraphIndex()) + "\n";
-    }
-    for (int32_t f = 0; f < fields.Count(); ++f) {
-      const Field& field = *fields[f];
-      out += "field " + std::to_string(f) + " runs " + std::to_string(field.Code().start) + ".." +
-             std::to_string(field.Code().end) + ".." + std::to_string(field.Result().end) + " code " +
-             Quote(TextBetweenRuns(table, field.Code().start, field.Code().end)) + " result " +
-             Quote(TextBetweenRuns(table, field.Code().end, field.Result().end)) + "\n";
-    }
-    for (int32_t b = 0; b < bookmarks.Count(); ++b) {
-      const Bookmark& bookmark = *bookmarks[b];
-      out += "bookmark " + Quote(bookmark.Name()) + " " + std::to_string(bookmark.NormalizedStart()) + ".." +
-             std::to_string(bookmark.NormalizedEnd()) + "\n";
-    }
-    return out;
   }
+  if (afterParagraphs) afterParagraphs();
+  const auto& fields = table.Fields();
+  for (int32_t f = 0; f < fields.Count(); ++f) {
+    const Field& field = *fields[f];
+    out += indent + "field " + std::to_string(f) + " runs " + std::to_string(field.Code().start) + ".." +
+           std::to_string(field.Code().end) + ".." + std::to_string(field.Result().end) + " code " +
+           Quote(TextBetweenRuns(table, field.Code().start, field.Code().end)) + " result " +
+           Quote(TextBetweenRuns(table, field.Code().end, field.Result().end)) + "\n";
+  }
+  const auto& bookmarks = table.Bookmarks();
+  for (int32_t b = 0; b < bookmarks.Count(); ++b) {
+    const Bookmark& bookmark = *bookmarks[b];
+    out += indent + "bookmark " + Quote(bookmark.Name()) + " " + std::to_string(bookmark.NormalizedStart()) + ".." +
+           std::to_string(bookmark.NormalizedEnd()) + "\n";
+  }
+}
 
-  JsonValue root = JsonValue::MakeObject();
+void DumpStoryJson(const DocumentModel& model, const PieceTable& table, JsonValue& root,
+                   const std::function<void()>& afterParagraphs = {}) {
+  const auto& paragraphs = table.Paragraphs();
+  const auto& runs = table.Runs();
   JsonValue& paragraphList = root.Set("paragraphs", JsonValue::MakeArray());
   for (ParagraphIndex p = 0; p < paragraphs.Count(); ++p) {
     const Paragraph* paragraph = paragraphs[p];
@@ -363,16 +366,14 @@ std::string DumpModel(const DocumentModel& model, bool json) {
       JsonValue& run = runList.Push(JsonValue::MakeObject());
       run.Set("kind", RunKindName(kind));
       if (HasOwnText(kind)) run.Set("text", table.GetRunText(r));
+      if (kind == RunKind::FootNote || kind == RunKind::EndNote)
+        run.Set("note", static_cast<const FootNoteRunBase*>(source)->NoteIndex());
       run.Set("style", StyleNameAt(model.CharacterStyles(), source->CharacterStyleIndex()));
       run.Set("properties", PropertiesJson(CharacterDifferences(*source)));
     }
   }
-  JsonValue& sectionList = root.Set("sections", JsonValue::MakeArray());
-  for (int32_t s = 0; s < sections.Count(); ++s) {
-    JsonValue& item = sectionList.Push(JsonValue::MakeObject());
-    item.Set("firstParagraph", sections[s]->FirstParagraphIndex());
-    item.Set("lastParagraph", sections[s]->LastParagraphIndex());
-  }
+  if (afterParagraphs) afterParagraphs();
+  const auto& fields = table.Fields();
   JsonValue& fieldList = root.Set("fields", JsonValue::MakeArray());
   for (int32_t f = 0; f < fields.Count(); ++f) {
     const Field& field = *fields[f];
@@ -383,6 +384,7 @@ std::string DumpModel(const DocumentModel& model, bool json) {
     item.Set("code", TextBetweenRuns(table, field.Code().start, field.Code().end));
     item.Set("result", TextBetweenRuns(table, field.Code().end, field.Result().end));
   }
+  const auto& bookmarks = table.Bookmarks();
   JsonValue& bookmarkList = root.Set("bookmarks", JsonValue::MakeArray());
   for (int32_t b = 0; b < bookmarks.Count(); ++b) {
     const Bookmark& bookmark = *bookmarks[b];
@@ -390,6 +392,116 @@ std::string DumpModel(const DocumentModel& model, bool json) {
     item.Set("name", bookmark.Name());
     item.Set("start", static_cast<int64_t>(bookmark.NormalizedStart()));
     item.Set("end", static_cast<int64_t>(bookmark.NormalizedEnd()));
+  }
+}
+
+std::string_view HeaderFooterTypeName(HeaderFooterType type) {
+  switch (type) {
+    case HeaderFooterType::First: return "first";
+    case HeaderFooterType::Odd: return "odd";
+    case HeaderFooterType::Even: return "even";
+  }
+  return "odd";
+}
+
+constexpr HeaderFooterType kHeaderFooterTypes[] = {HeaderFooterType::First, HeaderFooterType::Odd,
+                                                   HeaderFooterType::Even};
+
+// Section properties that differ from a new document's.
+DumpProperties SectionDifferences(const DocumentModel&, const Section&) { return {}; }
+
+// The stories beside the main text that something refers to, as (kind, index in its list, story).
+struct SideStory {
+  const char* kind;
+  int32_t index;
+  const ContentTypeBase* story;
+  std::string_view type;  // headers and footers
+};
+
+std::vector<SideStory> SideStories(const DocumentModel& model) {
+  std::vector<SideStory> out;
+  for (size_t i = 0; i < model.Headers().size(); ++i)
+    if (model.Headers()[i]->GetIsReferenced())
+      out.push_back({"header", static_cast<int32_t>(i), model.Headers()[i].get(),
+                     HeaderFooterTypeName(model.Headers()[i]->Type())});
+  for (size_t i = 0; i < model.Footers().size(); ++i)
+    if (model.Footers()[i]->GetIsReferenced())
+      out.push_back({"footer", static_cast<int32_t>(i), model.Footers()[i].get(),
+                     HeaderFooterTypeName(model.Footers()[i]->Type())});
+  for (size_t i = 0; i < model.FootNotes().size(); ++i)
+    if (model.FootNotes()[i]->GetIsReferenced())
+      out.push_back({"footnote", static_cast<int32_t>(i), model.FootNotes()[i].get(), {}});
+  for (size_t i = 0; i < model.EndNotes().size(); ++i)
+    if (model.EndNotes()[i]->GetIsReferenced())
+      out.push_back({"endnote", static_cast<int32_t>(i), model.EndNotes()[i].get(), {}});
+  return out;
+}
+
+std::string IndicesText(const SectionHeadersFootersBase& container) {
+  std::string out;
+  for (auto type : kHeaderFooterTypes) {
+    if (container.GetIndex(type) < 0) continue;
+    out += (out.empty() ? "" : ",") + std::string(HeaderFooterTypeName(type)) + ":" +
+           std::to_string(container.GetIndex(type));
+  }
+  return out.empty() ? "none" : out;
+}
+
+JsonValue IndicesJson(const SectionHeadersFootersBase& container) {
+  JsonValue out = JsonValue::MakeObject();
+  for (auto type : kHeaderFooterTypes) out.Set(std::string(HeaderFooterTypeName(type)), container.GetIndex(type));
+  return out;
+}
+
+}  // namespace
+
+std::string DumpModel(const DocumentModel& model, bool json) {
+  const PieceTable& table = *model.MainPieceTable();
+  const auto& sections = model.Sections();
+  const std::vector<SideStory> stories = SideStories(model);
+
+  if (!json) {
+    std::string out;
+    DumpStoryText(model, table, "", out, [&] {
+      for (int32_t s = 0; s < sections.Count(); ++s) {
+        const Section& section = *sections[s];
+        out += "section " + std::to_string(s) + " paragraphs " + std::to_string(section.FirstParagraphIndex()) +
+               ".." + std::to_string(section.LastParagraphIndex()) + " headers " + IndicesText(section.Headers()) +
+               " footers " + IndicesText(section.Footers()) + PropertiesText(SectionDifferences(model, section)) +
+               "\n";
+      }
+    });
+    for (const SideStory& story : stories) {
+      out += std::string(story.kind) + " " + std::to_string(story.index);
+      if (!story.type.empty()) out += " " + std::string(story.type);
+      out += "\n";
+      DumpStoryText(model, *story.story->GetPieceTable(), "  ", out);
+    }
+    return out;
+  }
+
+  JsonValue root = JsonValue::MakeObject();
+  DumpStoryJson(model, table, root, [&] {
+    JsonValue& sectionList = root.Set("sections", JsonValue::MakeArray());
+    for (int32_t s = 0; s < sections.Count(); ++s) {
+      const Section& section = *sections[s];
+      JsonValue& item = sectionList.Push(JsonValue::MakeObject());
+      item.Set("firstParagraph", section.FirstParagraphIndex());
+      item.Set("lastParagraph", section.LastParagraphIndex());
+      item.Set("headers", IndicesJson(section.Headers()));
+      item.Set("footers", IndicesJson(section.Footers()));
+      item.Set("properties", PropertiesJson(SectionDifferences(model, section)));
+    }
+  });
+  for (const char* kind : {"headers", "footers", "footnotes", "endnotes"}) {
+    JsonValue& list = root.Set(kind, JsonValue::MakeArray());
+    for (const SideStory& story : stories) {
+      if (std::string_view(kind).substr(0, std::string_view(kind).size() - 1) != story.kind) continue;
+      JsonValue& item = list.Push(JsonValue::MakeObject());
+      item.Set("index", story.index);
+      if (!story.type.empty()) item.Set("type", std::string(story.type));
+      DumpStoryJson(model, *story.story->GetPieceTable(), item);
+    }
   }
   return root.Serialize() + "\n";
 }
@@ -479,6 +591,13 @@ DocumentCounts CountDocument(const DocumentModel& model) {
   DocumentCounts counts;
   counts.paragraphs = table.Paragraphs().Count();
   counts.sections = model.Sections().Count();
+  for (const SideStory& story : SideStories(model)) {
+    const std::string_view kind = story.kind;
+    if (kind == "header") ++counts.headers;
+    if (kind == "footer") ++counts.footers;
+    if (kind == "footnote") ++counts.footNotes;
+    if (kind == "endnote") ++counts.endNotes;
+  }
   counts.fields = table.Fields().Count();
   counts.bookmarks = table.Bookmarks().Count();
   const auto& runs = table.Runs();

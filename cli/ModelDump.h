@@ -19,9 +19,16 @@ namespace zeda::cli {
 //   paragraph 0 style "Normal" alignment=center spacing-after=0
 //     text "Hello" style "Default Paragraph Font" bold=true font-name="Arial"
 //     paragraph-mark style "Default Paragraph Font"
-//   section 0 paragraphs 0..2
+//   section 0 paragraphs 0..2 headers odd:0 footers none page-width=16838 ...
 //   field 0 runs 1..3..5 code "PAGE" result "1"
 //   bookmark "intro" 0..5
+//   header 0 odd
+//     paragraph 0 style "Header"
+//       ...
+// A section lists the indices of its headers and footers by type and the properties of its page
+// setup, columns, numbering and notes that differ from a new document's. Then come the headers,
+// footers, footnotes and endnotes that something refers to, each by its index in its list, dumped
+// like the main text and indented.
 // Strings are quoted; '"', '\\' and characters that do not print (controls, unpaired surrogates,
 // line and paragraph separators, byte-order marks) are written as \" \\ and \uXXXX.
 // Each paragraph and run names its style and lists, as key=value, the effective properties that
@@ -29,8 +36,10 @@ namespace zeda::cli {
 // 1.15, widow/orphan control), and a paragraph's tab stops as tabs=position:alignment:leader,...
 // JSON form: {"paragraphs": [{"style", "properties": {}, "runs": [{"kind", "text"?, "style",
 // "properties": {}}]}], "sections": [{"firstParagraph",
-// "lastParagraph"}], "fields": [{"codeStart", "codeEnd", "resultEnd", "code", "result"}],
-// "bookmarks": [{"name", "start", "end"}]}; run, field and bookmark positions are run indices and
+// "lastParagraph", "headers": {"first", "odd", "even"}, "footers": {...}, "properties": {}}], "fields": [{"codeStart", "codeEnd", "resultEnd", "code", "result"}],
+// "bookmarks": [{"name", "start", "end"}], "headers" and "footers": [{"index", "type", "paragraphs",
+// "fields", "bookmarks"}], "footnotes" and "endnotes": [{"index", "paragraphs", ...}]}; note reference
+// runs carry "note" (the note's index); run, field and bookmark positions are run indices and
 // log positions of the main piece table. Both forms end with a newline.
 std::string DumpModel(const DocumentModel& model, bool json);
 
@@ -49,6 +58,11 @@ struct DocumentCounts {
   int64_t characters = 0;
   int64_t paragraphs = 0;
   int64_t sections = 0;
+  // Headers, footers and notes that a section or a reference refers to.
+  int64_t headers = 0;
+  int64_t footers = 0;
+  int64_t footNotes = 0;
+  int64_t endNotes = 0;
   int64_t tables = 0;  // the model has no tables yet
   int64_t fields = 0;
   int64_t bookmarks = 0;

@@ -179,7 +179,7 @@ TEST_F(ZedaCli, StandardInputAndOutput) {
   EXPECT_EQ(r.out,
             "paragraph 0 style \"Normal\"\n  text \"a\" style \"Default Paragraph Font\"\n  paragraph-mark style \"Default Paragraph Font\"\n"
             "paragraph 1 style \"Normal\"\n  text \"b\" style \"Default Paragraph Font\"\n  paragraph-mark style \"Default Paragraph Font\"\n"
-            "section 0 paragraphs 0..1\n");
+            "section 0 paragraphs 0..1 headers none footers none\n");
 }
 
 struct FailureCase {
@@ -450,6 +450,10 @@ TEST_F(ZedaCli, InfoReportsStableKeysAndCounts) {
             "  \"characters\": 12,\n"
             "  \"paragraphs\": 3,\n"
             "  \"sections\": 1,\n"
+            "  \"headers\": 0,\n"
+            "  \"footers\": 0,\n"
+            "  \"footnotes\": 0,\n"
+            "  \"endnotes\": 0,\n"
             "  \"tables\": 0,\n"
             "  \"fields\": 0,\n"
             "  \"bookmarks\": 0,\n"
@@ -460,7 +464,8 @@ TEST_F(ZedaCli, InfoReportsStableKeysAndCounts) {
   r = Run({"info", "three.txt"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out,
-            "format: txt\nencoding: UTF-8\ncharacters: 12\nparagraphs: 3\nsections: 1\ntables: 0\nfields: 0\n"
+            "format: txt\nencoding: UTF-8\ncharacters: 12\nparagraphs: 3\nsections: 1\nheaders: 0\nfooters: 0\n"
+            "footnotes: 0\nendnotes: 0\ntables: 0\nfields: 0\n"
             "bookmarks: 0\npictures: 0\npages: unknown\n");
 
   // A file whose extension says nothing is still read as plain text.
@@ -484,15 +489,18 @@ TEST_F(ZedaCli, DumpOfThreeParagraphs) {
             "paragraph 2 style \"Normal\"\n"
             "  text \"Tab\\u0009here\\u0001\" style \"Default Paragraph Font\"\n"
             "  paragraph-mark style \"Default Paragraph Font\"\n"
-            "section 0 paragraphs 0..2\n");
+            "section 0 paragraphs 0..2 headers none footers none\n");
 
   r = Run({"dump", "three.txt", "--json"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("\"text\": \"Tab\\u0009here\\u0001\""), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("\"sections\": [\n    {\n      \"firstParagraph\": 0,\n      \"lastParagraph\": 2\n"),
+  EXPECT_NE(r.out.find("\"sections\": [\n    {\n      \"firstParagraph\": 0,\n      \"lastParagraph\": 2,\n"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("\"fields\": [],\n  \"bookmarks\": []\n}\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"fields\": [],\n  \"bookmarks\": [],\n  \"headers\": [],\n  \"footers\": [],\n"
+                       "  \"footnotes\": [],\n  \"endnotes\": []\n}\n"),
+            std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("\"style\": \"Normal\",\n      \"properties\": {},\n      \"runs\": ["), std::string::npos) << r.out;
 
   r = Run({"dump", "three.txt", "--styles"});

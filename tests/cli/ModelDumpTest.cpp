@@ -32,7 +32,7 @@ TEST(ModelDump, FieldsAndBookmarks) {
             "paragraph 1 style \"Normal\"\n"
             "  text \"\\\"Second\\\"\" style \"Default Paragraph Font\"\n"
             "  paragraph-mark style \"Default Paragraph Font\"\n"
-            "section 0 paragraphs 0..1\n"
+            "section 0 paragraphs 0..1 headers none footers none\n"
             "field 0 runs 1..3..5 code \"PAGE\" result \"1\"\n"
             "bookmark \"start\" 0..4\n");
 
@@ -95,7 +95,7 @@ TEST(ModelDump, StylesAndEffectiveProperties) {
             "  text \"Bo\"" + D + "\n"
             "  text \"dy\"" + D + " font-name=\"Arial\" italic=true back-color=#FFFFFF00\n"
             "  paragraph-mark" + D + "\n"
-            "section 0 paragraphs 0..1\n");
+            "section 0 paragraphs 0..1 headers none footers none\n");
   const std::string json = DumpModel(model, true);
   EXPECT_NE(json.find("\"properties\": {\n            \"font-name\": \"Arial\",\n            \"italic\": true,"),
             std::string::npos)
