@@ -125,7 +125,7 @@ ZEDA_SECTION_GROUP_TRAITS(SectionFootNoteTraits, FootNoteInfoCache)
           f.Set##Name(value);                                                                    \
           return true;                                                                           \
         },                                                                                       \
-        SectionPropertyChangeType::ChangeKind);                                                  \
+        KindOf(SectionPropertyChangeType::ChangeKind));                                          \
   }
 #define ZEDA_NO_CHECK(value, name)
 
@@ -196,7 +196,7 @@ void SectionPageNumbering::SetContinueNumbering(bool value) {
         if (!value && f.FirstPageNumber() == FirstPageNumberNotSet) f.SetFirstPageNumber(1);
         return true;
       },
-      SectionPropertyChangeType::PageNumbering);
+      KindOf(SectionPropertyChangeType::PageNumbering));
 }
 
 void SectionFootNote::Reset() {

@@ -116,6 +116,13 @@ class SectionGroupProperties : public IndexBasedProperties<Traits> {
     if (const InfoType* pending = this->Pending()) return *pending;
     return Traits::GetCachedItem(this->Model(), this->Index());
   }
+
+ protected:
+  // A batch reports its group's batch actions, whichever properties it touched, rather than the
+  // union of theirs: a dialog's batch redoes the same work however many fields it changed.
+  SectionPropertyChangeType KindOf(SectionPropertyChangeType single) const noexcept {
+    return this->IsUpdateLocked() ? Traits::BatchChange : single;
+  }
 };
 
 class SectionPage : public SectionGroupProperties<SectionPageTraits> {
