@@ -279,4 +279,26 @@ void ResetSectionGroups(DocumentModel& model, SectionIndex sectionIndex) {
   }
 }
 
+void CopySectionGroups(const Section& source, Section& target) {
+  if (source.GetDocumentModel() == target.GetDocumentModel()) {
+    for (int32_t group = 0; group < SectionGroupCount; ++group) {
+      const auto slot = static_cast<SectionGroup>(group);
+      target.SetGroupIndex(slot, source.GetGroupIndex(slot));
+    }
+    return;
+  }
+  DocumentCache& cache = target.GetDocumentModel()->Cache();
+  target.SetGroupIndex(SectionGroup::Page, cache.PageInfoCache().GetItemIndex(GetPageInfo(source)));
+  target.SetGroupIndex(SectionGroup::Margins, cache.MarginsInfoCache().GetItemIndex(GetMarginsInfo(source)));
+  target.SetGroupIndex(SectionGroup::Columns, cache.ColumnsInfoCache().GetItemIndex(GetColumnsInfo(source)));
+  target.SetGroupIndex(SectionGroup::General,
+                       cache.GeneralSectionInfoCache().GetItemIndex(GetGeneralSectionInfo(source)));
+  target.SetGroupIndex(SectionGroup::PageNumbering,
+                       cache.PageNumberingInfoCache().GetItemIndex(GetPageNumberingInfo(source)));
+  target.SetGroupIndex(SectionGroup::LineNumbering,
+                       cache.LineNumberingInfoCache().GetItemIndex(GetLineNumberingInfo(source)));
+  target.SetGroupIndex(SectionGroup::FootNote, cache.FootNoteInfoCache().GetItemIndex(GetFootNoteInfo(source)));
+  target.SetGroupIndex(SectionGroup::EndNote, cache.FootNoteInfoCache().GetItemIndex(GetEndNoteInfo(source)));
+}
+
 }  // namespace zeda

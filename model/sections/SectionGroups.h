@@ -268,6 +268,11 @@ const FootNoteInfo& GetEndNoteInfo(const Section& section);
 // Every group of the section back on its default record, without history (a section being built).
 void ResetSectionGroups(DocumentModel& model, SectionIndex sectionIndex);
 
+// Gives `target` the records of every group of `source`, without history (a section being built
+// from another one). Within one model the indices are shared; into another model the records are
+// interned in its caches, whose indices differ.
+void CopySectionGroups(const Section& source, Section& target);
+
 // The value checks of the setters, shared with the operations that take the same values. Each
 // raises InvalidPropertyValueException naming `propertyName`.
 void ValidateNonNegativeSectionValue(int32_t value, const char* propertyName);

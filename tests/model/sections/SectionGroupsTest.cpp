@@ -416,5 +416,29 @@ TEST(SectionGroups, ResetSectionGroupsPutsEveryGroupOnItsDefault) {
   EXPECT_THROW(GetSectionMargins(d.model, 2), ArgumentOutOfRangeException);
 }
 
+TEST(SectionGroups, CopySectionGroupsInternsTheRecordsInAnotherModel) {
+  TwoSections source;
+  GetSectionMargins(source.model, 1).SetLeft(42);
+  GetSectionEndNote(source.model, 1).SetStartingNumber(7);
+  const Section& from = *source.model.Sections()[1];
+
+  // The target's cache already holds a record the source does not, so equal indices would be
+  // wrong ones.
+  Doc target;
+  GetSectionMargins(target.model, 0).SetRight(5);
+  GetSectionMargins(target.model, 0).SetRight(850);
+  Section& to = *target.model.Sections()[0];
+  CopySectionGroups(from, to);
+  EXPECT_EQ(GetMarginsInfo(to), GetMarginsInfo(from));
+  EXPECT_EQ(GetEndNoteInfo(to), GetEndNoteInfo(from));
+  EXPECT_EQ(GetFootNoteInfo(to), GetFootNoteInfo(from));
+  EXPECT_NE(to.GetGroupIndex(SectionGroup::Margins), from.GetGroupIndex(SectionGroup::Margins));
+
+  // Within one model the indices themselves are shared.
+  Section& sibling = *source.model.Sections()[0];
+  CopySectionGroups(from, sibling);
+  EXPECT_EQ(sibling.GetGroupIndex(SectionGroup::Margins), from.GetGroupIndex(SectionGroup::Margins));
+}
+
 }  // namespace
 }  // namespace zeda
