@@ -45,4 +45,17 @@ class EngineException : public std::runtime_error {
   explicit EngineException(const std::string& message) : std::runtime_error(message) {}
 };
 
+// A property given a value outside its range: "'%s' is not a valid value for '%s'", the value
+// first. Callers that react to the property (a dialog field) read its name here.
+class InvalidPropertyValueException : public EngineException {
+ public:
+  InvalidPropertyValueException(const std::string& value, std::string propertyName)
+      : EngineException("'" + value + "' is not a valid value for '" + propertyName + "'"),
+        propertyName_(std::move(propertyName)) {}
+  const std::string& PropertyName() const noexcept { return propertyName_; }
+
+ private:
+  std::string propertyName_;
+};
+
 }  // namespace zeda

@@ -9,6 +9,7 @@
 #include "model/formatting/ParagraphFormatting.h"
 #include "model/formatting/TabFormatting.h"
 #include "model/formatting/UniqueItemsCache.h"
+#include "model/sections/SectionInfos.h"
 
 namespace zeda {
 
@@ -130,6 +131,32 @@ class SimpleDocumentCache {
   zeda::BorderInfoCache borderInfoCache_;
 };
 
-class DocumentCache : public SimpleDocumentCache {};
+// The formatting caches and those of the section records.
+class DocumentCache : public SimpleDocumentCache {
+ public:
+  zeda::MarginsInfoCache& MarginsInfoCache() noexcept { return marginsInfoCache_; }
+  const zeda::MarginsInfoCache& MarginsInfoCache() const noexcept { return marginsInfoCache_; }
+  zeda::PageInfoCache& PageInfoCache() noexcept { return pageInfoCache_; }
+  const zeda::PageInfoCache& PageInfoCache() const noexcept { return pageInfoCache_; }
+  zeda::ColumnsInfoCache& ColumnsInfoCache() noexcept { return columnsInfoCache_; }
+  const zeda::ColumnsInfoCache& ColumnsInfoCache() const noexcept { return columnsInfoCache_; }
+  zeda::GeneralSectionInfoCache& GeneralSectionInfoCache() noexcept { return generalSectionInfoCache_; }
+  const zeda::GeneralSectionInfoCache& GeneralSectionInfoCache() const noexcept { return generalSectionInfoCache_; }
+  zeda::PageNumberingInfoCache& PageNumberingInfoCache() noexcept { return pageNumberingInfoCache_; }
+  const zeda::PageNumberingInfoCache& PageNumberingInfoCache() const noexcept { return pageNumberingInfoCache_; }
+  zeda::LineNumberingInfoCache& LineNumberingInfoCache() noexcept { return lineNumberingInfoCache_; }
+  const zeda::LineNumberingInfoCache& LineNumberingInfoCache() const noexcept { return lineNumberingInfoCache_; }
+  zeda::FootNoteInfoCache& FootNoteInfoCache() noexcept { return footNoteInfoCache_; }
+  const zeda::FootNoteInfoCache& FootNoteInfoCache() const noexcept { return footNoteInfoCache_; }
+
+ private:
+  zeda::MarginsInfoCache marginsInfoCache_;
+  zeda::PageInfoCache pageInfoCache_;
+  zeda::ColumnsInfoCache columnsInfoCache_;
+  zeda::GeneralSectionInfoCache generalSectionInfoCache_;
+  zeda::PageNumberingInfoCache pageNumberingInfoCache_;
+  zeda::LineNumberingInfoCache lineNumberingInfoCache_;
+  zeda::FootNoteInfoCache footNoteInfoCache_;
+};
 
 }  // namespace zeda

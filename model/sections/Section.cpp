@@ -5,6 +5,7 @@
 #include "model/commands/DocumentModelCopyCommand.h"
 #include "model/core/Exceptions.h"
 #include "model/document/DocumentModel.h"
+#include "model/sections/SectionGroups.h"
 #include "model/sections/SectionHistoryItems.h"
 #include "model/text/PieceTable.h"
 
@@ -222,7 +223,7 @@ void Section::CopyFrom(const Section& other) noexcept {
   SetLastParagraphIndex(other.LastParagraphIndex());
 }
 
-bool Section::GetDifferentFirstPage() const { return false; }  // FIXME: general settings group
+bool Section::GetDifferentFirstPage() const { return GetGeneralSectionInfo(*this).DifferentFirstPage(); }
 
 bool Section::IsHidden() const {
   const ParagraphIndex first = FirstParagraphIndex();
