@@ -7,6 +7,9 @@
 #include "cli/Json.h"
 #include "model/formatting/DocumentCache.h"
 #include "model/document/DocumentModel.h"
+#include "model/numbering/NumberingFormat.h"
+#include "model/sections/PaperKind.h"
+#include "model/sections/SectionGroups.h"
 #include "model/text/PieceTable.h"
 #include "model/styles/Styles.h"
 #include "platform/TextEncoding.h"
@@ -407,8 +410,132 @@ std::string_view HeaderFooterTypeName(HeaderFooterType type) {
 constexpr HeaderFooterType kHeaderFooterTypes[] = {HeaderFooterType::First, HeaderFooterType::Odd,
                                                    HeaderFooterType::Even};
 
+std::string Utf8(std::u16string_view text) { return platform::Utf16ToUtf8(text); }
+
+template <size_t N>
+std::string_view EnumName(const std::string_view (&names)[N], size_t value) {
+  return value < N ? names[value] : std::string_view("unknown");
+}
+
+std::string_view RestartName(LineNumberingRestart restart) {
+  if (restart == LineNumberingRestartOff) return "off";
+  static constexpr std::string_view names[] = {"new-page", "new-section", "continuous"};
+  return EnumName(names, static_cast<size_t>(restart));
+}
+
+void AddNoteDifferences(DumpProperties& out, const std::string& prefix, const FootNoteInfo& info,
+                        const FootNoteInfo& reference) {
+  static constexpr std::string_view positions[] = {"bottom-of-page", "below-text", "end-of-document",
+                                                   "end-of-section"};
+  auto key = [&](const char* name) { return prefix + name; };
+  if (info.Position() != reference.Position())
+    out.push_back({key("position"), std::string(EnumName(positions, static_cast<size_t>(info.Position()))),
+                   JsonValue(EnumName(positions, static_cast<size_t>(info.Position())))});
+  if (info.NumberingFormat() != reference.NumberingFormat()) {
+    const std::string name = Utf8(NumberingFormatName(info.NumberingFormat()));
+    out.push_back({key("format"), name, JsonValue(name)});
+  }
+  if (info.NumberingRestartType() != reference.NumberingRestartType())
+    out.push_back({key("restart"), std::string(RestartName(info.NumberingRestartType())),
+                   JsonValue(RestartName(info.NumberingRestartType()))});
+  if (info.StartingNumber() != reference.StartingNumber())
+    out.push_back({key("start"), std::to_string(info.StartingNumber()), JsonValue(info.StartingNumber())});
+  if (info.CustomMark() != reference.CustomMark())
+    out.push_back({key("mark"), Quote(info.CustomMark()), JsonValue(info.CustomMark())});
+}
+
 // Section properties that differ from a new document's.
-DumpProperties SectionDifferences(const DocumentModel&, const Section&) { return {}; }
+DumpProperties SectionDifferences(const DocumentModel&, const Section& section) {
+  DumpProperties out;
+  const PageInfo& page = GetPageInfo(section);
+  const PageInfo defaultPage = PageInfo::CreateDefault();
+  if (page.Width() != defaultPage.Width()) AddInt(out, "page-width", page.Width());
+  if (page.Height() != defaultPage.Height()) AddInt(out, "page-height", page.Height());
+  if (page.Landscape() != defaultPage.Landscape()) AddBool(out, "landscape", page.Landscape());
+  if (page.PaperKind() != defaultPage.PaperKind())
+    AddName(out, "paper", Utf8(PaperSizeCalculator::Name(page.PaperKind())));
+
+  const MarginsInfo& margins = GetMarginsInfo(section);
+  const MarginsInfo defaultMargins = MarginsInfo::CreateDefault();
+  if (margins.Left() != defaultMargins.Left()) AddInt(out, "margin-left", margins.Left());
+  if (margins.Right() != defaultMargins.Right()) AddInt(out, "margin-right", margins.Right());
+  if (margins.Top() != defaultMargins.Top()) AddInt(out, "margin-top", margins.Top());
+  if (margins.Bottom() != defaultMargins.Bottom()) AddInt(out, "margin-bottom", margins.Bottom());
+  if (margins.HeaderOffset() != defaultMargins.HeaderOffset()) AddInt(out, "header-offset", margins.HeaderOffset());
+  if (margins.FooterOffset() != defaultMargins.FooterOffset()) AddInt(out, "footer-offset", margins.FooterOffset());
+  if (margins.Gutter() != defaultMargins.Gutter()) AddInt(out, "gutter", margins.Gutter());
+  if (margins.GutterAlignment() != defaultMargins.GutterAlignment()) {
+    static constexpr std::string_view names[] = {"left", "right", "top", "bottom"};
+    AddName(out, "gutter-alignment", EnumName(names, static_cast<size_t>(margins.GutterAlignment())));
+  }
+
+  const ColumnsInfo& columns = GetColumnsInfo(section);
+  const ColumnsInfo defaultColumns = ColumnsInfo::CreateDefault();
+  if (columns.ColumnCount() != defaultColumns.ColumnCount()) AddInt(out, "columns", columns.ColumnCount());
+  if (columns.EqualWidthColumns() != defaultColumns.EqualWidthColumns())
+    AddBool(out, "equal-width-columns", columns.EqualWidthColumns());
+  if (columns.Space() != defaultColumns.Space()) AddInt(out, "column-space", columns.Space());
+  if (columns.DrawVerticalSeparator() != defaultColumns.DrawVerticalSeparator())
+    AddBool(out, "column-separator", columns.DrawVerticalSeparator());
+  if (!columns.Columns().empty()) {
+    std::string text;
+    JsonValue list = JsonValue::MakeArray();
+    for (const ColumnInfo& column : columns.Columns()) {
+      text += (text.empty() ? "" : ",") + std::to_string(column.Width()) + ":" + std::to_string(column.Space());
+      JsonValue& item = list.Push(JsonValue::MakeObject());
+      item.Set("width", column.Width());
+      item.Set("space", column.Space());
+    }
+    out.push_back({"column-list", text, std::move(list)});
+  }
+
+  const GeneralSectionInfo& general = GetGeneralSectionInfo(section);
+  const GeneralSectionInfo defaultGeneral = GeneralSectionInfo::CreateDefault();
+  if (general.StartType() != defaultGeneral.StartType()) {
+    static constexpr std::string_view names[] = {"next-page", "odd-page", "even-page", "continuous", "column"};
+    AddName(out, "start", EnumName(names, static_cast<size_t>(general.StartType())));
+  }
+  if (general.DifferentFirstPage() != defaultGeneral.DifferentFirstPage())
+    AddBool(out, "different-first-page", general.DifferentFirstPage());
+  if (general.TextDirection() != defaultGeneral.TextDirection()) AddInt(out, "text-direction", static_cast<int>(general.TextDirection()));
+  if (general.VerticalTextAlignment() != defaultGeneral.VerticalTextAlignment()) {
+    static constexpr std::string_view names[] = {"top", "both", "center", "bottom"};
+    AddName(out, "vertical-alignment", EnumName(names, static_cast<size_t>(general.VerticalTextAlignment())));
+  }
+  if (general.FirstPagePaperSource() != defaultGeneral.FirstPagePaperSource())
+    AddInt(out, "first-page-paper-source", general.FirstPagePaperSource());
+  if (general.OtherPagePaperSource() != defaultGeneral.OtherPagePaperSource())
+    AddInt(out, "other-page-paper-source", general.OtherPagePaperSource());
+  if (general.OnlyAllowEditingOfFormFields() != defaultGeneral.OnlyAllowEditingOfFormFields())
+    AddBool(out, "form-fields-only", general.OnlyAllowEditingOfFormFields());
+
+  const PageNumberingInfo& numbering = GetPageNumberingInfo(section);
+  const PageNumberingInfo defaultNumbering = PageNumberingInfo::CreateDefault();
+  if (numbering.NumberingFormat() != defaultNumbering.NumberingFormat())
+    AddName(out, "page-number-format", Utf8(NumberingFormatName(numbering.NumberingFormat())));
+  if (numbering.FirstPageNumber() != defaultNumbering.FirstPageNumber())
+    AddInt(out, "first-page-number", numbering.FirstPageNumber());
+  if (numbering.ContinueNumbering() != defaultNumbering.ContinueNumbering())
+    AddBool(out, "continue-numbering", numbering.ContinueNumbering());
+  if (numbering.ChapterSeparator() != defaultNumbering.ChapterSeparator())
+    out.push_back({"chapter-separator", Quote(std::u16string(1, numbering.ChapterSeparator())),
+                   JsonValue(std::u16string(1, numbering.ChapterSeparator()))});
+  if (numbering.ChapterHeaderStyle() != defaultNumbering.ChapterHeaderStyle())
+    AddInt(out, "chapter-style", numbering.ChapterHeaderStyle());
+
+  const LineNumberingInfo& lines = GetLineNumberingInfo(section);
+  const LineNumberingInfo defaultLines = LineNumberingInfo::CreateDefault();
+  if (lines.Step() != defaultLines.Step()) AddInt(out, "line-numbering-step", lines.Step());
+  if (lines.StartingLineNumber() != defaultLines.StartingLineNumber())
+    AddInt(out, "line-numbering-start", lines.StartingLineNumber());
+  if (lines.Distance() != defaultLines.Distance()) AddInt(out, "line-numbering-distance", lines.Distance());
+  if (lines.NumberingRestartType() != defaultLines.NumberingRestartType())
+    AddName(out, "line-numbering-restart", RestartName(lines.NumberingRestartType()));
+
+  AddNoteDifferences(out, "footnote-", GetFootNoteInfo(section), FootNoteInfo::CreateDefaultFootNote());
+  AddNoteDifferences(out, "endnote-", GetEndNoteInfo(section), FootNoteInfo::CreateDefaultEndNote());
+  return out;
+}
 
 // The stories beside the main text that something refers to, as (kind, index in its list, story).
 struct SideStory {

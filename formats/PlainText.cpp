@@ -6,10 +6,13 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <map>
 
 #include "model/formatting/CharacterFormatting.h"
 #include "model/core/Exceptions.h"
 #include "model/history/HistoryItems.h"
+#include "model/numbering/NumberConverters.h"
+#include "model/sections/SectionGroups.h"
 #include "model/text/PieceTable.h"
 #include "platform/Memory.h"
 #include "platform/TextEncoding.h"
@@ -324,6 +327,80 @@ class PlainTextDocumentModelExporter final : public DocumentModelExporter {
     FlushFullBlock();
   }
   void ExportSectionRun(const SectionRun&) override { text_ += u"\r\n"; }
+
+  void ExportFootNoteRun(const FootNoteRun&, const NoteExportInfo& info) override { WriteNoteReference(info, false); }
+  void ExportEndNoteRun(const EndNoteRun&, const NoteExportInfo& info) override { WriteNoteReference(info, true); }
+
+ public:
+  // The notes whose references the main text holds, after it: a separator line, then each note's text.
+  void Export() override {
+    DocumentModelExporter::Export();
+    ExportNotes(false);
+    ExportNotes(true);
+  }
+
+ private:
+  void WriteNoteReference(const NoteExportInfo& info, bool endNote) {
+    auto& numbers = endNote ? endNoteNumberTexts_ : footNoteNumberTexts_;
+    std::u16string number;
+    if (pieceTable_->GetIsMain()) {
+      // The number as the section of the reference formats it.
+      const FootNoteInfo& options = endNote ? GetEndNoteInfo(*currentSection_) : GetFootNoteInfo(*currentSection_);
+      number = OrdinalBasedNumberConverter::CreateConverter(options.NumberingFormat())->ConvertNumber(info.number);
+      numbers[info.noteIndex] = number;
+    } else {
+      // In a note's own text only a reference to a recorded note shows, with that note's number.
+      auto it = numbers.find(info.noteIndex);
+      if (info.number <= 0 || it == numbers.end()) return;
+      number = it->second;
+    }
+    const std::u16string& format = endNote ? plain_.endNoteNumberStringFormat : plain_.footNoteNumberStringFormat;
+    text_ += FormatNoteNumber(format.empty() ? std::u16string(u"[%0:s]") : format, number, info.number);
+  }
+
+  // "%0:s" takes the number's text, "%1:s" and "%1:d" its ordinal, "%%" a percent sign.
+  static std::u16string FormatNoteNumber(const std::u16string& format, const std::u16string& number, int32_t ordinal) {
+    const std::string digits = std::to_string(ordinal);
+    std::u16string out;
+    for (size_t i = 0; i < format.size(); ++i) {
+      const std::u16string_view rest(format.data() + i, format.size() - i);
+      if (rest.starts_with(u"%0:s")) {
+        out += number;
+        i += 3;
+      } else if (rest.starts_with(u"%1:s") || rest.starts_with(u"%1:d")) {
+        out.append(digits.begin(), digits.end());
+        i += 3;
+      } else if (rest.starts_with(u"%%")) {
+        out += u'%';
+        i += 1;
+      } else {
+        out += format[i];
+      }
+    }
+    return out;
+  }
+
+  void ExportNotes(bool endNote) {
+    const auto& infos = endNote ? endNoteExportInfos_ : footNoteExportInfos_;
+    if (infos.empty()) return;
+    const std::u16string& separator = endNote ? plain_.endNoteSeparator : plain_.footNoteSeparator;
+    text_ += separator.empty() ? std::u16string(60, u'-') : separator;
+    text_ += u"\r\n";
+    for (size_t i = 0; i < infos.size(); ++i) {
+      const int32_t index = infos[i].noteIndex;
+      const size_t count = endNote ? documentModel_->EndNotes().size() : documentModel_->FootNotes().size();
+      if (index < 0 || static_cast<size_t>(index) >= count) continue;
+      PieceTable* story = endNote ? documentModel_->EndNotes()[static_cast<size_t>(index)]->GetPieceTable()
+                                  : documentModel_->FootNotes()[static_cast<size_t>(index)]->GetPieceTable();
+      PerformExportPieceTable(story);
+      FlushFullBlock();
+    }
+  }
+
+  std::map<int32_t, std::u16string> footNoteNumberTexts_;
+  std::map<int32_t, std::u16string> endNoteNumberTexts_;
+
+ protected:
 
  private:
   static constexpr size_t kSinkBlock = 64 * 1024;

@@ -1,6 +1,7 @@
 #include "model/document/DocumentModel.h"
 
 #include "model/sections/SectionHistoryItems.h"
+#include "model/sections/SectionModifiers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -149,6 +150,11 @@ int32_t DocumentModel::AddFooter(HeaderFooterType type) {
 int32_t DocumentModel::AddFootNote() { return AddStory(footNotes_, std::make_unique<FootNote>(this)); }
 int32_t DocumentModel::AddEndNote() { return AddStory(endNotes_, std::make_unique<EndNote>(this)); }
 int32_t DocumentModel::AddComment() { return AddStory(comments_, std::make_unique<CommentContentType>(this)); }
+
+void DocumentModel::ApplySectionFormatting(DocumentLogPosition logPositionStart, int32_t length,
+                                           const SectionPropertyModifierBase& modifier) {
+  zeda::ApplySectionFormatting(*this, logPositionStart, length, modifier);
+}
 
 SectionIndex DocumentModel::InsertSection(DocumentLogPosition logPosition) {
   PieceTable& main = *MainPieceTable();

@@ -35,6 +35,7 @@ class ParagraphProperties;
 class CharacterStyleCollection;
 class ParagraphStyleCollection;
 class StyleLinkManager;
+class SectionPropertyModifierBase;
 
 struct DocumentProperties {
   int32_t defaultTabWidth = 720;  // twips
@@ -119,6 +120,10 @@ class DocumentModel {
   // undoable step; the note's index. Nothing (-1) when notes are switched off.
   int32_t InsertFootNote(DocumentLogPosition logPosition);
   int32_t InsertEndNote(DocumentLogPosition logPosition);
+  // Hands every section from the one holding `logPositionStart` to the one holding the range's last
+  // character to the modifier, in one undoable step.
+  void ApplySectionFormatting(DocumentLogPosition logPositionStart, int32_t length,
+                              const SectionPropertyModifierBase& modifier);
   SectionCollection& Sections() noexcept { return sections_; }
   const SectionCollection& Sections() const noexcept { return sections_; }
   // Empty main piece table, one section, no non-empty header or footer.
