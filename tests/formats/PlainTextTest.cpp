@@ -11,6 +11,7 @@
 #include "formats/DocumentServer.h"
 #include "formats/PlainText.h"
 #include "model/core/Exceptions.h"
+#include "model/sections/SectionGroups.h"
 #include "model/text/PieceTable.h"
 #include "model/formatting/PropertyObjects.h"
 #include "platform/FileSystem.h"
@@ -292,6 +293,32 @@ TEST(PlainTextExport, LineBreaksAndFinalMark) {
   DocumentModel& model = loaded->server.Model();
   model.MainPieceTable()->InsertText(1, u"\x0B" "x");
   EXPECT_EQ(SaveText(loaded->server), "a\r\nx\r\nb");
+}
+
+// Note references are numbered in their order in the main text, in the format of their section's
+// note options; the notes follow the main text after a separator, each starting with its own number.
+TEST(PlainTextExport, NotesFollowTheirSeparators) {
+  DocumentModel model;
+  PieceTable& main = *model.MainPieceTable();
+  main.InsertPlainText(0, u"one two\rthree");
+  const int32_t second = model.InsertFootNote(7);   // after "two"
+  const int32_t first = model.InsertFootNote(3);    // after "one": referenced first
+  const int32_t end = model.InsertEndNote(main.GetDocumentEndLogPosition());
+  auto noteText = [&](PieceTable& story, std::u16string_view text) { story.InsertText(1, text); };
+  noteText(*model.FootNotes()[static_cast<size_t>(first)]->GetPieceTable(), u" First.");
+  noteText(*model.FootNotes()[static_cast<size_t>(second)]->GetPieceTable(), u" Second.");
+  noteText(*model.EndNotes()[static_cast<size_t>(end)]->GetPieceTable(), u" The end.");
+  const std::u16string dashes(60, u'-');
+  EXPECT_EQ(ExportPlainText(model, PlainTextDocumentExporterOptions()),
+            u"one[1] two[2]\r\nthree[i]\r\n" + dashes + u"\r\n[1] First.\r\n[2] Second.\r\n" + dashes +
+                u"\r\n[i] The end.");
+
+  PlainTextDocumentExporterOptions options;
+  options.footNoteNumberStringFormat = u"<%0:s/%1:d>";
+  options.footNoteSeparator = u"__";
+  GetSectionFootNote(model, 0).SetNumberingFormat(NumberingFormat::UpperLetter);
+  EXPECT_EQ(ExportPlainText(model, options), u"one<A/1> two<B/2>\r\nthree[i]\r\n__\r\n<A/1> First.\r\n<B/2> Second.\r\n" +
+                                                  dashes + u"\r\n[i] The end.");
 }
 
 // A file that ends with empty lines keeps them: the final mark is dropped only where loading

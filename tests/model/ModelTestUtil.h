@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,15 @@ struct Doc {
   std::u16string Plain() const { return pt->GetPlainText(0, pt->GetDocumentEndLogPosition() + 1); }
   // Builds the document from text where CR separates paragraphs; one undoable transaction.
   void Set(std::u16string_view text) { pt->InsertPlainText(0, text); }
+  // One section per text, separated by section breaks.
+  void SetSections(std::initializer_list<std::u16string_view> texts) {
+    DocumentLogPosition at = 0;
+    for (std::u16string_view text : texts) {
+      if (at > 0) model.InsertSection(at++);
+      pt->InsertPlainText(at, text);
+      at += static_cast<DocumentLogPosition>(text.size());
+    }
+  }
 };
 
 // The structure a test compares before and after undo/redo: each paragraph's range and each run's

@@ -52,13 +52,7 @@ int32_t HeaderIndex(const DocumentModel& model, SectionIndex s, HeaderFooterType
 
 // "one" | "two" | "three" as three sections, made by section breaks.
 struct ThreeSections : Doc {
-  ThreeSections() {
-    Set(u"one");
-    model.InsertSection(3);
-    pt->InsertText(4, u"two");
-    model.InsertSection(7);
-    pt->InsertText(8, u"three");
-  }
+  ThreeSections() { SetSections({u"one", u"two", u"three"}); }
 };
 
 TEST(SectionStructure, SectionBreakSplitsTheSectionAndSharesItsHeadersAndFooters) {
