@@ -9,6 +9,7 @@
 #include "model/document/DocumentModel.h"
 #include "model/core/Exceptions.h"
 #include "model/history/HistoryItems.h"
+#include "model/sections/SectionHistoryItems.h"
 #include "model/text/PieceTable.h"
 #include "model/formatting/PropertyObjects.h"
 #include "model/styles/Styles.h"
@@ -32,6 +33,7 @@ struct CopyPiece {
   std::optional<CharacterFormattingInfo> characterLook;
   std::optional<ParagraphFormattingInfo> paragraphLook;
   std::unique_ptr<TextRunBase> prototype;  // Object
+  SectionIndex sourceSection = -1;  // ParagraphMark: the section a section mark of the main text ends
   RunIndex sourceRun = -1;
   DocumentLogPosition sourceStart = 0;
   int32_t sourceLength = 0;
@@ -106,6 +108,8 @@ CopyRange Collect(const PieceTable& source, DocumentLogPosition start, DocumentL
     } else if (run->IsParagraphMark()) {
       piece.kind = CopyPiece::Kind::ParagraphMark;
       const Paragraph* paragraph = run->GetParagraph();
+      if (run->Kind() == RunKind::Section && source.GetIsMain())
+        piece.sourceSection = source.GetDocumentModel()->Sections().LookupSectionIndexByParagraphIndex(paragraph->GetIndex());
       piece.paragraphPropertiesIndex = paragraph->ParagraphPropertiesIndex();
       piece.paragraphStyleIndex = paragraph->ParagraphStyleIndex();
       piece.tabsIndex = paragraph->TabsIndex();
@@ -376,20 +380,28 @@ void DocumentModelCopyCommand::Execute() {
             insertText(u" ", piece);
             break;
           }
+          // A section break stays one where the target has sections, carrying its section along.
+          const bool sectionMark = piece.sourceSection >= 0 && target_.GetIsMain() &&
+                                   IsCapabilityAllowed(capabilities.sections);
           int32_t start = buffer.Length();
-          buffer.Append(Characters::ParagraphMark);
+          buffer.Append(sectionMark ? Characters::SectionMark : Characters::ParagraphMark);
           const int32_t paragraphStyle = manager.ParagraphStyle(piece.paragraphStyleIndex);
           const int32_t paragraphProperties = manager.ParagraphProperties(piece.paragraphPropertiesIndex);
           const int32_t tabs = manager.Tabs(piece.tabsIndex);
           history.Execute(std::make_unique<ParagraphInsertedHistoryItem>(
               &target_, p, r, start, manager.CharacterProperties(piece.characterPropertiesIndex),
-              manager.CharacterStyle(piece.characterStyleIndex), false));
+              manager.CharacterStyle(piece.characterStyleIndex), false, sectionMark));
           // The new paragraph object is the copy's: it stays with its item across undo and redo.
           Paragraph* created = target_.Paragraphs()[p];
           created->SetParagraphStyleIndex(paragraphStyle);
           created->SetParagraphPropertiesIndex(paragraphProperties);
           created->SetTabsIndex(tabs);
           created->SetMergedParagraphFormattingCacheIndex(-1);
+          if (sectionMark) {
+            auto* split = history.Execute(std::make_unique<SectionInsertedHistoryItem>(&targetModel, p));
+            targetModel.Sections()[split->NewSectionIndex() - 1]->CopyPropertiesFrom(
+                *source_.Sections()[piece.sourceSection]);
+          }
           ++p;
           ++r;
           ++position;

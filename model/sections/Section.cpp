@@ -225,6 +225,45 @@ void Section::CopyFrom(const Section& other) noexcept {
 
 bool Section::GetDifferentFirstPage() const { return GetGeneralSectionInfo(*this).DifferentFirstPage(); }
 
+void Section::CopyPropertiesFrom(const Section& source) {
+  if (GetIndex() < 0) throw InternalException("An internal error occurred");
+  DocumentModelUpdateScope update(*documentModel_);
+  CopySectionGroupsUndoable(source, *documentModel_, GetIndex());
+  const bool sameDocument = source.GetDocumentModel() == documentModel_;
+  for (SectionHeadersFootersBase* target : {static_cast<SectionHeadersFootersBase*>(&headers_),
+                                            static_cast<SectionHeadersFootersBase*>(&footers_)}) {
+    const SectionHeadersFootersBase& from =
+        target->IsHeaders() ? static_cast<const SectionHeadersFootersBase&>(source.headers_) : source.footers_;
+    for (auto type : kHeaderFooterTypes) {
+      // Within one document the objects are simply shared.
+      if (sameDocument) {
+        target->SetIndex(type, from.GetIndex(type));
+      } else if (source.GetPrevious() && from.IsLinkedToPrevious(type)) {
+        target->LinkToPrevious(type);
+      } else if (const SectionHeaderFooterBase* object = from.GetObject(type)) {
+        target->Add(type);
+        CopyStory(*object->GetPieceTable(), *target->GetObject(type)->GetPieceTable());
+      } else {
+        target->Remove(type);
+      }
+    }
+  }
+}
+
+SectionIndex Section::Copy(DocumentModel& target, DocumentLogPosition position) const {
+  DocumentModelUpdateScope update(target);
+  HistoryTransaction transaction(target.History());
+  const SectionIndex added = target.InsertSection(position);
+  if (added < 0) return -1;
+  target.Sections()[added - 1]->CopyPropertiesFrom(*this);
+  return added - 1;
+}
+
+int32_t Section::GetActualColumnsCount() const {
+  const ColumnsInfo& columns = GetColumnsInfo(*this);
+  return columns.EqualWidthColumns() ? columns.ColumnCount() : static_cast<int32_t>(columns.Columns().size());
+}
+
 bool Section::IsHidden() const {
   const ParagraphIndex first = FirstParagraphIndex();
   const ParagraphIndex last = LastParagraphIndex();

@@ -187,8 +187,18 @@ class Section {
   void Reset() noexcept;
   // Every group, the header and footer indices and the paragraph range of `other`, without history.
   void CopyFrom(const Section& other) noexcept;
+  // Gives this section (of this or another document) the groups of `source` and its headers and
+  // footers by content, undoably: where the source is linked to its previous section for a type this
+  // section is linked to its own previous one; where the source has an object of its own this one
+  // gets a new object holding a copy of its text.
+  void CopyPropertiesFrom(const Section& source);
+  // A section break at the position of `target`'s main text that ends a section with the
+  // properties, headers and footers of this one; the index of that section.
+  SectionIndex Copy(DocumentModel& target, DocumentLogPosition position) const;
   // No paragraphs, or only hidden ones.
   bool IsHidden() const;
+  // The column count of equal columns, else the length of the column list.
+  int32_t GetActualColumnsCount() const;
   // From the general settings group: the first page of the section has its own header and footer.
   bool GetDifferentFirstPage() const;
 

@@ -301,4 +301,23 @@ void CopySectionGroups(const Section& source, Section& target) {
   target.SetGroupIndex(SectionGroup::EndNote, cache.FootNoteInfoCache().GetItemIndex(GetEndNoteInfo(source)));
 }
 
+void CopySectionGroupsUndoable(const Section& source, DocumentModel& target, SectionIndex targetIndex) {
+  if (targetIndex < 0 || targetIndex >= target.Sections().Count()) throw ArgumentOutOfRangeException("sectionIndex");
+  Section& section = *target.Sections()[targetIndex];
+  // The target's records, found (or added) in its caches by a detached section.
+  Section wanted(&target, 0, 0);
+  CopySectionGroups(source, wanted);
+  static constexpr SectionPropertyChangeType kBatch[SectionGroupCount] = {
+      SectionPropertyChangeType::PageBatchUpdate,    SectionPropertyChangeType::MarginsBatchUpdate,
+      SectionPropertyChangeType::ColumnsBatchUpdate, SectionPropertyChangeType::GeneralBatchUpdate,
+      SectionPropertyChangeType::PageNumbering,      SectionPropertyChangeType::LineNumbering,
+      SectionPropertyChangeType::FootNote,           SectionPropertyChangeType::FootNote};
+  for (int32_t group = 0; group < SectionGroupCount; ++group) {
+    const auto slot = static_cast<SectionGroup>(group);
+    if (section.GetGroupIndex(slot) == wanted.GetGroupIndex(slot)) continue;
+    SectionGroupOwner owner(&target, targetIndex, slot);
+    RecordPropertiesIndexChange(owner, wanted.GetGroupIndex(slot), ChangeActionsFor(kBatch[group]));
+  }
+}
+
 }  // namespace zeda

@@ -272,6 +272,8 @@ void ResetSectionGroups(DocumentModel& model, SectionIndex sectionIndex);
 // from another one). Within one model the indices are shared; into another model the records are
 // interned in its caches, whose indices differ.
 void CopySectionGroups(const Section& source, Section& target);
+// The same through the history, for the section at `targetIndex` of the target model's list.
+void CopySectionGroupsUndoable(const Section& source, DocumentModel& target, SectionIndex targetIndex);
 
 // The value checks of the setters, shared with the operations that take the same values. Each
 // raises InvalidPropertyValueException naming `propertyName`.

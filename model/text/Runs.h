@@ -290,6 +290,12 @@ class SectionRun : public ParagraphRun {
     run->CopyFormattingFrom(*this);
     return run;
   }
+  // The same mark without the section break, where a story has no sections.
+  std::unique_ptr<ParagraphRun> CreateParagraphRun() const {
+    auto run = std::make_unique<ParagraphRun>(GetParagraph(), StartIndex());
+    run->CopyFormattingFrom(*this);
+    return run;
+  }
 };
 
 struct SizeF {
