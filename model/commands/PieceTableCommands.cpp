@@ -243,9 +243,13 @@ void PieceTableDeleteTextCommand::ExecuteCore() {
   if (options_.backspacePressed && end - start == 1) {
     // Backspace at the start of an empty paragraph takes that paragraph away instead of joining it
     // to the one above: the paragraph above keeps its formatting and its own mark, whose character
-    // formatting the text typed next takes on.
+    // formatting the text typed next takes on. A paragraph holding only a section mark is a section
+    // break, not an empty line: taking it would delete the section after the caret and give the
+    // text above the page setup of the section below.
     const ParagraphIndex p = pieceTable_->FindParagraphIndex(start);
-    if (p + 2 < paragraphs.Count() && paragraphs[p]->GetEndLogPosition() == start && paragraphs[p + 1]->Length() == 1) {
+    if (p + 2 < paragraphs.Count() && paragraphs[p]->GetEndLogPosition() == start &&
+        paragraphs[p + 1]->Length() == 1 &&
+        pieceTable_->Runs()[paragraphs[p + 1]->GetLastRunIndex()]->Kind() != RunKind::Section) {
       ++start;
       ++end;
     }

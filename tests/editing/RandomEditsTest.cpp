@@ -11,6 +11,8 @@
 #include "editing/ClipboardCommands.h"
 #include "model/document/DocumentModel.h"
 #include "model/history/HistoryItems.h"
+#include "model/sections/SectionCommands.h"
+#include "model/sections/SectionGroups.h"
 #include "model/text/PieceTable.h"
 #include "model/formatting/PropertyModifiers.h"
 #include "model/styles/Styles.h"
@@ -40,6 +42,11 @@ struct Op {
     ParagraphStyle,
     CopyFromOther,
     Replace,
+    SectionBreak,
+    SectionProperty,
+    HeaderFooter,
+    StoryEdit,
+    Note,
     Undo,
     Count
   };
@@ -65,6 +72,11 @@ const char* KindName(Op::Kind k) {
                                 "paragraph-style",
                                 "copy-from-other",
                                 "replace",
+                                "section-break",
+                                "section-property",
+                                "header-footer",
+                                "story-edit",
+                                "note",
                                 "undo"};
   return names[k];
 }
@@ -73,6 +85,87 @@ std::string Describe(const std::vector<Op>& ops) {
   std::ostringstream out;
   for (const Op& op : ops) out << "  " << KindName(op.kind) << " " << op.a << " " << op.b << " " << op.c << "\n";
   return out.str();
+}
+
+// How often each kind comes, in parts of their sum. Typing on at the typed position comes often, so
+// merging is exercised.
+constexpr int kWeights[Op::Count] = {
+    /*TypeOn*/ 10, /*Type*/ 2, /*Paragraph*/ 2, /*Delete*/ 3, /*DeleteBack*/ 2, /*Field*/ 2, /*Bookmark*/ 1,
+    /*Paste*/ 2, /*Cut*/ 2, /*CopyInto*/ 2, /*Case*/ 1, /*CharacterFormat*/ 2, /*ParagraphFormat*/ 1,
+    /*CharacterStyle*/ 1, /*ParagraphStyle*/ 1, /*CopyFromOther*/ 2, /*Replace*/ 2, /*SectionBreak*/ 3,
+    /*SectionProperty*/ 2, /*HeaderFooter*/ 4, /*StoryEdit*/ 3, /*Note*/ 3, /*Undo*/ 3};
+
+Op::Kind RandomKind(std::mt19937& rng) {
+  int total = 0;
+  for (int w : kWeights) total += w;
+  int r = static_cast<int>(rng() % static_cast<uint32_t>(total));
+  int k = 0;
+  while (r >= kWeights[k]) r -= kWeights[k++];
+  return static_cast<Op::Kind>(k);
+}
+
+constexpr HeaderFooterType kHeaderFooterTypes[] = {HeaderFooterType::First, HeaderFooterType::Odd,
+                                                   HeaderFooterType::Even};
+
+// The sections cover the main text's paragraphs in order without gaps or overlaps, and a paragraph
+// ends with a section mark exactly when it ends a section other than the last.
+std::string SectionFault(const DocumentModel& model) {
+  const PieceTable& pt = *model.MainPieceTable();
+  const SectionCollection& sections = model.Sections();
+  if (sections.Count() == 0) return "no sections";
+  ParagraphIndex next = 0;
+  for (int32_t s = 0; s < sections.Count(); ++s) {
+    const Section& section = *sections[s];
+    if (section.FirstParagraphIndex() != next || section.LastParagraphIndex() < section.FirstParagraphIndex())
+      return "section " + std::to_string(s) + " covers paragraphs " +
+             std::to_string(section.FirstParagraphIndex()) + ".." +
+             std::to_string(section.LastParagraphIndex()) + " after paragraph " + std::to_string(next - 1);
+    next = section.LastParagraphIndex() + 1;
+    for (ParagraphIndex p = section.FirstParagraphIndex(); p <= section.LastParagraphIndex(); ++p) {
+      const bool mark = pt.Runs()[pt.Paragraphs()[p]->GetLastRunIndex()]->Kind() == RunKind::Section;
+      const bool endsSection = p == section.LastParagraphIndex() && s + 1 < sections.Count();
+      if (mark != endsSection)
+        return "paragraph " + std::to_string(p) + (mark ? " has" : " lacks") + " a section mark in section " +
+               std::to_string(s);
+    }
+  }
+  if (next != pt.GetParagraphCount())
+    return "the sections end at paragraph " + std::to_string(next - 1) + " of " +
+           std::to_string(pt.GetParagraphCount());
+  return "";
+}
+
+// Integrity and cached formatting of every story, the section invariant; the first fault found.
+std::string ModelFault(const DocumentModel& model) {
+  for (PieceTable* story : model.GetPieceTables(true)) {
+    std::string fault = story->CheckIntegrity();
+    if (fault.empty()) fault = modeltest::StaleFormatting(*story);
+    if (!fault.empty()) return (story->GetIsMain() ? "" : "in a side story: ") + fault;
+  }
+  return SectionFault(model);
+}
+
+// The dump, with what an undo must give back that it does not show: the records of every section's
+// property groups (an index into an interning cache names one record) and the odd and even pages switch.
+std::string State(DocumentModel& model) {
+  std::string out = cli::DumpModel(model, false);
+  for (int32_t s = 0; s < model.Sections().Count(); ++s) {
+    out += "groups";
+    for (int32_t g = 0; g < SectionGroupCount; ++g)
+      out += " " + std::to_string(model.Sections()[s]->GetGroupIndex(static_cast<SectionGroup>(g)));
+    out += "\n";
+  }
+  out += model.DocumentProperties().differentOddAndEvenPages ? "odd and even pages differ\n" : "";
+  return out;
+}
+
+// The index of a style not deleted, picked by `v`: undoing a copy deletes the styles it brought.
+template <typename Styles>
+int32_t LiveStyle(const Styles& styles, uint32_t v) {
+  std::vector<int32_t> live;
+  for (int32_t i = 0; i < styles.Count(); ++i)
+    if (!styles[i]->Deleted()) live.push_back(i);
+  return live[v % live.size()];
 }
 
 // Another document with styles and formatting of its own, for copies between documents.
@@ -112,12 +205,21 @@ class ReferenceText {
     }
     return true;
   }
-  bool NoFields(DocumentLogPosition start, DocumentLogPosition end) const {
+  // The clipboard holds plain text, which keeps no field characters, note references or section marks
+  // as they are.
+  bool CopiesAsIs(DocumentLogPosition start, DocumentLogPosition end) const {
     for (DocumentLogPosition p = start; p < end; ++p)
       if (text_[static_cast<size_t>(p)] == u'{' || text_[static_cast<size_t>(p)] == u'}' ||
-          text_[static_cast<size_t>(p)] == u'\u203A')
+          text_[static_cast<size_t>(p)] == u'\u203A' || text_[static_cast<size_t>(p)] == u'\x1D' ||
+          text_[static_cast<size_t>(p)] == u'#')
         return false;
     return true;
+  }
+  // A paragraph mark at `p` followed by an empty paragraph, not the last, with a plain mark: a
+  // backspace there takes the empty paragraph away rather than joining it to the one above.
+  bool TakesEmptyParagraph(DocumentLogPosition p) const {
+    const auto at = static_cast<size_t>(p);
+    return (text_[at] == u'\r' || text_[at] == u'\x1D') && at + 2 < text_.size() && text_[at + 1] == u'\r';
   }
   // The last mark stays: a range is cut at it.
   DocumentLogPosition Clip(DocumentLogPosition start, int64_t length) const {
@@ -148,7 +250,7 @@ class Runner {
     model.CharacterStyles().CreateHyperlinkStyle();
     model.History().Clear();
     std::map<int32_t, std::string> states;  // history index -> dump of the state there
-    states[-1] = cli::DumpModel(model, false);
+    states[-1] = State(model);
     ReferenceText reference(pt);
     std::map<int32_t, std::u16string> texts;  // history index -> reference text there
     texts[-1] = reference.Text();
@@ -158,7 +260,10 @@ class Runner {
     try {
       for (size_t i = 0; i < ops.size(); ++i) {
         const Op& op = ops[i];
+        // An op may record more than one history item: all after this one are new.
+        const int32_t before = model.History().CurrentIndex();
         const DocumentLogPosition end = pt.GetDocumentEndLogPosition();
+        const int32_t sectionCount = model.Sections().Count();
         auto at = [&](uint32_t v) { return static_cast<DocumentLogPosition>(v % static_cast<uint32_t>(end + 1)); };
         std::u16string text(1 + op.b % 3, static_cast<char16_t>(u'a' + op.c % 26));
         DocumentLogPosition nextTypedEnd = -1;
@@ -180,12 +285,14 @@ class Runner {
             const DocumentLogPosition s = at(op.a);
             const int32_t length = 1 + static_cast<int32_t>(op.kind == Op::Delete ? op.b % 40 : op.b % 3);
             const DocumentLogPosition e = reference.Clip(s, length);
-            const bool known = reference.FieldsWhole(s, e);
+            // Where one backspace takes an empty paragraph below instead, the mark after goes.
+            const int32_t shift = op.kind == Op::DeleteBack && e - s == 1 && reference.TakesEmptyParagraph(s);
+            const bool known = reference.FieldsWhole(s + shift, e + shift);
             if (op.kind == Op::Delete)
               pt.DeleteContent(s, length);
             else
               pt.DeleteBackContent(s, length);
-            if (known) reference.Erase(s, e);
+            if (known) reference.Erase(s + shift, e + shift);
             else reference.Resync();
             break;
           }
@@ -231,7 +338,8 @@ class Runner {
             // Select all and paste, and other selections reaching past the end, come often.
             const int32_t length = op.c % 3 == 0 ? end + 1 - s : static_cast<int32_t>(op.c % 4);
             const DocumentLogPosition e = reference.Clip(s, length);
-            const bool known = !copied.empty() && reference.NoFields(from, fromEnd) && reference.FieldsWhole(s, e);
+            const bool known =
+                !copied.empty() && reference.CopiesAsIs(from, fromEnd) && reference.FieldsWhole(s, e);
             const bool pasted = PasteSelection(model, s, length, clipboard);
             if (known && pasted) {
               reference.Insert(e, copied);
@@ -296,15 +404,12 @@ class Runner {
             break;
           }
           case Op::CharacterStyle:
-            pt.ApplyCharacterStyle(
-                at(op.a), 1 + static_cast<int32_t>(op.b % 12),
-                static_cast<int32_t>(op.c % static_cast<uint32_t>(model.CharacterStyles().Count())),
-                op.c % 3 == 0);
+            pt.ApplyCharacterStyle(at(op.a), 1 + static_cast<int32_t>(op.b % 12),
+                                   LiveStyle(model.CharacterStyles(), op.c), op.c % 3 == 0);
             break;
           case Op::ParagraphStyle:
-            pt.ApplyParagraphStyle(
-                at(op.a), 1 + static_cast<int32_t>(op.b % 15),
-                static_cast<int32_t>(op.c % static_cast<uint32_t>(model.ParagraphStyles().Count())));
+            pt.ApplyParagraphStyle(at(op.a), 1 + static_cast<int32_t>(op.b % 15),
+                                   LiveStyle(model.ParagraphStyles(), op.c));
             break;
           case Op::CopyFromOther: {
             DocumentModelCopyOptions options;
@@ -314,14 +419,116 @@ class Runner {
             reference.Resync();
             break;
           }
+          case Op::SectionBreak: {
+            const DocumentLogPosition s = at(op.a);
+            const CommandContext context{&pt, s, static_cast<int32_t>(op.b % 3), std::nullopt};
+            // A command breaks at the selection end.
+            const DocumentLogPosition p = op.c % 5 == 0 ? s : std::min(context.SelectionEnd(), end);
+            switch (op.c % 5) {
+              case 0: model.InsertSection(s); break;
+              case 1: InsertSectionBreakNextPageCommand(model, context).Execute(); break;
+              case 2: InsertSectionBreakOddPageCommand(model, context).Execute(); break;
+              case 3: InsertSectionBreakEvenPageCommand(model, context).Execute(); break;
+              case 4: InsertSectionBreakContinuousCommand(model, context).Execute(); break;
+            }
+            reference.Insert(p, u"\x1D");
+            break;
+          }
+          case Op::SectionProperty: {
+            const SectionIndex s = static_cast<SectionIndex>(op.a % static_cast<uint32_t>(sectionCount));
+            // The commands act on the sections of a selection of the main text.
+            const CommandContext context{&pt, at(op.b), static_cast<int32_t>(op.b % 30), std::nullopt};
+            switch (op.c % 8) {
+              case 0: GetSectionMargins(model, s).SetLeft(static_cast<int32_t>(op.b % 6) * 360); break;
+              case 1: {
+                SectionMargins margins = GetSectionMargins(model, s);
+                margins.BeginUpdate();
+                margins.SetTop(static_cast<int32_t>(op.b % 4) * 360);
+                margins.SetRight(static_cast<int32_t>(op.b % 5) * 360);
+                margins.EndUpdate();
+                break;
+              }
+              case 2:
+                GetSectionGeneralSettings(model, s).SetStartType(static_cast<SectionStartType>(op.b % 5));
+                break;
+              case 3: GetSectionColumns(model, s).SetColumnCount(1 + static_cast<int32_t>(op.b % 3)); break;
+              case 4: SetSectionTwoColumnsCommand(model, context).Execute(); break;
+              case 5:
+                if (op.b % 2) SetLandscapePageOrientationCommand(model, context).Execute();
+                else SetPortraitPageOrientationCommand(model, context).Execute();
+                break;
+              case 6:
+                ChangeSectionPaperKindCommand(model, context, op.b % 2 ? PaperKind::A4 : PaperKind::Letter)
+                    .Execute();
+                break;
+              case 7: SetSectionLineNumberingRestartNewPageCommand(model, context).Execute(); break;
+            }
+            break;
+          }
+          case Op::HeaderFooter: {
+            const SectionIndex s = static_cast<SectionIndex>(op.a % static_cast<uint32_t>(sectionCount));
+            Section& section = *model.Sections()[s];
+            const bool header = op.b % 2 == 0;
+            SectionHeadersFootersBase& container =
+                header ? static_cast<SectionHeadersFootersBase&>(section.Headers()) : section.Footers();
+            const HeaderFooterType type = kHeaderFooterTypes[op.b / 2 % 3];
+            switch (op.c % 10) {
+              case 0:
+              case 1: container.Add(type); break;
+              case 2: container.Remove(type); break;
+              case 3: container.LinkToPrevious(type); break;
+              case 4: container.UnlinkFromPrevious(type); break;
+              case 5: container.LinkToNext(type); break;
+              case 6: container.UnlinkFromNext(type); break;
+              case 7:
+              case 8: {
+                // The page the caret is on, as the layout would tell it; then, at times, the link
+                // switch of the header or footer being edited.
+                CommandContext context;
+                context.caretPage = CaretPageInfo{s, op.b / 6 % 2 == 1, op.b / 12 % 2 == 1};
+                if (header) EditPageHeaderCommand(model, context).Execute();
+                else EditPageFooterCommand(model, context).Execute();
+                if (op.c % 10 == 8) ToggleHeaderFooterLinkToPreviousCommand(model, {}).Execute();
+                break;
+              }
+              case 9:
+                if (header)
+                  ToggleDifferentFirstPageCommand(model, {&pt, at(op.b), 0, std::nullopt}).Execute();
+                else
+                  ToggleDifferentOddAndEvenPagesCommand(model, {}).Execute();
+                break;
+            }
+            break;
+          }
+          case Op::StoryEdit: {
+            // A header, footer or note something refers to; none yet, nothing to edit.
+            const std::vector<PieceTable*> stories = model.GetPieceTables(false);
+            if (stories.size() < 2) break;
+            PieceTable& story = *stories[1 + op.a % (stories.size() - 1)];
+            const auto p = static_cast<DocumentLogPosition>(
+                op.b % static_cast<uint32_t>(story.GetDocumentEndLogPosition() + 1));
+            switch (op.c % 5) {
+              case 0:
+              case 1: story.InsertText(p, text); break;
+              case 2: story.InsertParagraph(p); break;
+              case 3: story.DeleteContent(p, 1 + static_cast<int32_t>(op.b % 6)); break;
+              case 4: story.DeleteBackContent(p, 1 + static_cast<int32_t>(op.b % 2)); break;
+            }
+            break;
+          }
+          case Op::Note: {
+            const DocumentLogPosition s = at(op.a);
+            if (op.b % 2) model.InsertFootNote(s);
+            else model.InsertEndNote(s);
+            reference.Insert(s, u"#");
+            break;
+          }
           case Op::Undo: model.Undo(); break;
           case Op::Count: break;
         }
         typedEnd = nextTypedEnd;
-        std::string fault = pt.CheckIntegrity();
+        const std::string fault = ModelFault(model);
         if (!fault.empty()) return "after op " + std::to_string(i) + ": " + fault;
-        const std::string stale = modeltest::StaleFormatting(pt);
-        if (!stale.empty()) return "after op " + std::to_string(i) + ": " + stale;
         const int32_t current = model.History().CurrentIndex();
         if (op.kind == Op::Undo) {
           if (texts.count(current) && texts[current] != reference.Actual())
@@ -331,42 +538,46 @@ class Runner {
           return "after op " + std::to_string(i) + " the text is \"" + modeltest::Utf8(reference.Actual()) +
                  "\" but \"" + modeltest::Utf8(reference.Text()) + "\" was expected";
         }
-        std::string dump = cli::DumpModel(model, false);
+        std::string dump = State(model);
         if (op.kind == Op::Undo) {
           if (states.count(current) && states[current] != dump)
             return "undo at op " + std::to_string(i) + " reached another state:\n" + dump + "expected:\n" + states[current];
         } else {
-          states.erase(states.upper_bound(current - 1), states.end());
+          states.erase(states.upper_bound(before), states.end());
           states[current] = dump;
-          texts.erase(texts.upper_bound(current - 1), texts.end());
+          texts.erase(texts.upper_bound(before), texts.end());
           texts[current] = reference.Text();
         }
         // The dump filled every cache; the next edit has to keep them true.
-        const std::string staleAfterDump = modeltest::StaleFormatting(pt);
-        if (!staleAfterDump.empty()) return "after dumping op " + std::to_string(i) + ": " + staleAfterDump;
+        for (PieceTable* story : model.GetPieceTables(true)) {
+          const std::string staleAfterDump = modeltest::StaleFormatting(*story);
+          if (!staleAfterDump.empty()) return "after dumping op " + std::to_string(i) + ": " + staleAfterDump;
+        }
       }
       // Back to the start one item at a time, then forward again to the end.
       const int32_t last = model.History().CurrentIndex();
-      const std::string final = cli::DumpModel(model, false);
+      const std::string final = State(model);
       while (model.History().CanUndo()) {
         model.Undo();
         const int32_t current = model.History().CurrentIndex();
-        std::string dump = cli::DumpModel(model, false);
+        std::string dump = State(model);
         if (states.count(current) && states[current] != dump)
           return "undoing to " + std::to_string(current) + ":\n" + dump + "expected:\n" + states[current];
-        if (!pt.CheckIntegrity().empty()) return "undoing to " + std::to_string(current) + ": " + pt.CheckIntegrity();
-        if (!modeltest::StaleFormatting(pt).empty()) return "undoing to " + std::to_string(current) + ": " + modeltest::StaleFormatting(pt);
+        if (const std::string fault = ModelFault(model); !fault.empty())
+          return "undoing to " + std::to_string(current) + ": " + fault;
         if (texts.count(current) && texts[current] != reference.Actual())
           return "undoing to " + std::to_string(current) + " gave another text";
       }
-      if (cli::DumpModel(model, false) != states[-1]) return "undoing everything did not give the start";
+      if (State(model) != states[-1]) return "undoing everything did not give the start";
       while (model.History().CurrentIndex() < last) {
         model.Redo();
         const int32_t current = model.History().CurrentIndex();
-        if (states.count(current) && states[current] != cli::DumpModel(model, false))
+        if (states.count(current) && states[current] != State(model))
           return "redoing to " + std::to_string(current) + " reached another state";
+        if (const std::string fault = ModelFault(model); !fault.empty())
+          return "redoing to " + std::to_string(current) + ": " + fault;
       }
-      if (cli::DumpModel(model, false) != final) return "redoing everything did not give the end";
+      if (State(model) != final) return "redoing everything did not give the end";
     } catch (const std::exception& e) {
       return std::string("exception: ") + e.what();
     }
@@ -403,9 +614,7 @@ TEST(RandomEdits, UndoingEverythingGivesTheStartAndRedoingGivesTheEnd) {
   for (int s = 0; s < kSequences; ++s) {
     std::vector<Op> ops;
     for (int i = 0; i < kLength; ++i) {
-      // Typing on at the typed position comes often, so merging is exercised.
-      int k = static_cast<int>(rng() % 20);
-      Op::Kind kind = k < 5 ? Op::TypeOn : static_cast<Op::Kind>(1 + (k - 5) % (Op::Count - 1));
+      const Op::Kind kind = RandomKind(rng);
       ops.push_back(
           {kind, static_cast<uint32_t>(rng()), static_cast<uint32_t>(rng()), static_cast<uint32_t>(rng())});
     }

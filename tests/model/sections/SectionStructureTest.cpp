@@ -157,6 +157,36 @@ TEST(SectionStructure, DeletingSectionMarksJoinsTheSectionsIntoTheFollowingOne) 
   }
 }
 
+// Backspace at the start of an empty paragraph takes that paragraph instead of the mark before it;
+// a paragraph that is only a section break is not such an empty paragraph.
+TEST(SectionStructure, BackspaceBeforeASectionBreakParagraphKeepsTheBreak) {
+  struct Case {
+    const char* name;
+    std::u16string text;
+    DocumentLogPosition breakAt;
+    DocumentLogPosition backspaceAt;
+    std::u16string expected;
+    Ranges ranges;
+  } cases[] = {
+      {"the break alone in its paragraph", u"ab\rcd", 3, 2, u"ab\x1D" u"cd\r", {{0, 0}, {1, 1}}},
+      {"an empty paragraph after the break", u"ab\rcd", 2, 2, u"ab\x1D" u"cd\r", {{0, 0}, {1, 1}}},
+  };
+  for (const auto& c : cases) {
+    Doc d;
+    d.Set(c.text);
+    d.model.InsertSection(c.breakAt);
+    const std::string before = modeltest::Structure(*d.pt);
+    const Ranges rangesBefore = RangesOf(d.model);
+    d.pt->DeleteBackContent(c.backspaceAt, 1);
+    EXPECT_EQ(d.Text(), c.expected) << c.name;
+    EXPECT_EQ(RangesOf(d.model), c.ranges) << c.name;
+    EXPECT_EQ(SectionInvariantViolation(d.model), "") << c.name;
+    d.model.Undo();
+    EXPECT_EQ(modeltest::Structure(*d.pt), before) << c.name;
+    EXPECT_EQ(RangesOf(d.model), rangesBefore) << c.name;
+  }
+}
+
 TEST(SectionStructure, TheDocumentsLastMarkStays) {
   ThreeSections d;
   const std::u16string text = d.Text();
