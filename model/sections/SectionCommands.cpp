@@ -19,7 +19,9 @@ PieceTable* Story(const DocumentModel& model, const CommandContext& context) {
 SectionHeaderFooterBase* ActiveHeaderFooter(const DocumentModel& model, const CommandContext& context) {
   PieceTable* story = Story(model, context);
   if (!story || !story->GetIsHeaderFooter()) return nullptr;
-  return static_cast<SectionHeaderFooterBase*>(story->GetContentType());
+  auto* headerFooter = static_cast<SectionHeaderFooterBase*>(story->GetContentType());
+  // A header no section holds any more (an undo took it away) is no page's header.
+  return headerFooter->FindSectionIndex() >= 0 ? headerFooter : nullptr;
 }
 
 // The section a header or footer is being edited for: the one it was activated with, else the first
