@@ -6,6 +6,7 @@
 #include "model/document/DocumentModel.h"
 #include "model/text/PieceTable.h"
 #include "model/formatting/PropertyObjects.h"
+#include "model/sections/SectionGroups.h"
 #include "model/styles/Styles.h"
 
 namespace zeda::cli {
@@ -59,6 +60,61 @@ TEST(ModelDump, FieldsAndBookmarks) {
   EXPECT_EQ(counts.paragraphs, 2);
   EXPECT_EQ(counts.fields, 1);
   EXPECT_EQ(counts.bookmarks, 1);
+}
+
+// Sections show their header and footer indices and what they set beyond a new document's page
+// setup; the stories something refers to follow, indented.
+TEST(ModelDump, SectionsHeadersAndNotes) {
+  DocumentModel model;
+  PieceTable* table = model.MainPieceTable();
+  table->InsertPlainText(0, u"one");
+  model.InsertSection(3);
+  table->InsertText(4, u"two");
+  GetSectionPage(model, 1).SetLandscape(true);
+  GetSectionMargins(model, 1).SetLeft(1000);
+  GetSectionEndNote(model, 0).SetNumberingFormat(NumberingFormat::UpperRoman);
+  const int32_t header = model.Sections()[1]->Headers().Add(HeaderFooterType::Odd);
+  model.Headers()[static_cast<size_t>(header)]->GetPieceTable()->InsertText(0, u"H");
+  model.AddHeader(HeaderFooterType::First);  // held by no section: not shown
+  const int32_t note = model.InsertFootNote(7);
+  model.FootNotes()[static_cast<size_t>(note)]->GetPieceTable()->InsertText(1, u" n");
+
+  const std::string D = " style \"Default Paragraph Font\"";
+  EXPECT_EQ(DumpModel(model, false),
+            "paragraph 0 style \"Normal\"\n"
+            "  text \"one\"" + D + "\n"
+            "  section-mark" + D + "\n"
+            "paragraph 1 style \"Normal\"\n"
+            "  text \"two\"" + D + "\n"
+            "  footnote note 0" + D + "\n"
+            "  paragraph-mark" + D + "\n"
+            "section 0 paragraphs 0..0 headers none footers none endnote-format=UpperRoman\n"
+            "section 1 paragraphs 1..1 headers odd:0 footers none landscape=true margin-left=1000\n"
+            "header 0 odd\n"
+            "  paragraph 0 style \"Normal\"\n"
+            "    text \"H\"" + D + "\n"
+            "    paragraph-mark" + D + "\n"
+            "footnote 0\n"
+            "  paragraph 0 style \"Normal\"\n"
+            "    footnote note 0" + D + "\n"
+            "    text \" n\"" + D + "\n"
+            "    paragraph-mark" + D + "\n");
+  const std::string json = DumpModel(model, true);
+  EXPECT_NE(json.find("\"headers\": {\n        \"first\": -1,\n        \"odd\": 0,\n        \"even\": -1\n      }"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"properties\": {\n        \"landscape\": true,\n        \"margin-left\": 1000\n      }"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"footnotes\": [\n    {\n      \"index\": 0,\n      \"paragraphs\": ["), std::string::npos)
+      << json;
+
+  const DocumentCounts counts = CountDocument(model);
+  EXPECT_EQ(counts.sections, 2);
+  EXPECT_EQ(counts.headers, 1);
+  EXPECT_EQ(counts.footers, 0);
+  EXPECT_EQ(counts.footNotes, 1);
+  EXPECT_EQ(counts.endNotes, 0);
 }
 
 // Only what differs from the defaults shows, resolved through the styles.

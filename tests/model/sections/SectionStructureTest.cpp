@@ -6,6 +6,7 @@
 #include "model/commands/DocumentModelCopyCommand.h"
 #include "model/core/Exceptions.h"
 #include "model/sections/Section.h"
+#include "model/sections/SectionGroups.h"
 #include "model/sections/SectionHistoryItems.h"
 #include "tests/model/ModelTestUtil.h"
 
@@ -270,6 +271,47 @@ TEST(SectionStructure, TypingInASharedHeaderReachesTheMainTextOfEverySectionShar
   EXPECT_EQ(start.pieceTable, d.pt);
   EXPECT_EQ(start.logPosition, 4) << "from the start of the second section";
   EXPECT_EQ(end.logPosition, d.pt->GetDocumentEndLogPosition() + 1) << "to the end of the third";
+}
+
+TEST(SectionStructure, CopyingASectionIntoAnotherDocument) {
+  Doc source;
+  source.SetSections({u"cover", u"body"});
+  Section& cover = *source.model.Sections()[0];
+  GetSectionPage(source.model, 0).SetLandscape(true);
+  GetSectionMargins(source.model, 0).SetLeft(500);
+  cover.Headers().Add(HeaderFooterType::Odd);
+  cover.GetInnerHeader(HeaderFooterType::Odd)->GetPieceTable()->InsertText(0, u"Head");
+  source.model.Sections()[1]->Headers().LinkToPrevious(HeaderFooterType::Odd);
+
+  Doc target;
+  target.Set(u"xy");
+  EXPECT_EQ(cover.Copy(target.model, 1), 0);
+  ASSERT_EQ(target.model.Sections().Count(), 2);
+  const Section& copied = *target.model.Sections()[0];
+  EXPECT_TRUE(GetPageInfo(copied).Landscape());
+  EXPECT_EQ(GetMarginsInfo(copied).Left(), 500);
+  ASSERT_NE(copied.GetInnerHeader(HeaderFooterType::Odd), nullptr);
+  EXPECT_EQ(copied.GetInnerHeader(HeaderFooterType::Odd)->GetPieceTable()->GetPlainText(0, 4), u"Head");
+  EXPECT_FALSE(GetPageInfo(*target.model.Sections()[1]).Landscape()) << "the section after keeps the target's";
+  target.model.Undo();
+  EXPECT_EQ(target.model.Sections().Count(), 1);
+  EXPECT_FALSE(GetPageInfo(*target.model.Sections()[0]).Landscape());
+
+  // Pasting text across a section break brings the break and the section it ends.
+  Doc paste;
+  paste.Set(u"[]");
+  DocumentModelCopyOptions options;
+  options.selectionRanges = {{2, 5}};  // "ver", the break, "b"
+  paste.pt->InsertDocumentModelContent(source.model, 1, options);
+  EXPECT_EQ(paste.Text(), u"[ver\x1D" u"b]\r");
+  ASSERT_EQ(paste.model.Sections().Count(), 2);
+  EXPECT_TRUE(GetPageInfo(*paste.model.Sections()[0]).Landscape());
+  EXPECT_EQ(SectionInvariantViolation(paste.model), "");
+  // Into a header the break is a paragraph mark.
+  const int32_t header = paste.model.Sections()[0]->Headers().Add(HeaderFooterType::Even);
+  PieceTable& story = *paste.model.Headers()[static_cast<size_t>(header)]->GetPieceTable();
+  story.InsertDocumentModelContent(source.model, 0, options);
+  EXPECT_EQ(story.GetText(0, 7), u"ver\rb\r");
 }
 
 TEST(SectionStructure, NotesHaveTheirOwnStoriesAndReferenceRuns) {
