@@ -1,5 +1,7 @@
 #include "model/sections/SectionModifiers.h"
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -61,14 +63,16 @@ void SectionPageSetupModifier::ModifySection(Section& section, SectionIndex sect
     page.SetWidth(page.GetHeight());
     page.SetHeight(width);
     const MarginsInfo old = margins.Info();
+    // A negative top or bottom margin only says that the text does not give way to the header or
+    // footer; turned to the side it is the margin's width.
     if (page.GetLandscape()) {
-      margins.SetLeft(old.Top());
-      margins.SetRight(old.Bottom());
+      margins.SetLeft(std::abs(old.Top()));
+      margins.SetRight(std::abs(old.Bottom()));
       margins.SetTop(old.Right());
       margins.SetBottom(old.Left());
     } else {
-      margins.SetLeft(old.Bottom());
-      margins.SetRight(old.Top());
+      margins.SetLeft(std::abs(old.Bottom()));
+      margins.SetRight(std::abs(old.Top()));
       margins.SetTop(old.Left());
       margins.SetBottom(old.Right());
     }

@@ -83,6 +83,13 @@ TEST(SectionModifiers, PageSetupTurnsTheMarginsWithThePage) {
   EXPECT_EQ(Margins(d.At(0)), (std::vector<int32_t>{100, 200, 300, 400}));
   EXPECT_EQ(GetPageInfo(d.At(0)).Width(), 12240);
 
+  // A negative top margin (text that does not give way to the header) turns into a left margin of
+  // its width rather than refusing the turn.
+  SetMargins(d.model, 1, 100, 200, -300, 400);
+  d.Modify(1, SectionPageSetupModifier(landscape));
+  EXPECT_EQ(Margins(d.At(1)), (std::vector<int32_t>{300, 400, 200, 100}));
+  EXPECT_TRUE(GetPageInfo(d.At(1)).Landscape());
+
   // The given size and margins apply after the turn, so they are taken as given.
   PageSetupInfo sized;
   sized.landscape = true;
@@ -100,8 +107,8 @@ TEST(SectionModifiers, PageSetupTurnsTheMarginsWithThePage) {
   EXPECT_TRUE(GetGeneralSectionInfo(d.At(0)).DifferentFirstPage());
   EXPECT_EQ(GetGeneralSectionInfo(d.At(0)).StartType(), SectionStartType::OddPage);
   // The other sections are untouched.
-  EXPECT_EQ(d.At(1).GetGroupIndex(SectionGroup::Page), 0);
-  EXPECT_EQ(d.At(1).GetGroupIndex(SectionGroup::Margins), 0);
+  EXPECT_EQ(d.At(2).GetGroupIndex(SectionGroup::Page), 0);
+  EXPECT_EQ(d.At(2).GetGroupIndex(SectionGroup::Margins), 0);
 }
 
 TEST(SectionModifiers, PageSetupSwitchesOddAndEvenPagesUndoably) {

@@ -138,6 +138,7 @@ TEST(SectionStructure, DeletingSectionMarksJoinsTheSectionsIntoTheFollowingOne) 
     d.model.Sections()[1]->Headers().UnlinkFromPrevious(HeaderFooterType::Odd);
     d.model.Sections()[2]->Headers().UnlinkFromPrevious(HeaderFooterType::Odd);
     const int32_t lastHeader = HeaderIndex(d.model, 2, HeaderFooterType::Odd);
+    GetSectionMargins(d.model, 2).SetLeft(333);
     const std::string before = modeltest::Structure(*d.pt);
     const Ranges rangesBefore = RangesOf(d.model);
     if (c.backspace)
@@ -149,6 +150,7 @@ TEST(SectionStructure, DeletingSectionMarksJoinsTheSectionsIntoTheFollowingOne) 
     EXPECT_EQ(SectionInvariantViolation(d.model), "") << c.name;
     EXPECT_EQ(HeaderIndex(d.model, d.model.Sections().Count() - 1, HeaderFooterType::Odd), lastHeader)
         << c.name << ": the surviving last section keeps its own properties";
+    EXPECT_EQ(GetMarginsInfo(*d.model.Sections().Last()).Left(), 333) << c.name;
     d.model.Undo();
     EXPECT_EQ(modeltest::Structure(*d.pt), before) << c.name;
     EXPECT_EQ(RangesOf(d.model), rangesBefore) << c.name;
