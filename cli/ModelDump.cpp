@@ -555,11 +555,12 @@ std::vector<SideStory> SideStories(const DocumentModel& model) {
     if (model.Footers()[i]->GetIsReferenced())
       out.push_back({"footer", static_cast<int32_t>(i), model.Footers()[i].get(),
                      HeaderFooterTypeName(model.Footers()[i]->Type())});
+  const DocumentModel::NoteReferences references = model.GetNoteReferences();
   for (size_t i = 0; i < model.FootNotes().size(); ++i)
-    if (model.FootNotes()[i]->GetIsReferenced())
+    if (references.footNotes[i])
       out.push_back({"footnote", static_cast<int32_t>(i), model.FootNotes()[i].get(), {}});
   for (size_t i = 0; i < model.EndNotes().size(); ++i)
-    if (model.EndNotes()[i]->GetIsReferenced())
+    if (references.endNotes[i])
       out.push_back({"endnote", static_cast<int32_t>(i), model.EndNotes()[i].get(), {}});
   return out;
 }

@@ -199,6 +199,20 @@ int32_t DocumentModel::InsertEndNote(DocumentLogPosition logPosition) {
   return InsertNote(*this, logPosition, true, endNotes_, &DocumentModel::AddEndNote);
 }
 
+DocumentModel::NoteReferences DocumentModel::GetNoteReferences() const {
+  NoteReferences references{std::vector<bool>(footNotes_.size()), std::vector<bool>(endNotes_.size())};
+  if (footNotes_.empty() && endNotes_.empty()) return references;
+  const PieceTable* main = MainPieceTable();
+  main->Runs().ForEach(0, main->Runs().Count() - 1, [&](RunIndex, TextRunBase* run) {
+    const RunKind kind = run->Kind();
+    if (kind != RunKind::FootNote && kind != RunKind::EndNote) return;
+    std::vector<bool>& list = kind == RunKind::FootNote ? references.footNotes : references.endNotes;
+    const int32_t index = static_cast<const FootNoteRunBase*>(run)->NoteIndex();
+    if (index >= 0 && static_cast<size_t>(index) < list.size()) list[static_cast<size_t>(index)] = true;
+  });
+  return references;
+}
+
 std::vector<PieceTable*> DocumentModel::GetPieceTables(bool includeUnreferenced) const {
   std::vector<PieceTable*> result;
   result.push_back(MainPieceTable());
@@ -223,10 +237,11 @@ std::vector<PieceTable*> DocumentModel::GetPieceTables(bool includeUnreferenced)
     for (auto& header : headers_) addOnce(header.get());
     for (auto& footer : footers_) addOnce(footer.get());
   }
-  for (auto& note : footNotes_)
-    if (includeUnreferenced || note->GetIsReferenced()) addOnce(note.get());
-  for (auto& note : endNotes_)
-    if (includeUnreferenced || note->GetIsReferenced()) addOnce(note.get());
+  const NoteReferences references = includeUnreferenced ? NoteReferences{} : GetNoteReferences();
+  for (size_t i = 0; i < footNotes_.size(); ++i)
+    if (includeUnreferenced || references.footNotes[i]) addOnce(footNotes_[i].get());
+  for (size_t i = 0; i < endNotes_.size(); ++i)
+    if (includeUnreferenced || references.endNotes[i]) addOnce(endNotes_[i].get());
   for (auto& comment : comments_) addOnce(comment.get());
   return result;
 }

@@ -106,6 +106,13 @@ class DocumentModel {
   const std::vector<std::unique_ptr<FootNote>>& FootNotes() const noexcept { return footNotes_; }
   const std::vector<std::unique_ptr<EndNote>>& EndNotes() const noexcept { return endNotes_; }
   const std::vector<std::unique_ptr<CommentContentType>>& Comments() const noexcept { return comments_; }
+  // Which notes a reference run of the main text points at, by index in their lists: one walk over
+  // the main text for all of them.
+  struct NoteReferences {
+    std::vector<bool> footNotes;
+    std::vector<bool> endNotes;
+  };
+  NoteReferences GetNoteReferences() const;
   // Each returns the new object's index in its list.
   int32_t AddHeader(HeaderFooterType type);
   int32_t AddFooter(HeaderFooterType type);
