@@ -69,50 +69,31 @@ bool SectionHeadersFootersBase::ShouldRelinkPreviousSection(HeaderFooterType typ
   return IsLinkedToPrevious(type);
 }
 
-// A section that shared this section's object follows it to its new one, and so on down the chain.
-void SectionHeadersFootersBase::LinkToPrevious(HeaderFooterType type) {
-  Section* previous = section_->GetPrevious();
-  if (!previous) return;
-  const int32_t wanted = GetObjectProvider(*previous).GetIndex(type);
-  if (GetIndex(type) == wanted) return;
+// Linking takes the neighbour's index; unlinking gives the section an object of its own (a copy of
+// the neighbour's, or an empty one when the neighbour has none). The section on the other side that
+// shared this section's old index follows it, and so on down the chain.
+void SectionHeadersFootersBase::ChangeLink(HeaderFooterType type, bool toNext, bool link) {
+  Section* neighbour = toNext ? section_->GetNext() : section_->GetPrevious();
+  if (!neighbour) return;
+  const int32_t shared = GetObjectProvider(*neighbour).GetIndex(type);
+  if ((GetIndex(type) == shared) == link) return;
   DocumentModelUpdateScope update(*section_->GetDocumentModel());
-  const bool relinkNext = ShouldRelinkNextSection(type);
-  SetIndex(type, wanted);
-  if (relinkNext) GetObjectProvider(*section_->GetNext()).LinkToPrevious(type);
+  const bool relinkOtherSide = toNext ? ShouldRelinkPreviousSection(type) : ShouldRelinkNextSection(type);
+  if (link)
+    SetIndex(type, shared);
+  else
+    SetIndex(type, shared == GetInvalidIndex() ? CreateEmptyObjectCore(type) : CreateCopyOf(type, shared));
+  if (!relinkOtherSide) return;
+  if (toNext)
+    GetObjectProvider(*section_->GetPrevious()).LinkToNext(type);
+  else
+    GetObjectProvider(*section_->GetNext()).LinkToPrevious(type);
 }
 
-void SectionHeadersFootersBase::LinkToNext(HeaderFooterType type) {
-  Section* next = section_->GetNext();
-  if (!next) return;
-  const int32_t wanted = GetObjectProvider(*next).GetIndex(type);
-  if (GetIndex(type) == wanted) return;
-  DocumentModelUpdateScope update(*section_->GetDocumentModel());
-  const bool relinkPrevious = ShouldRelinkPreviousSection(type);
-  SetIndex(type, wanted);
-  if (relinkPrevious) GetObjectProvider(*section_->GetPrevious()).LinkToNext(type);
-}
-
-void SectionHeadersFootersBase::UnlinkFromPrevious(HeaderFooterType type) {
-  Section* previous = section_->GetPrevious();
-  if (!previous) return;
-  const int32_t shared = GetObjectProvider(*previous).GetIndex(type);
-  if (GetIndex(type) != shared) return;
-  DocumentModelUpdateScope update(*section_->GetDocumentModel());
-  const bool relinkNext = ShouldRelinkNextSection(type);
-  SetIndex(type, shared == GetInvalidIndex() ? CreateEmptyObjectCore(type) : CreateCopyOf(type, shared));
-  if (relinkNext) GetObjectProvider(*section_->GetNext()).LinkToPrevious(type);
-}
-
-void SectionHeadersFootersBase::UnlinkFromNext(HeaderFooterType type) {
-  Section* next = section_->GetNext();
-  if (!next) return;
-  const int32_t shared = GetObjectProvider(*next).GetIndex(type);
-  if (GetIndex(type) != shared) return;
-  DocumentModelUpdateScope update(*section_->GetDocumentModel());
-  const bool relinkPrevious = ShouldRelinkPreviousSection(type);
-  SetIndex(type, shared == GetInvalidIndex() ? CreateEmptyObjectCore(type) : CreateCopyOf(type, shared));
-  if (relinkPrevious) GetObjectProvider(*section_->GetPrevious()).LinkToNext(type);
-}
+void SectionHeadersFootersBase::LinkToPrevious(HeaderFooterType type) { ChangeLink(type, false, true); }
+void SectionHeadersFootersBase::LinkToNext(HeaderFooterType type) { ChangeLink(type, true, true); }
+void SectionHeadersFootersBase::UnlinkFromPrevious(HeaderFooterType type) { ChangeLink(type, false, false); }
+void SectionHeadersFootersBase::UnlinkFromNext(HeaderFooterType type) { ChangeLink(type, true, false); }
 
 int32_t SectionHeadersFootersBase::CreateCopyOf(HeaderFooterType type, int32_t sourceIndex) {
   const int32_t index = CreateEmptyObjectCore(type);

@@ -89,6 +89,7 @@ class SectionHeadersFootersBase {
  private:
   // A new object of the type holding a copy of the whole story of the object at `sourceIndex`.
   int32_t CreateCopyOf(HeaderFooterType type, int32_t sourceIndex);
+  void ChangeLink(HeaderFooterType type, bool toNext, bool link);
 
   Section* section_;
   std::array<int32_t, HeaderFooterTypeCount> indices_{InvalidHeaderFooterIndex, InvalidHeaderFooterIndex,
