@@ -4,6 +4,7 @@
 #include "model/document/DocumentModel.h"
 #include "model/core/Exceptions.h"
 #include "model/history/HistoryItems.h"
+#include "model/numbering/NumberingLists.h"
 #include "model/text/PieceTable.h"
 #include "model/formatting/PropertyModifiers.h"
 #include "model/formatting/PropertyObjects.h"
@@ -148,7 +149,8 @@ const std::u16string& TextRunBase::GetFontName() { return GetMergedCharacterForm
 void Paragraph::SetParagraphStyleIndex(int32_t value) {
   if (value == paragraphStyleIndex_) return;
   paragraphStyleIndex_ = value;
-  mergedParagraphFormattingCacheIndex_ = -1;
+  // The style may bring a list.
+  OnNumberingChanged();
   // A paragraph outside the tree has no runs yet; they forget their formatting when they join it.
   if (!IsInTree()) return;
   pieceTable_->Runs().ForEach(GetFirstRunIndex(), GetLastRunIndex(),
@@ -172,11 +174,23 @@ MergedParagraphProperties Paragraph::GetMergedParagraphProperties() const {
   const ParagraphFormattingCache& cache = model.Cache().ParagraphFormattingCache();
   MergedParagraphProperties merged;
   merged.Merge(cache.GetInfo(paragraphPropertiesIndex_), cache.GetOptions(paragraphPropertiesIndex_));
-  // List-level properties take their place here once numbering lists exist.
+  // A list level's indents rank above the style when the paragraph joined the list itself, and just
+  // below it when the list is the style's.
+  const ListLevelRecords* level = nullptr;
+  const int32_t listIndex = GetNumberingListIndex();
+  if (listIndex >= 0 && listIndex < static_cast<int32_t>(model.NumberingLists().size()))
+    level = &model.NumberingLists()[static_cast<size_t>(listIndex)]
+                 ->Level(std::clamp(GetListLevelIndex(), 0, ListLevelCount - 1))
+                 .Records();
+  auto mergeLevel = [&] {
+    if (level) merged.Merge(cache.GetInfo(level->paragraphPropertiesIndex), cache.GetOptions(level->paragraphPropertiesIndex));
+  };
+  if (numberingListIndex_ >= 0) mergeLevel();
   for (const ParagraphStyle* style = GetParagraphStyle(); style; style = style->Parent()) {
     if (merged.options.value == ParagraphFormattingOptions::RootMask) break;
     merged.Merge(style->ParagraphProperties().Info(), style->ParagraphProperties().Options());
   }
+  if (numberingListIndex_ < 0) mergeLevel();
   const ParagraphProperties& defaults = model.DefaultParagraphProperties();
   merged.Merge(defaults.Info(), defaults.Options());
   return merged;
@@ -190,8 +204,21 @@ const ParagraphFormattingInfo& Paragraph::GetMergedParagraphFormatting() {
 }
 
 TabFormattingInfo Paragraph::GetTabs() const {
-  const TabFormattingInfo& own = pieceTable_->GetDocumentModel()->Cache().TabFormattingInfoCache()[tabsIndex_];
-  return TabFormattingInfo::Merge(own, GetParagraphStyle()->GetTabs());
+  const DocumentModel& model = *pieceTable_->GetDocumentModel();
+  const auto& tabs = model.Cache().TabFormattingInfoCache();
+  TabFormattingInfo result = tabs[tabsIndex_];
+  const int32_t listIndex = GetNumberingListIndex();
+  const bool inList = listIndex >= 0 && listIndex < static_cast<int32_t>(model.NumberingLists().size());
+  auto levelTabs = [&]() -> const TabFormattingInfo& {
+    const auto& records = model.NumberingLists()[static_cast<size_t>(listIndex)]
+                              ->Level(std::clamp(GetListLevelIndex(), 0, ListLevelCount - 1))
+                              .Records();
+    return tabs[records.tabsIndex];
+  };
+  if (inList && numberingListIndex_ >= 0) result = TabFormattingInfo::Merge(result, levelTabs());
+  result = TabFormattingInfo::Merge(result, GetParagraphStyle()->GetTabs());
+  if (inList && numberingListIndex_ < 0) result = TabFormattingInfo::Merge(result, levelTabs());
+  return result;
 }
 
 // ---- piece table --------------------------------------------------------------------------------

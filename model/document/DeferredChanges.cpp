@@ -65,12 +65,15 @@ DocumentModelPosition DocumentModelDeferredChanges::RunEndFromChangeEnd(PieceTab
 void DocumentModelDeferredChanges::ShiftSplitSet(PieceTable* pieceTable, RunIndex from, int32_t delta) {
   auto it = runIndicesForSplit_.find(pieceTable);
   if (it == runIndicesForSplit_.end()) return;
-  std::set<RunIndex> shifted;
-  for (RunIndex r : it->second) {
-    if (r >= from) r += delta;
-    if (r >= 0) shifted.insert(r);
-  }
-  it->second.swap(shifted);
+  // Only the requests from `from` on move. Text pasted or typed goes at the end of what was just
+  // inserted, so the tail is short; rebuilding the whole set per run made a large paste quadratic.
+  std::set<RunIndex>& requests = it->second;
+  const auto tailStart = requests.lower_bound(from);
+  if (tailStart == requests.end()) return;
+  const std::vector<RunIndex> tail(tailStart, requests.end());
+  requests.erase(tailStart, requests.end());
+  for (RunIndex r : tail)
+    if (r + delta >= 0) requests.insert(requests.end(), r + delta);
 }
 
 void DocumentModelDeferredChanges::OnParagraphInserted(PieceTable* pt, SectionIndex s, ParagraphIndex p,

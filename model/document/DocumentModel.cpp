@@ -1,5 +1,6 @@
 #include "model/document/DocumentModel.h"
 
+#include "model/numbering/NumberingLists.h"
 #include "model/sections/SectionHistoryItems.h"
 #include "model/sections/SectionModifiers.h"
 
@@ -95,6 +96,8 @@ DocumentModel::~DocumentModel() {
   deferredChanges_.reset();
   history_.reset();
   comments_.clear();
+  numberingLists_.clear();
+  abstractNumberingLists_.clear();
   endNotes_.clear();
   footNotes_.clear();
   footers_.clear();
@@ -461,6 +464,9 @@ void DocumentModel::ClearDocumentCore() {
   footNotes_.clear();
   endNotes_.clear();
   comments_.clear();
+  numberingListStyles_.clear();
+  numberingLists_.clear();
+  abstractNumberingLists_.clear();
   TakeCultureSeparators();
   documentProperties_ = zeda::DocumentProperties();
   CreateFormattingState();

@@ -36,6 +36,8 @@ class CharacterStyleCollection;
 class ParagraphStyleCollection;
 class StyleLinkManager;
 class SectionPropertyModifierBase;
+class AbstractNumberingList;
+class NumberingList;
 
 struct DocumentProperties {
   int32_t defaultTabWidth = 720;  // twips
@@ -135,6 +137,29 @@ class DocumentModel {
   const SectionCollection& Sections() const noexcept { return sections_; }
   // Empty main piece table, one section, no non-empty header or footer.
   bool IsEmpty() const;
+
+  // --- Numbering lists ---------------------------------------------------------------------------
+  // Appended and never removed while the document lives (an abstract list can be marked deleted).
+  const std::vector<std::unique_ptr<AbstractNumberingList>>& AbstractNumberingLists() const noexcept {
+    return abstractNumberingLists_;
+  }
+  const std::vector<std::unique_ptr<NumberingList>>& NumberingLists() const noexcept { return numberingLists_; }
+  // A numbering list style is a name for one numbering list.
+  struct NumberingListStyle {
+    std::u16string name;
+    int32_t numberingListIndex = -1;
+  };
+  std::vector<NumberingListStyle>& NumberingListStyles() noexcept { return numberingListStyles_; }
+  const std::vector<NumberingListStyle>& NumberingListStyles() const noexcept { return numberingListStyles_; }
+  // Readers fill a new document's lists without history; each returns the new index.
+  int32_t AddAbstractNumberingList(std::unique_ptr<AbstractNumberingList> list);
+  int32_t AddNumberingList(std::unique_ptr<NumberingList> list);
+  // The same as one undoable step.
+  int32_t AddAbstractNumberingListUsingHistory(std::unique_ptr<AbstractNumberingList> list);
+  int32_t AddNumberingListUsingHistory(std::unique_ptr<NumberingList> list);
+  // A list or a level changed: every story counts its numbers again and every paragraph resolves its
+  // formatting again.
+  void OnNumberingListsChanged();
 
   // --- Updates ---------------------------------------------------------------------------------
   void BeginUpdate();
@@ -308,6 +333,9 @@ class DocumentModel {
   std::vector<std::unique_ptr<FootNote>> footNotes_;
   std::vector<std::unique_ptr<EndNote>> endNotes_;
   std::vector<std::unique_ptr<CommentContentType>> comments_;
+  std::vector<std::unique_ptr<AbstractNumberingList>> abstractNumberingLists_;
+  std::vector<std::unique_ptr<NumberingList>> numberingLists_;
+  std::vector<NumberingListStyle> numberingListStyles_;
   PieceTable* activePieceTable_ = nullptr;
   SectionIndex activeSectionIndex_ = -1;
   SectionCollection sections_;

@@ -9,6 +9,7 @@
 #include "model/formatting/ParagraphFormatting.h"
 #include "model/formatting/TabFormatting.h"
 #include "model/formatting/UniqueItemsCache.h"
+#include "model/numbering/ListLevelInfo.h"
 #include "model/sections/SectionInfos.h"
 
 namespace zeda {
@@ -134,6 +135,8 @@ class SimpleDocumentCache {
 // The formatting caches and those of the section records.
 class DocumentCache : public SimpleDocumentCache {
  public:
+  zeda::ListLevelInfoCache& ListLevelInfoCache() noexcept { return listLevelInfoCache_; }
+  const zeda::ListLevelInfoCache& ListLevelInfoCache() const noexcept { return listLevelInfoCache_; }
   zeda::MarginsInfoCache& MarginsInfoCache() noexcept { return marginsInfoCache_; }
   const zeda::MarginsInfoCache& MarginsInfoCache() const noexcept { return marginsInfoCache_; }
   zeda::PageInfoCache& PageInfoCache() noexcept { return pageInfoCache_; }
@@ -150,6 +153,7 @@ class DocumentCache : public SimpleDocumentCache {
   const zeda::FootNoteInfoCache& FootNoteInfoCache() const noexcept { return footNoteInfoCache_; }
 
  private:
+  zeda::ListLevelInfoCache listLevelInfoCache_;
   zeda::MarginsInfoCache marginsInfoCache_;
   zeda::PageInfoCache pageInfoCache_;
   zeda::ColumnsInfoCache columnsInfoCache_;

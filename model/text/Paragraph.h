@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "model/core/Types.h"
 #include "platform/SmallObjectArena.h"
@@ -69,17 +70,26 @@ class Paragraph final : public ParagraphBase {
   void SetParagraphStyleIndex(int32_t value);
   int32_t MergedParagraphFormattingCacheIndex() const noexcept { return mergedParagraphFormattingCacheIndex_; }
   void SetMergedParagraphFormattingCacheIndex(int32_t value) noexcept { mergedParagraphFormattingCacheIndex_ = value; }
-  int32_t GetListLevelIndex() const noexcept { return listLevelIndex_; }
+  // The list the paragraph is in: its own (or -2, "none", which hides its style's list), else its
+  // paragraph style's. The level likewise: its own with a list of its own, else the style's.
+  int32_t GetNumberingListIndex() const;
+  int32_t GetListLevelIndex() const;
+  int32_t GetOwnListLevelIndex() const noexcept { return listLevelIndex_; }
   void SetListLevelIndex(int32_t value) noexcept {
     listLevelIndex_ = value;
-    mergedParagraphFormattingCacheIndex_ = -1;
+    OnNumberingChanged();
   }
   int32_t GetOwnNumberingListIndex() const noexcept { return numberingListIndex_; }
   void SetOwnNumberingListIndex(int32_t value) noexcept {
     numberingListIndex_ = value;
-    mergedParagraphFormattingCacheIndex_ = -1;
+    OnNumberingChanged();
   }
-  bool IsInList() const noexcept { return numberingListIndex_ >= 0; }
+  // In a list whose level has a number format other than None.
+  bool IsInList() const;
+  // The number text ("3.", "b)", a bullet); empty outside a list.
+  std::u16string GetNumberingListText() const;
+  // The level's separator as text; empty when it has none or the paragraph is in no list.
+  std::u16string GetListLevelSeparator() const;
   int32_t TabsIndex() const noexcept { return tabsIndex_; }
   void SetTabsIndex(int32_t value) noexcept { tabsIndex_ = value; }
 
@@ -97,6 +107,12 @@ class Paragraph final : public ParagraphBase {
     return {paragraphPropertiesIndex_, paragraphStyleIndex_, listLevelIndex_, numberingListIndex_, tabsIndex_};
   }
   void SetFormattingState(const FormattingState& state);
+
+ private:
+  // The resolved formatting and the numbers from this paragraph on are out of date.
+  void OnNumberingChanged() noexcept;
+
+ public:
 
   // The table cell holding the paragraph; none outside tables. Cells are found through the piece
   // table's tables, not stored here, so that a paragraph stays within its 64 bytes; until tables

@@ -7,6 +7,7 @@
 #include "model/document/DocumentModel.h"
 #include "model/core/Exceptions.h"
 #include "model/history/HistoryItems.h"
+#include "model/numbering/NumberingListCounters.h"
 #include "model/sections/SectionHistoryItems.h"
 #include "model/commands/PieceTableCommands.h"
 #include "model/formatting/PropertyObjects.h"
@@ -15,11 +16,16 @@
 namespace zeda {
 
 PieceTable::PieceTable(DocumentModel* documentModel, ContentTypeBase* contentType)
-    : documentModel_(documentModel), contentType_(contentType) {
+    : documentModel_(documentModel), contentType_(contentType),
+      numberingCache_(std::make_unique<NumberingListCalculatorCache>()) {
   CreateEmptyParagraph();
 }
 
 PieceTable::~PieceTable() { ClearCore(); }
+
+void PieceTable::InvalidateNumberingFrom(ParagraphIndex paragraphIndex) {
+  numberingCache_->InvalidateFrom(paragraphIndex);
+}
 
 bool PieceTable::GetIsMain() const { return contentType_ && contentType_->GetIsMain(); }
 bool PieceTable::GetIsHeaderFooter() const { return contentType_ && contentType_->GetIsHeaderFooter(); }
@@ -392,6 +398,7 @@ Paragraph* PieceTable::SplitParagraphCore(ParagraphIndex paragraphIndex, RunInde
     bookmarks_.ForEach([&](Bookmark& b) { b.OnParagraphInserted(paragraphIndex, markRunIndex); });
     rangePermissions_.ForEach([&](RangePermission& b) { b.OnParagraphInserted(paragraphIndex, markRunIndex); });
   }
+  InvalidateNumberingFrom(paragraphIndex);
   documentModel_->StructureListener().OnParagraphInserted(this, sectionIndex, paragraphIndex, markRunIndex, nullptr,
                                                           false, paragraphIndex, notificationId);
   return first;
@@ -417,6 +424,7 @@ std::unique_ptr<Paragraph> PieceTable::UnsplitParagraphCore(ParagraphIndex parag
     bookmarks_.ForEach([&](Bookmark& b) { b.OnParagraphMerged(paragraphIndex); });
     rangePermissions_.ForEach([&](RangePermission& b) { b.OnParagraphMerged(paragraphIndex); });
   }
+  InvalidateNumberingFrom(paragraphIndex);
   documentModel_->StructureListener().OnParagraphMerged(this, sectionIndex, paragraphIndex, lastRun, notificationId);
   return removed;
 }
@@ -442,6 +450,7 @@ std::unique_ptr<Paragraph> PieceTable::MergeParagraphsCore(ParagraphIndex startP
     bookmarks_.ForEach([&](Bookmark& b) { b.OnParagraphMerged(startParagraphIndex); });
     rangePermissions_.ForEach([&](RangePermission& b) { b.OnParagraphMerged(startParagraphIndex); });
   }
+  InvalidateNumberingFrom(startParagraphIndex);
   documentModel_->StructureListener().OnParagraphMerged(this, sectionIndex, startParagraphIndex, endFirst,
                                                         notificationId);
   return removed;
@@ -472,6 +481,7 @@ void PieceTable::UnmergeParagraphsCore(ParagraphIndex startParagraphIndex, std::
     rangePermissions_.ForEach(
         [&](RangePermission& b) { b.OnParagraphInserted(startParagraphIndex, endFirstRunIndex - 1); });
   }
+  InvalidateNumberingFrom(startParagraphIndex);
   documentModel_->StructureListener().OnParagraphInserted(this, sectionIndex, startParagraphIndex,
                                                           endFirstRunIndex - 1, nullptr, true,
                                                           startParagraphIndex + 1, notificationId);
@@ -492,6 +502,7 @@ std::unique_ptr<Paragraph> PieceTable::RemoveParagraphCore(ParagraphIndex paragr
     bookmarks_.ForEach([&](Bookmark& b) { b.OnParagraphRemoved(paragraphIndex); });
     rangePermissions_.ForEach([&](RangePermission& b) { b.OnParagraphRemoved(paragraphIndex); });
   }
+  InvalidateNumberingFrom(paragraphIndex);
   documentModel_->StructureListener().OnParagraphRemoved(this, sectionIndex, paragraphIndex, firstRun, notificationId);
   return removed;
 }
@@ -519,6 +530,7 @@ void PieceTable::InsertEmptyParagraphCore(ParagraphIndex paragraphIndex, std::un
     bookmarks_.ForEach([&](Bookmark& b) { b.OnParagraphInserted(paragraphIndex, firstRun - 1); });
     rangePermissions_.ForEach([&](RangePermission& b) { b.OnParagraphInserted(paragraphIndex, firstRun - 1); });
   }
+  InvalidateNumberingFrom(paragraphIndex);
   documentModel_->StructureListener().OnParagraphInserted(this, sectionIndex, paragraphIndex, firstRun - 1, nullptr,
                                                           false, paragraphIndex, notificationId);
 }
@@ -551,6 +563,7 @@ void PieceTable::ClearCore() {
   textBuffer_.Clear();
   bookmarks_.Clear();
   rangePermissions_.Clear();
+  numberingCache_->Clear();
 }
 
 void PieceTable::CreateEmptyParagraph() {
@@ -1015,6 +1028,7 @@ void PieceTable::AppendParagraphCore(InputPosition& position, int32_t textStart,
     sectionIndex = documentModel_->Sections().LookupSectionIndexByParagraphIndex(p + 1);
     documentModel_->Sections().ParagraphInserted(p);
   }
+  InvalidateNumberingFrom(p);
   documentModel_->StructureListener().OnParagraphInserted(this, sectionIndex, p, markIndex, nullptr, false, p,
                                                           0);
   position.logPosition = start + length;

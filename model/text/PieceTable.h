@@ -36,6 +36,7 @@ class TabFormattingInfo;
 class RunPropertyModifierBase;
 class ParagraphPropertyModifierBase;
 class VisibleTextFilterBase;
+class NumberingListCalculatorCache;
 
 enum class CaseConversion : uint8_t;
 struct DocumentModelCopyOptions;
@@ -154,6 +155,22 @@ class PieceTable {
   bool IsHyperlinkField(int32_t fieldIndex) const { return hyperlinkInfos_.IsHyperlink(fieldIndex); }
   // Result text of a field (between its code end and result end runs).
   int32_t GetFieldResultLength(const Field& field) const;
+
+  // --- Numbering (numbering/ParagraphNumbering.cpp) ----------------------------------------------
+  // Counts the list numbers of this story, resuming where it last stopped.
+  NumberingListCalculatorCache& NumberingCache() noexcept { return *numberingCache_; }
+  // The numbers of paragraphs from this one on are to be counted again.
+  void InvalidateNumberingFrom(ParagraphIndex paragraphIndex);
+  // Counters of levels 0..k of a paragraph in a list at level k.
+  std::vector<int32_t> GetRangeListCounters(ParagraphIndex paragraphIndex);
+  // Undoable. The paragraph joins the list at the level (its own list index and level).
+  void AddNumberingListToParagraph(ParagraphIndex paragraphIndex, int32_t numberingListIndex, int32_t levelIndex);
+  // Undoable. A paragraph in a list of its own leaves it; one whose list comes from its style keeps
+  // its visual left indent as its own and gets the list index -2 ("none"). A paragraph in no list
+  // raises the validation message naming "paragraph".
+  void RemoveNumberingFromParagraph(ParagraphIndex paragraphIndex);
+  // The same, the paragraph's current left indent first written as its own.
+  void DeleteNumerationFromParagraph(ParagraphIndex paragraphIndex);
 
   // --- Change reporting ----------------------------------------------------------------------
   void ApplyChanges(DocumentModelChangeType changeType, RunIndex startRunIndex, RunIndex endRunIndex);
@@ -337,6 +354,7 @@ class PieceTable {
   BookmarkCollection bookmarks_;
   RangePermissionCollection rangePermissions_;
   std::unique_ptr<VisibleTextFilterBase> visibleTextFilter_;
+  std::unique_ptr<NumberingListCalculatorCache> numberingCache_;
   bool shouldForceUpdateIntervals_ = false;
 };
 
