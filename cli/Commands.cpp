@@ -92,10 +92,12 @@ const char kInfoHelp[] =
     "FILE '-' reads standard input. A damaged file fails unless --partial is given.\n";
 
 const char kDumpHelp[] =
-    "Usage: zeda dump FILE [--json] [--styles] [--from FORMAT] [--encoding NAME] [--partial]\n"
+    "Usage: zeda dump FILE [--json] [--styles | --lists] [--from FORMAT] [--encoding NAME] [--partial]\n"
     "\n"
     "Writes the document model of the main text as it is: each paragraph with its style and runs\n"
-    "(kind, text and character style), then sections (first..last paragraph), fields (code start..code end..result end run\n"
+    "(kind, text and character style; a numbered paragraph its list, level and number text), then\n"
+    "sections (first..last paragraph, header and footer indices, page setup that differs from a new\n"
+    "document's), fields (code start..code end..result end run\n"
     "indices, code and result text) and bookmarks (name, start..end positions). Characters that do\n"
     "not print are written as \\uXXXX. The output is stable: equal documents give equal dumps.\n"
     "Paragraphs and runs also list, as key=value, their effective properties that differ from the\n"
@@ -103,6 +105,8 @@ const char kDumpHelp[] =
     "control): bold=true double-font-size=28 alignment=center tabs=720:left:none ...\n"
     "--styles lists the styles instead: paragraph styles, then character styles, each with its\n"
     "parent, next and linked style, flags and the properties it sets itself.\n"
+    "--lists lists the numbering lists instead: abstract lists with their nine levels, then the\n"
+    "lists paragraphs refer to, with their abstract list and the levels they restart.\n"
     "FILE '-' reads standard input. A damaged file fails unless --partial is given.\n";
 
 // Whether stderr ends in a progress line that a report must clear first.
@@ -594,10 +598,11 @@ int RunConvert(const std::vector<std::string>& rawArgs) {
 // ---- info and dump ---------------------------------------------------------------------------------
 
 std::optional<LoadRequest> ParseReadCommand(const std::vector<std::string>& rawArgs, const char* help, bool& json,
-                                            int& exitCode, bool* styles = nullptr) {
+                                            int& exitCode, bool* styles = nullptr, bool* lists = nullptr) {
   std::string error;
   std::vector<std::string> flags = {"--json", "--partial"};
   if (styles) flags.push_back("--styles");
+  if (lists) flags.push_back("--lists");
   auto args = ParseArguments(rawArgs, {"--from", "--encoding"}, flags, error);
   exitCode = kExitOk;
   if (!args) {
@@ -622,6 +627,11 @@ std::optional<LoadRequest> ParseReadCommand(const std::vector<std::string>& rawA
   request.partial = Flag(*args, "--partial");
   json = Flag(*args, "--json");
   if (styles) *styles = Flag(*args, "--styles");
+  if (lists) *lists = Flag(*args, "--lists");
+  if (styles && lists && *styles && *lists) {
+    exitCode = UsageError("--styles and --lists cannot be given together");
+    return std::nullopt;
+  }
   return request;
 }
 
@@ -678,12 +688,15 @@ int RunDump(const std::vector<std::string>& rawArgs) {
   bool json = false;
   int exitCode = kExitOk;
   bool styles = false;
-  auto request = ParseReadCommand(rawArgs, kDumpHelp, json, exitCode, &styles);
+  bool lists = false;
+  auto request = ParseReadCommand(rawArgs, kDumpHelp, json, exitCode, &styles, &lists);
   if (!request) return exitCode;
   DocumentServer& server = NewDocumentKeptUntilExit();
   ObservingImporter::Observation observation;
   if (!LoadInto(server, *request, observation)) return kExitFailed;
-  WriteStdout(styles ? DumpStyles(server.Model(), json) : DumpModel(server.Model(), json));
+  WriteStdout(styles ? DumpStyles(server.Model(), json)
+                     : lists ? DumpLists(server.Model(), json)
+                             : DumpModel(server.Model(), json));
   return kExitOk;
 }
 

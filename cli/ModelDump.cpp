@@ -8,6 +8,7 @@
 #include "model/formatting/DocumentCache.h"
 #include "model/document/DocumentModel.h"
 #include "model/numbering/NumberingFormat.h"
+#include "model/numbering/NumberingLists.h"
 #include "model/sections/PaperKind.h"
 #include "model/sections/SectionGroups.h"
 #include "model/text/PieceTable.h"
@@ -312,6 +313,13 @@ std::string_view RunKindName(RunKind kind) noexcept {
 
 namespace {
 
+std::string ListText(const Paragraph& paragraph) {
+  if (paragraph.IsInList())
+    return " list=" + std::to_string(paragraph.GetNumberingListIndex()) + " level=" +
+           std::to_string(paragraph.GetListLevelIndex()) + " number=" + Quote(paragraph.GetNumberingListText());
+  return paragraph.GetOwnNumberingListIndex() == NumberingListIndexNoNumberingList ? " list=none" : "";
+}
+
 // One story (the main text, a header, a note): its paragraphs with their runs, then its fields and
 // bookmarks; every line of the text form behind `indent`.
 void DumpStoryText(const DocumentModel& model, const PieceTable& table, const std::string& indent, std::string& out,
@@ -321,7 +329,7 @@ void DumpStoryText(const DocumentModel& model, const PieceTable& table, const st
   for (ParagraphIndex p = 0; p < paragraphs.Count(); ++p) {
     const Paragraph* paragraph = paragraphs[p];
     out += indent + "paragraph " + std::to_string(p) + " style " +
-           Quote(StyleNameAt(model.ParagraphStyles(), paragraph->ParagraphStyleIndex())) +
+           Quote(StyleNameAt(model.ParagraphStyles(), paragraph->ParagraphStyleIndex())) + ListText(*paragraph) +
            PropertiesText(ParagraphDifferences(*paragraph)) + "\n";
     for (RunIndex r = paragraph->GetFirstRunIndex(); r <= paragraph->GetLastRunIndex(); ++r) {
       const TextRunBase* run = runs[r];
@@ -361,6 +369,14 @@ void DumpStoryJson(const DocumentModel& model, const PieceTable& table, JsonValu
     const Paragraph* paragraph = paragraphs[p];
     JsonValue& paragraphItem = paragraphList.Push(JsonValue::MakeObject());
     paragraphItem.Set("style", StyleNameAt(model.ParagraphStyles(), paragraph->ParagraphStyleIndex()));
+    if (paragraph->IsInList()) {
+      JsonValue& list = paragraphItem.Set("list", JsonValue::MakeObject());
+      list.Set("index", paragraph->GetNumberingListIndex());
+      list.Set("level", paragraph->GetListLevelIndex());
+      list.Set("number", paragraph->GetNumberingListText());
+    } else if (paragraph->GetOwnNumberingListIndex() == NumberingListIndexNoNumberingList) {
+      paragraphItem.Set("list", "none");
+    }
     paragraphItem.Set("properties", PropertiesJson(ParagraphDifferences(*paragraph)));
     JsonValue& runList = paragraphItem.Set("runs", JsonValue::MakeArray());
     for (RunIndex r = paragraph->GetFirstRunIndex(); r <= paragraph->GetLastRunIndex(); ++r) {
@@ -629,6 +645,80 @@ std::string DumpModel(const DocumentModel& model, bool json) {
       item.Set("index", story.index);
       if (!story.type.empty()) item.Set("type", std::string(story.type));
       DumpStoryJson(model, *story.story->GetPieceTable(), item);
+    }
+  }
+  return root.Serialize() + "\n";
+}
+
+namespace {
+
+DumpProperties LevelProperties(const DocumentModel& model, const IListLevel& level) {
+  DumpProperties out;
+  const ListLevelInfo& info = GetListLevelInfo(model, level);
+  AddName(out, "format", platform::Utf16ToUtf8(NumberingFormatName(info.Format())));
+  AddInt(out, "start", info.Start());
+  out.push_back({"template", Quote(info.DisplayFormatString()), JsonValue(info.DisplayFormatString())});
+  if (info.Separator() != u'\t')
+    out.push_back({"separator", Quote(std::u16string(1, info.Separator())), JsonValue(std::u16string(1, info.Separator()))});
+  static constexpr std::string_view alignments[] = {"left", "center", "right"};
+  if (info.Alignment() != ListNumberAlignment::Left)
+    AddName(out, "alignment", alignments[static_cast<size_t>(info.Alignment()) % 3]);
+  if (info.ConvertPreviousLevelNumberingToDecimal()) AddBool(out, "legal", true);
+  if (info.SuppressRestart()) AddBool(out, "suppress-restart", true);
+  if (info.RelativeRestartLevel() != 0) AddInt(out, "restart-level", info.RelativeRestartLevel());
+  if (info.HasTemplateCode()) AddBool(out, "template-code", true);
+  const auto& paragraphs = model.Cache().ParagraphFormattingCache();
+  const int32_t index = level.Records().paragraphPropertiesIndex;
+  const DumpProperties indents = DescribeParagraph(paragraphs.GetInfo(index), nullptr, paragraphs.GetOptions(index));
+  out.insert(out.end(), indents.begin(), indents.end());
+  const auto& characters = model.Cache().CharacterFormattingCache();
+  const int32_t character = level.Records().characterPropertiesIndex;
+  const DumpProperties look = DescribeCharacter(characters.GetInfo(character), nullptr, characters.GetOptions(character));
+  out.insert(out.end(), look.begin(), look.end());
+  return out;
+}
+
+}  // namespace
+
+std::string DumpLists(const DocumentModel& model, bool json) {
+  const auto& abstractLists = model.AbstractNumberingLists();
+  const auto& lists = model.NumberingLists();
+  if (!json) {
+    std::string out;
+    for (size_t a = 0; a < abstractLists.size(); ++a) {
+      out += "abstract-list " + std::to_string(a) + (abstractLists[a]->Deleted() ? " deleted" : "") + "\n";
+      for (int32_t i = 0; i < ListLevelCount; ++i)
+        out += "  level " + std::to_string(i) + PropertiesText(LevelProperties(model, abstractLists[a]->Level(i))) + "\n";
+    }
+    for (size_t l = 0; l < lists.size(); ++l) {
+      out += "list " + std::to_string(l) + " abstract-list " + std::to_string(lists[l]->AbstractNumberingListIndex());
+      for (int32_t i = 0; i < ListLevelCount; ++i)
+        if (lists[l]->Level(i).GetOverrideStart())
+          out += " restart-level-" + std::to_string(i) + "=" + std::to_string(lists[l]->Level(i).GetNewStart());
+      out += "\n";
+    }
+    return out;
+  }
+  JsonValue root = JsonValue::MakeObject();
+  JsonValue& abstractList = root.Set("abstractLists", JsonValue::MakeArray());
+  for (size_t a = 0; a < abstractLists.size(); ++a) {
+    JsonValue& item = abstractList.Push(JsonValue::MakeObject());
+    item.Set("index", static_cast<int64_t>(a));
+    item.Set("deleted", abstractLists[a]->Deleted());
+    JsonValue& levels = item.Set("levels", JsonValue::MakeArray());
+    for (int32_t i = 0; i < ListLevelCount; ++i) levels.Push(PropertiesJson(LevelProperties(model, abstractLists[a]->Level(i))));
+  }
+  JsonValue& listList = root.Set("lists", JsonValue::MakeArray());
+  for (size_t l = 0; l < lists.size(); ++l) {
+    JsonValue& item = listList.Push(JsonValue::MakeObject());
+    item.Set("index", static_cast<int64_t>(l));
+    item.Set("abstractList", lists[l]->AbstractNumberingListIndex());
+    JsonValue& overrides = item.Set("overrides", JsonValue::MakeArray());
+    for (int32_t i = 0; i < ListLevelCount; ++i) {
+      if (!lists[l]->Level(i).GetOverrideStart()) continue;
+      JsonValue& entry = overrides.Push(JsonValue::MakeObject());
+      entry.Set("level", i);
+      entry.Set("newStart", lists[l]->Level(i).GetNewStart());
     }
   }
   return root.Serialize() + "\n";

@@ -31,7 +31,8 @@ namespace zeda::cli {
 // like the main text and indented.
 // Strings are quoted; '"', '\\' and characters that do not print (controls, unpaired surrogates,
 // line and paragraph separators, byte-order marks) are written as \" \\ and \uXXXX.
-// Each paragraph and run names its style and lists, as key=value, the effective properties that
+// A paragraph in a list shows list=N level=K number="1.1."; one that hides its style's list,
+// list=none. Each paragraph and run names its style and lists, as key=value, the effective properties that
 // differ from the built-in defaults (Calibri 11 pt; spacing after 200 twips, line spacing multiple
 // 1.15, widow/orphan control), and a paragraph's tab stops as tabs=position:alignment:leader,...
 // JSON form: {"paragraphs": [{"style", "properties": {}, "runs": [{"kind", "text"?, "style",
@@ -47,6 +48,12 @@ std::string DumpModel(const DocumentModel& model, bool json);
 // next style and linked style, flags (deleted, hidden, semihidden) and the properties the style
 // sets itself. JSON: {"paragraphStyles": [...], "characterStyles": [...]}.
 std::string DumpStyles(const DocumentModel& model, bool json);
+
+// The numbering lists: each abstract list with its nine levels (format, start, template, separator,
+// restart rules, indents), then each numbering list with its abstract list and the levels it
+// restarts. JSON: {"abstractLists": [{"index", "levels": [...]}], "lists": [{"index", "abstractList",
+// "overrides": [{"level", "newStart"}]}]}. List ids are left out: new lists get random ones.
+std::string DumpLists(const DocumentModel& model, bool json);
 
 // The stable lower-case name of a run kind ("text", "paragraph-mark", "field-code-start").
 std::string_view RunKindName(RunKind kind) noexcept;

@@ -328,6 +328,18 @@ class PlainTextDocumentModelExporter final : public DocumentModelExporter {
   }
   void ExportSectionRun(const SectionRun&) override { text_ += u"\r\n"; }
 
+  // A numbered paragraph starts with its number and the level's separator, as it shows.
+  void ExportParagraph(ParagraphIndex paragraphIndex) override {
+    if (plain_.exportBulletsAndNumbering) {
+      const Paragraph* paragraph = pieceTable_->Paragraphs()[paragraphIndex];
+      if (paragraph->IsInList()) {
+        text_ += paragraph->GetNumberingListText();
+        text_ += paragraph->GetListLevelSeparator();
+      }
+    }
+    DocumentModelExporter::ExportParagraph(paragraphIndex);
+  }
+
   void ExportFootNoteRun(const FootNoteRun&, const NoteExportInfo& info) override { WriteNoteReference(info, false); }
   void ExportEndNoteRun(const EndNoteRun&, const NoteExportInfo& info) override { WriteNoteReference(info, true); }
 

@@ -6,6 +6,7 @@
 #include "model/document/DocumentModel.h"
 #include "model/text/PieceTable.h"
 #include "model/formatting/PropertyObjects.h"
+#include "model/numbering/NumberingListHelper.h"
 #include "model/sections/SectionGroups.h"
 #include "model/styles/Styles.h"
 
@@ -115,6 +116,35 @@ TEST(ModelDump, SectionsHeadersAndNotes) {
   EXPECT_EQ(counts.footers, 0);
   EXPECT_EQ(counts.footNotes, 1);
   EXPECT_EQ(counts.endNotes, 0);
+}
+
+TEST(ModelDump, NumberedParagraphsAndLists) {
+  DocumentModel model;
+  PieceTable* table = model.MainPieceTable();
+  table->InsertPlainText(0, u"a\rb\rc");
+  DefaultNumberingListHelper::InsertNumberingLists(model);
+  table->AddNumberingListToParagraph(0, 2, 0);
+  table->AddNumberingListToParagraph(1, 2, 1);
+  const std::string dump = DumpModel(model, false);
+  // The level's indents are the paragraph's now.
+  EXPECT_NE(dump.find("paragraph 0 style \"Normal\" list=2 level=0 number=\"1.\" left-indent=360 "
+                      "first-line-indent-type=hanging first-line-indent=360\n"),
+            std::string::npos)
+      << dump;
+  EXPECT_NE(dump.find("paragraph 1 style \"Normal\" list=2 level=1 number=\"1.1.\" left-indent=792 "),
+            std::string::npos)
+      << dump;
+  EXPECT_NE(dump.find("paragraph 2 style \"Normal\"\n"), std::string::npos) << dump;
+  EXPECT_NE(DumpModel(model, true).find("\"list\": {\n        \"index\": 2,\n        \"level\": 1,\n        \"number\": \"1.1.\"\n"),
+            std::string::npos);
+
+  const std::string lists = DumpLists(model, false);
+  EXPECT_NE(lists.find("abstract-list 2\n  level 0 format=Decimal start=1 template=\"%0:s.\" left-indent=360 "
+                       "first-line-indent-type=hanging first-line-indent=360\n"),
+            std::string::npos)
+      << lists;
+  EXPECT_NE(lists.find("list 2 abstract-list 2\n"), std::string::npos) << lists;
+  EXPECT_NE(DumpLists(model, true).find("\"abstractLists\": ["), std::string::npos);
 }
 
 // Only what differs from the defaults shows, resolved through the styles.

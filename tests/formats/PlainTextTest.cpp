@@ -11,6 +11,7 @@
 #include "formats/DocumentServer.h"
 #include "formats/PlainText.h"
 #include "model/core/Exceptions.h"
+#include "model/numbering/NumberingListHelper.h"
 #include "model/sections/SectionGroups.h"
 #include "model/text/PieceTable.h"
 #include "model/formatting/PropertyObjects.h"
@@ -319,6 +320,21 @@ TEST(PlainTextExport, NotesFollowTheirSeparators) {
   GetSectionFootNote(model, 0).SetNumberingFormat(NumberingFormat::UpperLetter);
   EXPECT_EQ(ExportPlainText(model, options), u"one<A/1> two<B/2>\r\nthree[i]\r\n__\r\n<A/1> First.\r\n<B/2> Second.\r\n" +
                                                   dashes + u"\r\n[i] The end.");
+}
+
+TEST(PlainTextExport, ListNumbersAndBulletsWhenAsked) {
+  DocumentModel model;
+  PieceTable& main = *model.MainPieceTable();
+  main.InsertPlainText(0, u"one\rtwo\rsub\rplain");
+  DefaultNumberingListHelper::InsertNumberingLists(model);
+  main.AddNumberingListToParagraph(0, 2, 0);
+  main.AddNumberingListToParagraph(1, 2, 0);
+  main.AddNumberingListToParagraph(2, 2, 1);
+  EXPECT_EQ(ExportPlainText(model, PlainTextDocumentExporterOptions()),
+            u"1.\tone\r\n2.\ttwo\r\n2.1.\tsub\r\nplain");
+  PlainTextDocumentExporterOptions options;
+  options.exportBulletsAndNumbering = false;
+  EXPECT_EQ(ExportPlainText(model, options), u"one\r\ntwo\r\nsub\r\nplain");
 }
 
 // A file that ends with empty lines keeps them: the final mark is dropped only where loading
