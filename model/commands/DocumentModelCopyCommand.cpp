@@ -9,6 +9,7 @@
 #include "model/document/DocumentModel.h"
 #include "model/core/Exceptions.h"
 #include "model/history/HistoryItems.h"
+#include "model/numbering/NumberingLists.h"
 #include "model/sections/SectionHistoryItems.h"
 #include "model/text/PieceTable.h"
 #include "model/formatting/PropertyObjects.h"
@@ -34,6 +35,8 @@ struct CopyPiece {
   std::optional<ParagraphFormattingInfo> paragraphLook;
   std::unique_ptr<TextRunBase> prototype;  // Object
   SectionIndex sourceSection = -1;  // ParagraphMark: the section a section mark of the main text ends
+  int32_t numberingListIndex = NumberingListIndexListIndexNotSetting;  // ParagraphMark: the paragraph's own list
+  int32_t listLevelIndex = 0;
   RunIndex sourceRun = -1;
   DocumentLogPosition sourceStart = 0;
   int32_t sourceLength = 0;
@@ -111,6 +114,8 @@ CopyRange Collect(const PieceTable& source, DocumentLogPosition start, DocumentL
       if (run->Kind() == RunKind::Section && source.GetIsMain())
         piece.sourceSection = source.GetDocumentModel()->Sections().LookupSectionIndexByParagraphIndex(paragraph->GetIndex());
       piece.paragraphPropertiesIndex = paragraph->ParagraphPropertiesIndex();
+      piece.numberingListIndex = paragraph->GetOwnNumberingListIndex();
+      piece.listLevelIndex = paragraph->GetOwnListLevelIndex();
       piece.paragraphStyleIndex = paragraph->ParagraphStyleIndex();
       piece.tabsIndex = paragraph->TabsIndex();
       if (keepLooks) piece.paragraphLook = paragraph->GetMergedParagraphProperties().info;
@@ -187,6 +192,16 @@ class DocumentModelCopyManager {
  public:
   DocumentModelCopyManager(const DocumentModel& source, DocumentModel& target)
       : source_(source), target_(target), identity_(&source == &target) {}
+
+  // A paragraph's own list in the target: the same within one document, else the matching or copied
+  // list there. "None" (-2) and "not set" (-1) stay as they are.
+  int32_t NumberingList(int32_t index) {
+    if (identity_ || index < 0) return index;
+    if (static_cast<size_t>(index) >= source_.NumberingLists().size()) return NumberingListIndexListIndexNotSetting;
+    return Translate(numberingLists_, index, [&] {
+      return GetNumberingListIndex(target_, source_, index, static_cast<int32_t>(target_.NumberingLists().size()) - 1);
+    });
+  }
 
   int32_t CharacterProperties(int32_t index) {
     if (identity_) return index;
@@ -309,7 +324,7 @@ class DocumentModelCopyManager {
   DocumentModel& target_;
   const bool identity_;
   std::map<int32_t, int32_t> characterFormatting_, paragraphFormatting_, tabs_, characterStyles_,
-      paragraphStyles_;
+      paragraphStyles_, numberingLists_;
 };
 
 DocumentModelCopyCommand::DocumentModelCopyCommand(const DocumentModel& source, PieceTable& target,
@@ -396,6 +411,8 @@ void DocumentModelCopyCommand::Execute() {
           created->SetParagraphStyleIndex(paragraphStyle);
           created->SetParagraphPropertiesIndex(paragraphProperties);
           created->SetTabsIndex(tabs);
+          created->SetOwnNumberingListIndex(manager.NumberingList(piece.numberingListIndex));
+          created->SetListLevelIndex(piece.listLevelIndex);
           created->SetMergedParagraphFormattingCacheIndex(-1);
           if (sectionMark) {
             auto* split = history.Execute(std::make_unique<SectionInsertedHistoryItem>(&targetModel, p));

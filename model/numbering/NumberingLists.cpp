@@ -268,6 +268,43 @@ int32_t NumberingList::ReferringParagraphsCount() const {
   return count;
 }
 
+// ---- copying between documents ---------------------------------------------------------------------
+
+int32_t GetAbstractNumberingListIndex(DocumentModel& target, const DocumentModel& source, int32_t sourceListIndex) {
+  const NumberingList& list = *source.NumberingLists().at(static_cast<size_t>(sourceListIndex));
+  // The id is made on first reading; a source list without one gets it now.
+  const int32_t id = const_cast<AbstractNumberingList&>(list.GetAbstractNumberingList()).Id();
+  const auto& lists = target.AbstractNumberingLists();
+  for (size_t i = 0; i < lists.size(); ++i)
+    if (lists[i]->StoredId() == id && !lists[i]->Deleted()) return static_cast<int32_t>(i);
+  auto copy = std::make_unique<AbstractNumberingList>(&target);
+  copy->CopyFrom(list.GetAbstractNumberingList());
+  return target.AddAbstractNumberingListUsingHistory(std::move(copy));
+}
+
+int32_t GetNumberingListIndex(DocumentModel& target, const DocumentModel& source, int32_t sourceListIndex,
+                              int32_t highestIndex) {
+  const NumberingList& list = *source.NumberingLists().at(static_cast<size_t>(sourceListIndex));
+  const int32_t abstractIndex = GetAbstractNumberingListIndex(target, source, sourceListIndex);
+  const int32_t id = target.AbstractNumberingLists()[static_cast<size_t>(abstractIndex)]->StoredId();
+  const auto& lists = target.NumberingLists();
+  const int32_t last = std::min(highestIndex, static_cast<int32_t>(lists.size()) - 1);
+  for (int32_t i = 0; i <= last; ++i) {
+    const NumberingList& candidate = *lists[static_cast<size_t>(i)];
+    if (candidate.GetAbstractNumberingList().StoredId() != id) continue;
+    bool alike = candidate.Levels().size() == list.Levels().size();
+    for (int32_t level = 0; alike && level < ListLevelCount; ++level)
+      alike = candidate.Level(level).GetOverrideStart() == list.Level(level).GetOverrideStart() &&
+              candidate.Level(level).GetNewStart() == list.Level(level).GetNewStart();
+    if (alike) return i;
+  }
+  auto copy = std::make_unique<NumberingList>(&target, abstractIndex);
+  copy->CopyFrom(list);
+  const int32_t index = target.AddNumberingListUsingHistory(std::move(copy));
+  target.NumberingLists()[static_cast<size_t>(index)]->SetId(static_cast<int32_t>(target.NumberingLists().size()));
+  return index;
+}
+
 // ---- property objects ------------------------------------------------------------------------------
 
 PieceTable* ListLevelOwner::GetPieceTable() const { return model_->MainPieceTable(); }

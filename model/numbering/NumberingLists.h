@@ -179,6 +179,15 @@ class NumberingList final : public NumberingListBaseImpl {
 // Which kind of list: decides the commands' templates.
 enum class NumberingType : uint8_t { MultiLevel, Simple, Bullet };
 
+// Copying lists into another document. The abstract list of the source list `sourceListIndex` in the
+// target: the one with the same id, else (none, or only one marked deleted) a copy added there; its
+// index. The numbering list: among the target's lists 0..highestIndex, one over an abstract list of
+// the same id that restarts the same levels alike, else a copy added there; its index. Both record
+// what they add in the target's history.
+int32_t GetAbstractNumberingListIndex(DocumentModel& target, const DocumentModel& source, int32_t sourceListIndex);
+int32_t GetNumberingListIndex(DocumentModel& target, const DocumentModel& source, int32_t sourceListIndex,
+                              int32_t highestIndex);
+
 // The records of a level resolved, for reading.
 const ListLevelInfo& GetListLevelInfo(const DocumentModel& model, const IListLevel& level);
 // Whether a level's number is a bullet: the Bullet format, or a one-character template without a

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "model/commands/DocumentModelCopyCommand.h"
 #include "model/core/Exceptions.h"
 #include "model/numbering/NumberingCommands.h"
 #include "model/numbering/NumberingListCounters.h"
@@ -229,6 +230,29 @@ TEST(NumberingLists, TheListTypesOfTheTemplates) {
   EXPECT_EQ(NumberingListHelper::GetAbstractListIndexByType(d.model, NumberingType::MultiLevel), 2);
   DocumentModel empty;
   EXPECT_THROW(NumberingListHelper::GetAbstractListIndexByType(empty, NumberingType::Bullet), EngineException);
+}
+
+TEST(NumberingLists, CopiedParagraphsBringTheirListsIntoAnotherDocument) {
+  ListDoc source(4);
+  source.Assign(ListDoc::MultiLevel, {0, 1, 1, -1});
+  Doc target;
+  target.Set(u"x");
+  DocumentModelCopyOptions options;
+  options.selectionRanges = {{0, 9}};  // "p0", "p1", "p2" with their marks
+  target.pt->InsertDocumentModelContent(source.model, 0, options);
+  Texts numbers;
+  for (ParagraphIndex p = 0; p < target.pt->GetParagraphCount(); ++p)
+    numbers.push_back(target.pt->Paragraphs()[p]->GetNumberingListText());
+  EXPECT_EQ(numbers, (Texts{u"1.", u"1.1.", u"1.2.", u""}));
+  EXPECT_EQ(target.model.NumberingLists().size(), 1u) << "one list copied once";
+  // A second paste finds the list copied before and goes on counting in it.
+  options.selectionRanges = {{0, 3}};
+  target.pt->InsertDocumentModelContent(source.model, target.pt->GetDocumentEndLogPosition(), options);
+  EXPECT_EQ(target.model.NumberingLists().size(), 1u);
+  EXPECT_EQ(target.pt->Paragraphs()[3]->GetNumberingListText(), u"2.");
+  target.model.Undo();
+  target.model.Undo();
+  EXPECT_TRUE(target.model.NumberingLists().empty());
 }
 
 TEST(NumberingCommands, ToggleInsertContinueRestartAndLevels) {
