@@ -62,6 +62,31 @@ std::u16string Paragraph::GetListLevelSeparator() const {
   return separator == 0 ? std::u16string() : std::u16string(1, separator);
 }
 
+CharacterFormattingInfo Paragraph::GetNumerationCharacterProperties() const {
+  const DocumentModel& model = *pieceTable_->GetDocumentModel();
+  const MergedCharacterProperties mark = pieceTable_->Runs()[GetLastRunIndex()]->GetMergedCharacterProperties();
+  if (!IsInList()) return mark.info;
+  const IListLevel& level = ListOf(*this, model)->Level(LevelOf(*this));
+  const auto& cache = model.Cache().CharacterFormattingCache();
+  const int32_t own = level.Records().characterPropertiesIndex;
+  MergedCharacterProperties merged;
+  merged.Merge(cache.GetInfo(own), cache.GetOptions(own));
+  CharacterFormattingOptions taken = mark.options;
+  taken.Set(CharacterFormattingOption::UseFontUnderlineType, false);
+  if (IsBulletLevel(model, level)) {
+    taken.Set(CharacterFormattingOption::UseFontBold, false);
+    taken.Set(CharacterFormattingOption::UseFontItalic, false);
+  }
+  // What the level leaves open comes from the mark, and what neither sets stays the default.
+  CharacterFormattingInfo fromMark = mark.info;
+  if (!taken.Has(CharacterFormattingOption::UseFontUnderlineType))
+    fromMark.SetFontUnderlineType(CharacterFormattingInfo().GetFontUnderlineType());
+  if (!taken.Has(CharacterFormattingOption::UseFontBold)) fromMark.SetFontBold(CharacterFormattingInfo().GetFontBold());
+  if (!taken.Has(CharacterFormattingOption::UseFontItalic)) fromMark.SetFontItalic(CharacterFormattingInfo().GetFontItalic());
+  merged.Merge(fromMark, {CharacterFormattingOptions::RootMask});
+  return merged.info;
+}
+
 // ---- piece tables ----------------------------------------------------------------------------------
 
 std::vector<int32_t> PieceTable::GetRangeListCounters(ParagraphIndex paragraphIndex) {

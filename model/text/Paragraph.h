@@ -90,6 +90,9 @@ class Paragraph final : public ParagraphBase {
   std::u16string GetNumberingListText() const;
   // The level's separator as text; empty when it has none or the paragraph is in no list.
   std::u16string GetListLevelSeparator() const;
+  // How the number looks: the level's character properties, completed from the paragraph mark's
+  // (never its underline, and for a bullet not its bold or italic). The mark's own look outside a list.
+  class CharacterFormattingInfo GetNumerationCharacterProperties() const;
   int32_t TabsIndex() const noexcept { return tabsIndex_; }
   void SetTabsIndex(int32_t value) noexcept { tabsIndex_ = value; }
 

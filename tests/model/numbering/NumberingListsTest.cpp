@@ -144,6 +144,28 @@ TEST(NumberingLists, LevelIndentsJoinTheResolvedFormatting) {
   EXPECT_EQ(d.pt->Paragraphs()[1]->GetListLevelSeparator(), u"\t");
 }
 
+TEST(NumberingLists, TheNumberTakesTheMarksLookButNotItsUnderline) {
+  ListDoc d(2);
+  d.Assign(ListDoc::Simple, {0, -1});
+  d.Assign(ListDoc::Bullet, {-1, 0});
+  for (RunIndex mark : {1, 3}) {
+    CharacterProperties properties = d.pt->GetRunCharacterProperties(mark);
+    properties.BeginUpdate();
+    properties.SetFontBold(true);
+    properties.SetFontUnderlineType(UnderlineType::Single);
+    properties.SetDoubleFontSize(40);
+    properties.EndUpdate();
+  }
+  const CharacterFormattingInfo number = d.pt->Paragraphs()[0]->GetNumerationCharacterProperties();
+  EXPECT_TRUE(number.GetFontBold());
+  EXPECT_EQ(number.GetDoubleFontSize(), 40);
+  EXPECT_EQ(number.GetFontUnderlineType(), UnderlineType::None);
+  const CharacterFormattingInfo bullet = d.pt->Paragraphs()[1]->GetNumerationCharacterProperties();
+  EXPECT_FALSE(bullet.GetFontBold()) << "a bullet is never bold from its mark";
+  EXPECT_EQ(bullet.GetFontName(), u"Symbol") << "the level's own font";
+  EXPECT_EQ(bullet.GetDoubleFontSize(), 40);
+}
+
 TEST(NumberingLists, RemovingNumberingFromAStyledParagraphKeepsItsIndent) {
   ListDoc d(2);
   ParagraphStyle* style = d.model.ParagraphStyles().GetHeadingParagraphStyle(1);
