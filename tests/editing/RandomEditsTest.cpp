@@ -11,6 +11,8 @@
 #include "editing/ClipboardCommands.h"
 #include "model/document/DocumentModel.h"
 #include "model/history/HistoryItems.h"
+#include "model/numbering/NumberingCommands.h"
+#include "model/numbering/NumberingListHelper.h"
 #include "model/sections/SectionCommands.h"
 #include "model/sections/SectionGroups.h"
 #include "model/text/PieceTable.h"
@@ -47,6 +49,9 @@ struct Op {
     HeaderFooter,
     StoryEdit,
     Note,
+    Numbering,
+    ListCommand,
+    ListLevel,
     Undo,
     Count
   };
@@ -77,6 +82,9 @@ const char* KindName(Op::Kind k) {
                                 "header-footer",
                                 "story-edit",
                                 "note",
+                                "numbering",
+                                "list-command",
+                                "list-level",
                                 "undo"};
   return names[k];
 }
@@ -88,12 +96,14 @@ std::string Describe(const std::vector<Op>& ops) {
 }
 
 // How often each kind comes, in parts of their sum. Typing on at the typed position comes often, so
-// merging is exercised.
+// merging is exercised. The list ops come often enough that a sequence usually holds a list that the
+// other edits then split, join and copy.
 constexpr int kWeights[Op::Count] = {
     /*TypeOn*/ 10, /*Type*/ 2, /*Paragraph*/ 2, /*Delete*/ 3, /*DeleteBack*/ 2, /*Field*/ 2, /*Bookmark*/ 1,
     /*Paste*/ 2, /*Cut*/ 2, /*CopyInto*/ 2, /*Case*/ 1, /*CharacterFormat*/ 2, /*ParagraphFormat*/ 1,
     /*CharacterStyle*/ 1, /*ParagraphStyle*/ 1, /*CopyFromOther*/ 2, /*Replace*/ 2, /*SectionBreak*/ 3,
-    /*SectionProperty*/ 2, /*HeaderFooter*/ 4, /*StoryEdit*/ 3, /*Note*/ 3, /*Undo*/ 3};
+    /*SectionProperty*/ 2, /*HeaderFooter*/ 4, /*StoryEdit*/ 3, /*Note*/ 3, /*Numbering*/ 3, /*ListCommand*/ 4,
+    /*ListLevel*/ 2, /*Undo*/ 3};
 
 Op::Kind RandomKind(std::mt19937& rng) {
   int total = 0;
@@ -135,11 +145,13 @@ std::string SectionFault(const DocumentModel& model) {
   return "";
 }
 
-// Integrity and cached formatting of every story, the section invariant; the first fault found.
+// Integrity, cached formatting and list numbers of every story, the section invariant; the first
+// fault found.
 std::string ModelFault(const DocumentModel& model) {
   for (PieceTable* story : model.GetPieceTables(true)) {
     std::string fault = story->CheckIntegrity();
     if (fault.empty()) fault = modeltest::StaleFormatting(*story);
+    if (fault.empty()) fault = modeltest::NumberingFault(*story);
     if (!fault.empty()) return (story->GetIsMain() ? "" : "in a side story: ") + fault;
   }
   return SectionFault(model);
@@ -248,6 +260,10 @@ class Runner {
     model.ParagraphStyles().GetHeadingParagraphStyle(1);
     model.ParagraphStyles().GetHeadingParagraphStyle(2);
     model.CharacterStyles().CreateHyperlinkStyle();
+    // The simple, bullet and multilevel lists, and a heading that puts its paragraphs in the last.
+    DefaultNumberingListHelper::InsertNumberingLists(model);
+    model.ParagraphStyles().GetHeadingParagraphStyle(2)->SetNumberingListIndex(2);
+    model.ParagraphStyles().GetHeadingParagraphStyle(2)->SetListLevelIndex(1);
     model.History().Clear();
     std::map<int32_t, std::string> states;  // history index -> dump of the state there
     states[-1] = State(model);
@@ -521,6 +537,69 @@ class Runner {
             if (op.b % 2) model.InsertFootNote(s);
             else model.InsertEndNote(s);
             reference.Insert(s, u"#");
+            break;
+          }
+          case Op::Numbering: {
+            // Low levels mostly, so that levels meet and restart one another.
+            const ParagraphIndex p = pt.FindParagraphIndex(at(op.a));
+            const auto lists = static_cast<uint32_t>(model.NumberingLists().size());
+            if (op.c % 3 == 0 && pt.Paragraphs()[p]->IsInList()) {
+              if (op.c % 2) pt.RemoveNumberingFromParagraph(p);
+              else pt.DeleteNumerationFromParagraph(p);
+            } else {
+              pt.AddNumberingListToParagraph(p, static_cast<int32_t>(op.b % lists),
+                                             static_cast<int32_t>(op.c / 3 % 4 ? op.c / 12 % 3 : op.c / 12 % 9));
+            }
+            break;
+          }
+          case Op::ListCommand: {
+            // Mostly over the main text; now and then over a header, footer or note.
+            const std::vector<PieceTable*> stories = model.GetPieceTables(false);
+            PieceTable& story =
+                op.c / 16 % 6 == 0 && stories.size() > 1 ? *stories[1 + op.a % (stories.size() - 1)] : pt;
+            const auto storyEnd = static_cast<uint32_t>(story.GetDocumentEndLogPosition());
+            const CommandContext context{&story, static_cast<DocumentLogPosition>(op.a % (storyEnd + 1)),
+                                         static_cast<int32_t>(op.b % 30), std::nullopt};
+            switch (op.c % 9) {
+              case 0: ToggleSimpleNumberingListCommand(model, context).Execute(); break;
+              case 1: ToggleBulletedListCommand(model, context).Execute(); break;
+              case 2: ToggleMultiLevelListCommand(model, context).Execute(); break;
+              case 3: InsertSimpleListCommand(model, context).Execute(); break;
+              case 4: IncrementListLevelCommand(model, context).Execute(); break;
+              case 5: DecrementListLevelCommand(model, context).Execute(); break;
+              case 6: RestartNumberingCommand(model, context).Execute(); break;
+              case 7: ContinueNumberingCommand(model, context).Execute(); break;
+              case 8: DeleteNumerationCommand(model, context).Execute(); break;
+            }
+            break;
+          }
+          case Op::ListLevel: {
+            // Mostly an abstract list's level; now and then through a numbering list, whose level
+            // forwards to the same record.
+            const bool abstract = op.c / 8 % 4 != 0;
+            const auto lists = static_cast<uint32_t>(abstract ? model.AbstractNumberingLists().size()
+                                                              : model.NumberingLists().size());
+            const auto list = static_cast<int32_t>(op.a % lists);
+            const auto level = static_cast<int32_t>(op.b % 3 ? op.b / 3 % 3 : op.b / 3 % 9);
+            const auto v = static_cast<int32_t>(op.b / 27);
+            constexpr NumberingFormat kFormats[] = {NumberingFormat::Decimal, NumberingFormat::LowerLetter,
+                                                    NumberingFormat::UpperRoman, NumberingFormat::DecimalZero,
+                                                    NumberingFormat::Bullet, NumberingFormat::None};
+            ListLevelProperties properties = GetListLevelProperties(model, abstract, list, level);
+            switch (op.c % 8) {
+              case 0:
+              case 1: properties.Modify([&](ListLevelInfo& i) { i.SetStart(v % 4); }); break;
+              case 2:
+              case 3: properties.Modify([&](ListLevelInfo& i) { i.SetFormat(kFormats[v % 6]); }); break;
+              case 4: properties.Modify([](ListLevelInfo& i) { i.SetSuppressRestart(!i.SuppressRestart()); }); break;
+              case 5: properties.Modify([&](ListLevelInfo& i) { i.SetRelativeRestartLevel(v % 3); }); break;
+              case 6:
+                properties.Modify([](ListLevelInfo& i) {
+                  i.SetConvertPreviousLevelNumberingToDecimal(!i.ConvertPreviousLevelNumberingToDecimal());
+                });
+                break;
+              case 7: GetListLevelParagraphProperties(model, abstract, list, level).SetLeftIndent(v % 5 * 360); break;
+            }
             break;
           }
           case Op::Undo: model.Undo(); break;

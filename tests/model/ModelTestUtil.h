@@ -3,12 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <initializer_list>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "model/document/DocumentModel.h"
 #include "model/formatting/DocumentCache.h"
+#include "model/numbering/NumberingListCounters.h"
+#include "model/numbering/NumberingLists.h"
 #include "model/text/PieceTable.h"
 
 namespace zeda::modeltest {
@@ -83,6 +89,67 @@ inline std::string StaleFormatting(const PieceTable& pt) {
     const int32_t cached = paragraph->MergedParagraphFormattingCacheIndex();
     if (cached >= 0 && !(paragraphsCache[cached] == paragraph->GetMergedParagraphProperties().info))
       return "paragraph " + std::to_string(p) + " keeps a stale formatting";
+  }
+  return "";
+}
+
+// The number text of every paragraph counted afresh, walking the story from its start: one counter
+// array per abstract list, each level begun one below its start. A paragraph in list L at level k
+// takes L's start override for level k the first time L applies one, else counts level k on; earlier
+// levels never counted yet move to their start; later levels whose restart level counted start
+// again, unless they suppress restarts.
+inline std::vector<std::u16string> RecountedNumbers(const PieceTable& story) {
+  const DocumentModel& model = *story.GetDocumentModel();
+  const auto& lists = model.NumberingLists();
+  struct Count {
+    std::array<int32_t, ListLevelCount> counters{};
+    std::set<int32_t> overridden;  // instances that have applied a start override
+  };
+  std::map<int32_t, Count> byAbstractList;
+  std::vector<std::u16string> numbers(static_cast<size_t>(story.GetParagraphCount()));
+  for (ParagraphIndex p = 0; p < story.GetParagraphCount(); ++p) {
+    const Paragraph& paragraph = *story.Paragraphs()[p];
+    const int32_t index = paragraph.GetNumberingListIndex();
+    if (index < 0 || index >= static_cast<int32_t>(lists.size())) continue;
+    const NumberingList& list = *lists[static_cast<size_t>(index)];
+    const AbstractNumberingList& abstract = list.GetAbstractNumberingList();
+    auto rule = [&](int32_t level) -> const ListLevelInfo& { return GetListLevelInfo(model, abstract.Level(level)); };
+    auto [it, fresh] = byAbstractList.try_emplace(list.AbstractNumberingListIndex());
+    std::array<int32_t, ListLevelCount>& counters = it->second.counters;
+    if (fresh)
+      for (int32_t i = 0; i < ListLevelCount; ++i) counters[static_cast<size_t>(i)] = rule(i).Start() - 1;
+    const int32_t k = std::clamp(paragraph.GetListLevelIndex(), 0, ListLevelCount - 1);
+    const IListLevel& own = list.Level(k);
+    if (own.GetOverrideStart() && it->second.overridden.insert(index).second)
+      counters[static_cast<size_t>(k)] = own.GetNewStart();
+    else
+      ++counters[static_cast<size_t>(k)];
+    for (int32_t i = 0; i < k; ++i)
+      if (counters[static_cast<size_t>(i)] == rule(i).Start() - 1) ++counters[static_cast<size_t>(i)];
+    std::array<bool, ListLevelCount> counted{};
+    counted[static_cast<size_t>(k)] = true;
+    for (int32_t j = k + 1; j < ListLevelCount; ++j) {
+      const int32_t restartLevel = j - rule(j).RelativeRestartLevel() - 1;
+      if (rule(j).SuppressRestart() || restartLevel < 0 || !counted[static_cast<size_t>(restartLevel)]) continue;
+      counters[static_cast<size_t>(j)] = rule(j).Start() - 1;
+      counted[static_cast<size_t>(j)] = true;
+    }
+    if (paragraph.IsInList())
+      numbers[static_cast<size_t>(p)] =
+          FormatNumberingListText(model, list, std::vector<int32_t>(counters.begin(), counters.begin() + k + 1));
+  }
+  return numbers;
+}
+
+// Each paragraph's number text against the recount, asked in order; the first disagreement
+// described, "" when none.
+inline std::string NumberingFault(const PieceTable& story) {
+  const std::vector<std::u16string> expected = RecountedNumbers(story);
+  for (ParagraphIndex p = 0; p < story.GetParagraphCount(); ++p) {
+    const std::u16string actual = story.Paragraphs()[p]->GetNumberingListText();
+    if (actual != expected[static_cast<size_t>(p)])
+      return "paragraph " + std::to_string(p) + " is numbered \"" + Utf8(actual) + "\" but a recount gives \"" +
+             Utf8(expected[static_cast<size_t>(p)]) + "\"";
   }
   return "";
 }

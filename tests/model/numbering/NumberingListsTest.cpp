@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,47 @@ TEST(NumberingLists, ACountAfterAChangeResumesNearTheChange) {
   EXPECT_EQ(d.pt->Paragraphs()[5000]->GetNumberingListText(), u"5001.");
   d.pt->DeleteContent(0, 1);
   EXPECT_EQ(d.pt->Paragraphs()[4999]->GetNumberingListText(), u"5000.");
+}
+
+// Wherever a change falls and whichever paragraph is asked next, a count resumed from a copy gives
+// what counting from the start gives.
+TEST(NumberingLists, ResumedCountsAgreeWithARecount) {
+  constexpr int32_t kCount = 1300;  // past two copies
+  ListDoc d(kCount);
+  std::mt19937 rng(7);
+  auto restarting = std::make_unique<NumberingList>(&d.model, ListDoc::MultiLevel);
+  restarting->Level(1).SetOverrideStart(true);
+  restarting->Level(1).SetNewStart(4);
+  const int32_t lists[] = {ListDoc::Simple, ListDoc::MultiLevel, ListDoc::MultiLevel,
+                           d.model.AddNumberingList(std::move(restarting))};
+  auto randomList = [&] { return lists[rng() % 4]; };
+  auto randomLevel = [&] { return static_cast<int32_t>(rng() % 3); };
+  for (ParagraphIndex p = 0; p < kCount; ++p)
+    if (rng() % 4) d.pt->AddNumberingListToParagraph(p, randomList(), randomLevel());
+  for (int step = 0; step < 300; ++step) {
+    const auto count = static_cast<uint32_t>(d.pt->GetParagraphCount());
+    const auto p = static_cast<ParagraphIndex>(rng() % count);
+    const DocumentLogPosition start = d.pt->Paragraphs()[p]->GetLogPosition();
+    switch (rng() % 6) {
+      case 0: d.pt->AddNumberingListToParagraph(p, randomList(), randomLevel()); break;
+      case 1:
+        if (d.pt->Paragraphs()[p]->IsInList()) d.pt->RemoveNumberingFromParagraph(p);
+        break;
+      case 2: d.pt->InsertParagraph(start); break;
+      case 3: d.pt->DeleteContent(start, 3); break;  // joins with the next paragraph
+      case 4:
+        d.ModifyAbstractLevel(ListDoc::MultiLevel, randomLevel(), [&](ListLevelInfo& i) { i.SetStart(randomLevel()); });
+        break;
+      case 5: d.model.Undo(); break;
+    }
+    const std::vector<std::u16string> expected = modeltest::RecountedNumbers(*d.pt);
+    for (int asked = 0; asked < 3; ++asked) {
+      const auto q = static_cast<ParagraphIndex>(rng() % static_cast<uint32_t>(d.pt->GetParagraphCount()));
+      ASSERT_EQ(modeltest::Utf8(d.pt->Paragraphs()[q]->GetNumberingListText()),
+                modeltest::Utf8(expected[static_cast<size_t>(q)]))
+          << "step " << step << ", paragraph " << q;
+    }
+  }
 }
 
 TEST(NumberingLists, ListsAreAddedUndoably) {
