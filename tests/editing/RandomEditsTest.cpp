@@ -218,8 +218,11 @@ class ReferenceText {
     return true;
   }
   // The clipboard holds plain text, which keeps no field characters, note references or section marks
-  // as they are.
+  // as they are, and writes the numbers of numbered paragraphs.
   bool CopiesAsIs(DocumentLogPosition start, DocumentLogPosition end) const {
+    if (start < end)
+      for (ParagraphIndex p = pt_.FindParagraphIndex(start); p <= pt_.FindParagraphIndex(end - 1); ++p)
+        if (pt_.Paragraphs()[p]->IsInList()) return false;
     for (DocumentLogPosition p = start; p < end; ++p)
       if (text_[static_cast<size_t>(p)] == u'{' || text_[static_cast<size_t>(p)] == u'}' ||
           text_[static_cast<size_t>(p)] == u'\u203A' || text_[static_cast<size_t>(p)] == u'\x1D' ||
