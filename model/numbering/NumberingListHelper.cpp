@@ -155,4 +155,36 @@ int32_t NumberingListHelper::GetAbstractListIndexByType(const DocumentModel& mod
   throw InvalidPropertyValueException(std::to_string(static_cast<int>(type)), "type");
 }
 
+void NumberingListHelper::SetSimpleListType(DocumentModel& model, int32_t abstractListIndex) {
+  SetListLevelsProperty(model, abstractListIndex, [](ListLevelInfo& info) { info.SetTemplateCode(0); });
+}
+
+void NumberingListHelper::SetHybridListType(DocumentModel& model, int32_t abstractListIndex) {
+  for (int32_t level = 0; level < ListLevelCount; ++level) {
+    ListLevelProperties properties = GetListLevelProperties(model, true, abstractListIndex, level);
+    if (properties.Info().HasTemplateCode()) continue;
+    const int32_t code = GenerateNewTemplateCode(model);
+    properties.Modify([&](ListLevelInfo& info) { info.SetTemplateCode(code); });
+  }
+}
+
+void NumberingListHelper::SetListLevelsFormat(DocumentModel& model, int32_t abstractListIndex, NumberingFormat format) {
+  SetListLevelsProperty(model, abstractListIndex, [&](ListLevelInfo& info) { info.SetFormat(format); });
+}
+
+void NumberingListHelper::SetListType(DocumentModel& model, int32_t abstractListIndex, NumberingType type) {
+  const NumberingType current =
+      GetListType(model, *model.AbstractNumberingLists().at(static_cast<size_t>(abstractListIndex)));
+  DocumentModelUpdateScope update(model);
+  if (type == NumberingType::MultiLevel) {
+    if (current != NumberingType::MultiLevel) SetSimpleListType(model, abstractListIndex);
+    return;
+  }
+  SetHybridListType(model, abstractListIndex);
+  if (type == NumberingType::Bullet)
+    SetListLevelsFormat(model, abstractListIndex, NumberingFormat::Bullet);
+  else if (current == NumberingType::Bullet)
+    SetListLevelsFormat(model, abstractListIndex, NumberingFormat::Decimal);
+}
+
 }  // namespace zeda

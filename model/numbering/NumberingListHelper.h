@@ -36,6 +36,19 @@ class NumberingListHelper {
   static bool IsBulletLevel(const DocumentModel& model, const IListLevel& level);
   // The first abstract list of the type; the validation message naming "type" when there is none.
   static int32_t GetAbstractListIndexByType(const DocumentModel& model, NumberingType type);
+  // Changes an abstract list's kind, undoably: to multilevel its levels lose their template codes, to
+  // simple or bullet each level without one gets a new one; bullet makes every level a bullet, and
+  // simple from bullet makes every level decimal.
+  static void SetListType(DocumentModel& model, int32_t abstractListIndex, NumberingType type);
+  static void SetSimpleListType(DocumentModel& model, int32_t abstractListIndex);
+  static void SetHybridListType(DocumentModel& model, int32_t abstractListIndex);
+  static void SetListLevelsFormat(DocumentModel& model, int32_t abstractListIndex, NumberingFormat format);
+  // One change to every level's numbering properties.
+  template <typename F>
+  static void SetListLevelsProperty(DocumentModel& model, int32_t abstractListIndex, F&& change) {
+    for (int32_t level = 0; level < ListLevelCount; ++level)
+      GetListLevelProperties(model, true, abstractListIndex, level).Modify(change);
+  }
 };
 
 }  // namespace zeda

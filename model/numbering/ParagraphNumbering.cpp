@@ -6,6 +6,7 @@
 #include "model/formatting/DocumentCache.h"
 #include "model/history/HistoryItems.h"
 #include "model/numbering/NumberingListCounters.h"
+#include "model/numbering/NumberingListHelper.h"
 #include "model/numbering/NumberingLists.h"
 #include "model/styles/Styles.h"
 #include "model/text/PieceTable.h"
@@ -138,6 +139,46 @@ void PieceTable::DeleteNumerationFromParagraph(ParagraphIndex paragraphIndex) {
   const int32_t leftIndent = GetMergedParagraphFormatting(paragraphIndex).GetLeftIndent();
   GetParagraphProperties(paragraphIndex).SetLeftIndent(leftIndent);
   RemoveNumberingFromParagraph(paragraphIndex);
+}
+
+void PieceTable::DeleteNumerationFromParagraphAndChangeParagraphStyle(ParagraphIndex paragraphIndex,
+                                                                     int32_t styleIndex) {
+  if (paragraphIndex < 0 || paragraphIndex >= paragraphs_.Count()) throw ArgumentOutOfRangeException("paragraphIndex");
+  DocumentModelUpdateScope update(*documentModel_);
+  HistoryTransaction transaction(documentModel_->History());
+  const Paragraph* paragraph = paragraphs_[paragraphIndex];
+  for (RunIndex r = paragraph->GetFirstRunIndex(); r <= paragraph->GetLastRunIndex(); ++r)
+    GetRunCharacterProperties(r).Reset();
+  SetParagraphStyleIndex(paragraphIndex, styleIndex);
+  if (paragraphs_[paragraphIndex]->IsInList()) RemoveNumberingFromParagraph(paragraphIndex);
+  if (paragraphs_[paragraphIndex]->GetOwnNumberingListIndex() == NumberingListIndexNoNumberingList) {
+    Paragraph::FormattingState state = paragraphs_[paragraphIndex]->GetFormattingState();
+    state.numberingListIndex = NumberingListIndexListIndexNotSetting;
+    documentModel_->History().Execute(std::make_unique<ParagraphFormattingStateHistoryItem>(this, paragraphIndex, state));
+    ParagraphFormattingOptions mask;
+    mask.value = static_cast<uint32_t>(ParagraphFormattingOption::UseLeftIndent) |
+                 static_cast<uint32_t>(ParagraphFormattingOption::UseFirstLineIndent);
+    GetParagraphProperties(paragraphIndex).ResetUse(mask);
+  }
+}
+
+bool PieceTable::ShouldExportNumbering(ParagraphIndex paragraphIndex) const {
+  // A paragraph that hides its style's list still has that list to write.
+  const Paragraph* paragraph = paragraphs_[paragraphIndex];
+  int32_t index = paragraph->GetNumberingListIndex();
+  if (index == NumberingListIndexNoNumberingList)
+    for (const ParagraphStyle* style = paragraph->GetParagraphStyle(); style && index < 0; style = style->Parent())
+      index = style->NumberingListIndex();
+  const auto& lists = documentModel_->NumberingLists();
+  if (index < 0 || index >= static_cast<int32_t>(lists.size())) return false;
+  const NumberingList* list = lists[static_cast<size_t>(index)].get();
+  const auto& capabilities = documentModel_->DocumentCapabilities();
+  switch (NumberingListHelper::GetListType(*documentModel_, list->GetAbstractNumberingList())) {
+    case NumberingType::Bullet: return IsCapabilityAllowed(capabilities.numberingBulleted);
+    case NumberingType::Simple: return IsCapabilityAllowed(capabilities.numberingSimple);
+    case NumberingType::MultiLevel: return IsCapabilityAllowed(capabilities.numberingMultiLevel);
+  }
+  return false;
 }
 
 // ---- the document model ----------------------------------------------------------------------------

@@ -171,6 +171,12 @@ class PieceTable {
   void RemoveNumberingFromParagraph(ParagraphIndex paragraphIndex);
   // The same, the paragraph's current left indent first written as its own.
   void DeleteNumerationFromParagraph(ParagraphIndex paragraphIndex);
+  // A paragraph leaves its list for a style: its runs lose their own character formatting, it takes
+  // the style, leaves a list it is still in, and one that hid its style's list (-2) forgets that and
+  // its own indents.
+  void DeleteNumerationFromParagraphAndChangeParagraphStyle(ParagraphIndex paragraphIndex, int32_t styleIndex);
+  // Whether writers emit the paragraph's numbering: its list's kind is allowed by the capabilities.
+  bool ShouldExportNumbering(ParagraphIndex paragraphIndex) const;
 
   // --- Change reporting ----------------------------------------------------------------------
   void ApplyChanges(DocumentModelChangeType changeType, RunIndex startRunIndex, RunIndex endRunIndex);

@@ -319,6 +319,35 @@ TEST(NumberingLists, CopiedParagraphsBringTheirListsIntoAnotherDocument) {
   EXPECT_TRUE(target.model.NumberingLists().empty());
 }
 
+TEST(NumberingLists, ChangingAListsKindAndLeavingAListForAStyle) {
+  ListDoc d(2);
+  d.Assign(ListDoc::Simple, {0, 0});
+  struct Case {
+    NumberingType type;
+    Texts numbers;
+    bool hybrid;
+  } cases[] = {{NumberingType::Bullet, {u"\u2022", u"\u2022"}, true},
+               {NumberingType::Simple, {u"1.", u"2."}, true},
+               {NumberingType::MultiLevel, {u"1.", u"2."}, false}};
+  for (const Case& c : cases) {
+    NumberingListHelper::SetListType(d.model, 0, c.type);
+    EXPECT_EQ(NumberingListHelper::GetListType(d.model, *d.model.AbstractNumberingLists()[0]), c.type);
+    EXPECT_EQ(d.Numbers(), c.numbers) << static_cast<int>(c.type);
+    EXPECT_EQ(NumberingListHelper::IsHybridList(d.model, *d.model.AbstractNumberingLists()[0]), c.hybrid);
+  }
+  d.model.DocumentCapabilities().numberingMultiLevel = DocumentCapability::Disabled;
+  EXPECT_FALSE(d.pt->ShouldExportNumbering(0));
+  EXPECT_TRUE(ListDoc(1).pt->ShouldExportNumbering(0) == false) << "no list, nothing to write";
+
+  const int32_t heading = d.model.ParagraphStyles().IndexOf(d.model.ParagraphStyles().GetHeadingParagraphStyle(1));
+  d.pt->DeleteNumerationFromParagraphAndChangeParagraphStyle(0, heading);
+  EXPECT_FALSE(d.pt->Paragraphs()[0]->IsInList());
+  EXPECT_EQ(d.pt->Paragraphs()[0]->ParagraphStyleIndex(), heading);
+  EXPECT_EQ(d.pt->Paragraphs()[0]->GetOwnNumberingListIndex(), NumberingListIndexListIndexNotSetting);
+  d.model.Undo();
+  EXPECT_TRUE(d.pt->Paragraphs()[0]->IsInList());
+}
+
 TEST(NumberingCommands, ToggleInsertContinueRestartAndLevels) {
   Doc d;
   d.Set(u"a\rb\rc\rd\re");
