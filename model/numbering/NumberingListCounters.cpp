@@ -75,19 +75,23 @@ std::vector<int32_t> NumberingListCountersCalculator::GetActualRangeCounters(int
 void NumberingListCalculatorCache::Clear() {
   calculators_.clear();
   checkpoints_.clear();
+  validCheckpoints_ = 0;
   lastProcessedParagraphIndex_ = -1;
 }
 
 void NumberingListCalculatorCache::RewindTo(ParagraphIndex paragraphIndex) {
   // The latest copy taken before the paragraph; the start when there is none.
-  while (!checkpoints_.empty() && checkpoints_.back().first >= paragraphIndex) checkpoints_.pop_back();
-  if (checkpoints_.empty()) {
+  const auto valid = checkpoints_.begin() + static_cast<std::ptrdiff_t>(validCheckpoints_);
+  const auto after = std::lower_bound(checkpoints_.begin(), valid, paragraphIndex,
+                                      [](const auto& checkpoint, ParagraphIndex p) { return checkpoint.first < p; });
+  validCheckpoints_ = static_cast<size_t>(after - checkpoints_.begin());
+  if (validCheckpoints_ == 0) {
     calculators_.clear();
     lastProcessedParagraphIndex_ = -1;
     return;
   }
-  calculators_ = checkpoints_.back().second;
-  lastProcessedParagraphIndex_ = checkpoints_.back().first;
+  calculators_ = checkpoints_[validCheckpoints_ - 1].second;
+  lastProcessedParagraphIndex_ = checkpoints_[validCheckpoints_ - 1].first;
 }
 
 void NumberingListCalculatorCache::InvalidateFrom(ParagraphIndex paragraphIndex) {
@@ -118,8 +122,17 @@ std::vector<int32_t> NumberingListCalculatorCache::GetRangeListCounters(PieceTab
     }
     ++advanced_;
     lastProcessedParagraphIndex_ = p;
-    if ((p + 1) % kCheckpointInterval == 0 && (checkpoints_.empty() || checkpoints_.back().first < p))
-      checkpoints_.emplace_back(p, calculators_);
+    if ((p + 1) % kCheckpointInterval == 0 &&
+        (validCheckpoints_ == 0 || checkpoints_[validCheckpoints_ - 1].first < p)) {
+      // An old slot is overwritten in place: its map keeps its nodes for the copy.
+      if (validCheckpoints_ < checkpoints_.size()) {
+        checkpoints_[validCheckpoints_].first = p;
+        checkpoints_[validCheckpoints_].second = calculators_;
+      } else {
+        checkpoints_.emplace_back(p, calculators_);
+      }
+      ++validCheckpoints_;
+    }
   }
   return result;
 }

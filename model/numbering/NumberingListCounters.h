@@ -58,8 +58,11 @@ class NumberingListCalculatorCache {
 
   Calculators calculators_;
   ParagraphIndex lastProcessedParagraphIndex_ = -1;
-  // The calculators as they were after the paragraph, every kCheckpointInterval paragraphs.
+  // The calculators as they were after the paragraph, every kCheckpointInterval paragraphs. Only the
+  // first validCheckpoints_ are good; the rest are kept to be overwritten, so that going back is a
+  // binary search rather than freeing every copy after the change.
   std::vector<std::pair<ParagraphIndex, Calculators>> checkpoints_;
+  size_t validCheckpoints_ = 0;
   int64_t advanced_ = 0;
 };
 
