@@ -290,6 +290,15 @@ void PieceTable::ResetMergedFormattingCaches() {
   for (ParagraphIndex p = 0; p < paragraphs_.Count(); ++p) paragraphs_[p]->SetMergedParagraphFormattingCacheIndex(-1);
 }
 
+void PieceTable::ResetMergedFormattingCaches(ParagraphIndex first, ParagraphIndex last) {
+  first = std::max<ParagraphIndex>(first, 0);
+  last = std::min<ParagraphIndex>(last, paragraphs_.Count() - 1);
+  if (first > last) return;
+  paragraphs_.ForEach(first, last, [](ParagraphIndex, Paragraph* p) { p->SetMergedParagraphFormattingCacheIndex(-1); });
+  runs_.ForEach(paragraphs_[first]->GetFirstRunIndex(), paragraphs_[last]->GetLastRunIndex(),
+                [](RunIndex, TextRunBase* run) { run->SetMergedCharacterFormattingCacheIndex(-1); });
+}
+
 // ---- range formatting ---------------------------------------------------------------------------
 
 void PieceTable::ApplyCharacterFormatting(DocumentLogPosition logPositionStart, int32_t length,

@@ -14,6 +14,7 @@
 #include "model/text/PieceTable.h"
 #include "model/formatting/PropertyObjects.h"
 #include "model/styles/Styles.h"
+#include "model/tables/TableStyles.h"
 
 namespace zeda {
 
@@ -103,6 +104,11 @@ DocumentModel::~DocumentModel() {
   footers_.clear();
   headers_.clear();
   contentTypes_.clear();
+  defaultTableProperties_.reset();
+  defaultTableRowProperties_.reset();
+  defaultTableCellProperties_.reset();
+  tableCellStyles_.reset();
+  tableStyles_.reset();
   defaultCharacterProperties_.reset();
   defaultParagraphProperties_.reset();
   styleLinkManager_.reset();
@@ -500,6 +506,11 @@ class DefaultPropertiesOwner final : public IPropertiesOwner {
 
 void DocumentModel::CreateFormattingState() {
   // The old styles' property objects refer to the old cache: drop them before it.
+  defaultTableProperties_.reset();
+  defaultTableRowProperties_.reset();
+  defaultTableCellProperties_.reset();
+  tableCellStyles_.reset();
+  tableStyles_.reset();
   defaultCharacterProperties_.reset();
   defaultParagraphProperties_.reset();
   styleLinkManager_.reset();
@@ -515,6 +526,17 @@ void DocumentModel::CreateFormattingState() {
   characterStyles_ = std::make_unique<CharacterStyleCollection>(this);
   paragraphStyles_ = std::make_unique<ParagraphStyleCollection>(this);
   styleLinkManager_ = std::make_unique<zeda::StyleLinkManager>(this);
+  defaultTablePropertiesIndex_ = 0;
+  defaultTableRowPropertiesIndex_ = 0;
+  defaultTableCellPropertiesIndex_ = 0;
+  defaultTableProperties_ =
+      std::make_unique<TableProperties>(std::make_unique<DefaultPropertiesOwner>(this, &defaultTablePropertiesIndex_));
+  defaultTableRowProperties_ = std::make_unique<TableRowProperties>(
+      std::make_unique<DefaultPropertiesOwner>(this, &defaultTableRowPropertiesIndex_));
+  defaultTableCellProperties_ = std::make_unique<TableCellProperties>(
+      std::make_unique<DefaultPropertiesOwner>(this, &defaultTableCellPropertiesIndex_));
+  tableStyles_ = std::make_unique<TableStyleCollection>(this);
+  tableCellStyles_ = std::make_unique<TableCellStyleCollection>(this);
 }
 
 void DocumentModel::SetLayoutUnit(DocumentLayoutUnit unit) {

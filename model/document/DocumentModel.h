@@ -38,6 +38,11 @@ class StyleLinkManager;
 class SectionPropertyModifierBase;
 class AbstractNumberingList;
 class NumberingList;
+class TableProperties;
+class TableRowProperties;
+class TableCellProperties;
+class TableStyleCollection;
+class TableCellStyleCollection;
 
 struct DocumentProperties {
   int32_t defaultTabWidth = 720;  // twips
@@ -283,6 +288,14 @@ class DocumentModel {
   const ParagraphProperties& DefaultParagraphProperties() const noexcept { return *defaultParagraphProperties_; }
   // Forgets the resolved formatting of every run and paragraph (a style or a default changed).
   void ResetMergedFormattingCaches();
+  TableStyleCollection& TableStyles() noexcept { return *tableStyles_; }
+  const TableStyleCollection& TableStyles() const noexcept { return *tableStyles_; }
+  TableCellStyleCollection& TableCellStyles() noexcept { return *tableCellStyles_; }
+  const TableCellStyleCollection& TableCellStyles() const noexcept { return *tableCellStyles_; }
+  // The last source of every table, row and cell value.
+  TableProperties& DefaultTableProperties() noexcept { return *defaultTableProperties_; }
+  TableRowProperties& DefaultTableRowProperties() noexcept { return *defaultTableRowProperties_; }
+  TableCellProperties& DefaultTableCellProperties() noexcept { return *defaultTableCellProperties_; }
 
   // --- Events ----------------------------------------------------------------------------------
   MulticastEvent<> onBeginDocumentUpdate_;
@@ -359,6 +372,14 @@ class DocumentModel {
   int32_t defaultParagraphPropertiesIndex_ = 1;
   std::unique_ptr<CharacterProperties> defaultCharacterProperties_;
   std::unique_ptr<ParagraphProperties> defaultParagraphProperties_;
+  std::unique_ptr<TableStyleCollection> tableStyles_;
+  std::unique_ptr<TableCellStyleCollection> tableCellStyles_;
+  int32_t defaultTablePropertiesIndex_ = 0;
+  int32_t defaultTableRowPropertiesIndex_ = 0;
+  int32_t defaultTableCellPropertiesIndex_ = 0;
+  std::unique_ptr<TableProperties> defaultTableProperties_;
+  std::unique_ptr<TableRowProperties> defaultTableRowProperties_;
+  std::unique_ptr<TableCellProperties> defaultTableCellProperties_;
 
   DocumentCapabilitiesOptions documentCapabilities_;
   zeda::DocumentImportOptions documentImportOptions_;

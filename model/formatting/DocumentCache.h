@@ -11,6 +11,7 @@
 #include "model/formatting/UniqueItemsCache.h"
 #include "model/numbering/ListLevelInfo.h"
 #include "model/sections/SectionInfos.h"
+#include "model/tables/TableInfos.h"
 
 namespace zeda {
 
@@ -151,6 +152,9 @@ class DocumentCache : public SimpleDocumentCache {
   const zeda::LineNumberingInfoCache& LineNumberingInfoCache() const noexcept { return lineNumberingInfoCache_; }
   zeda::FootNoteInfoCache& FootNoteInfoCache() noexcept { return footNoteInfoCache_; }
   const zeda::FootNoteInfoCache& FootNoteInfoCache() const noexcept { return footNoteInfoCache_; }
+  zeda::TablePropertiesInfoCache& TablePropertiesInfoCache() noexcept { return tablePropertiesInfoCache_; }
+  zeda::TableRowPropertiesInfoCache& TableRowPropertiesInfoCache() noexcept { return tableRowPropertiesInfoCache_; }
+  zeda::TableCellPropertiesInfoCache& TableCellPropertiesInfoCache() noexcept { return tableCellPropertiesInfoCache_; }
 
  private:
   zeda::ListLevelInfoCache listLevelInfoCache_;
@@ -161,6 +165,10 @@ class DocumentCache : public SimpleDocumentCache {
   zeda::PageNumberingInfoCache pageNumberingInfoCache_;
   zeda::LineNumberingInfoCache lineNumberingInfoCache_;
   zeda::FootNoteInfoCache footNoteInfoCache_;
+  // Item 0 sets nothing.
+  zeda::TablePropertiesInfoCache tablePropertiesInfoCache_{TablePropertiesInfo()};
+  zeda::TableRowPropertiesInfoCache tableRowPropertiesInfoCache_{TableRowPropertiesInfo()};
+  zeda::TableCellPropertiesInfoCache tableCellPropertiesInfoCache_{TableCellPropertiesInfo()};
 };
 
 }  // namespace zeda

@@ -10,6 +10,7 @@
 #include "model/formatting/ParagraphFormatting.h"
 #include "model/history/History.h"
 #include "model/text/PieceTable.h"
+#include "model/tables/TableCellsManager.h"
 
 namespace zeda {
 
@@ -272,14 +273,20 @@ class ParagraphsDeletedHistoryItem : public PieceTableHistoryItem {
       : PieceTableHistoryItem(pieceTable), paragraphIndex_(paragraphIndex) {}
 
  protected:
-  void RedoCore() override { paragraph_ = pieceTable_->RemoveParagraphCore(paragraphIndex_, NotificationId()); }
+  void RedoCore() override {
+    // Which cell the paragraph was in cannot be told from its neighbours afterwards (it may have
+    // ended a cell or stood just before a table).
+    cell_ = pieceTable_->MyTables().GetCell(paragraphIndex_);
+    paragraph_ = pieceTable_->RemoveParagraphCore(paragraphIndex_, NotificationId());
+  }
   void UndoCore() override {
-    pieceTable_->InsertEmptyParagraphCore(paragraphIndex_, std::move(paragraph_), notificationId_);
+    pieceTable_->InsertEmptyParagraphCore(paragraphIndex_, std::move(paragraph_), notificationId_, cell_);
   }
 
  private:
   ParagraphIndex paragraphIndex_;
   std::unique_ptr<Paragraph> paragraph_;
+  TableCell* cell_ = nullptr;
 };
 
 class AddFieldHistoryItem : public PieceTableHistoryItem {

@@ -1,4 +1,5 @@
 #include "model/styles/Styles.h"
+#include "model/tables/TableStyles.h"
 
 #include <cstdio>
 #include <random>
@@ -139,8 +140,6 @@ MergedCharacterProperties CharacterStyle::GetMergedWithDefaultCharacterPropertie
   return merged;
 }
 
-namespace {
-// `target` takes every property `source` sets and it does not, as one undoable change.
 void MergeCharacterInto(CharacterProperties& target, const CharacterProperties& source) {
   MergedCharacterProperties merged{target.Info(), target.Options()};
   merged.Merge(source.Info(), source.Options());
@@ -151,7 +150,6 @@ void MergeCharacterInto(CharacterProperties& target, const CharacterProperties& 
   if (index != target.Index())
     RecordPropertiesIndexChange(target.Owner(), index, ChangeActionsFor(CharacterFormattingChangeType::BatchUpdate));
 }
-}  // namespace
 
 void CharacterStyle::MergePropertiesWithParent() {
   if (const CharacterStyle* parent = Parent()) MergeCharacterInto(characterProperties_, parent->characterProperties_);
@@ -365,6 +363,8 @@ TStyle* StyleCollectionBase<TStyle>::GetStyleById(std::string_view id) const {
 
 template class StyleCollectionBase<CharacterStyle>;
 template class StyleCollectionBase<ParagraphStyle>;
+template class StyleCollectionBase<TableStyle>;
+template class StyleCollectionBase<TableCellStyle>;
 
 CharacterStyleCollection::CharacterStyleCollection(DocumentModel* documentModel)
     : StyleCollectionBase(documentModel, std::make_unique<CharacterStyle>(documentModel, kDefaultStyleName)) {

@@ -243,6 +243,9 @@ class ParagraphStyleCollection : public StyleCollectionBase<ParagraphStyle> {
   ParagraphStyle* GetTocStyle(int32_t level);
 };
 
+// `target` takes every property `source` sets and it does not, as one undoable change.
+void MergeCharacterInto(CharacterProperties& target, const CharacterProperties& source);
+
 // Linked styles: a paragraph style and a character style sharing character formatting.
 class StyleLinkManager {
  public:

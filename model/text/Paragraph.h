@@ -117,10 +117,9 @@ class Paragraph final : public ParagraphBase {
 
  public:
 
-  // The table cell holding the paragraph; none outside tables. Cells are found through the piece
-  // table's tables, not stored here, so that a paragraph stays within its 64 bytes; until tables
-  // exist no paragraph is in one.
-  TableCell* GetCell() const noexcept { return nullptr; }
+  // The innermost table cell holding the paragraph; none outside tables. Cells are found through
+  // the piece table's cell index, not stored here, so that a paragraph stays within its 64 bytes.
+  TableCell* GetCell() const;
 
   // Resolution (PieceTableFormatting.cpp): own properties, style chain, document defaults.
   ParagraphStyle* GetParagraphStyle() const;

@@ -1,4 +1,5 @@
 #include "model/text/PieceTable.h"
+#include "model/tables/TableCellsManager.h"
 
 #include <algorithm>
 #include <string>
@@ -17,7 +18,8 @@ namespace zeda {
 
 PieceTable::PieceTable(DocumentModel* documentModel, ContentTypeBase* contentType)
     : documentModel_(documentModel), contentType_(contentType),
-      numberingCache_(std::make_unique<NumberingListCalculatorCache>()) {
+      numberingCache_(std::make_unique<NumberingListCalculatorCache>()),
+      myTables_(std::make_unique<TableCellsManager>(this)) {
   CreateEmptyParagraph();
 }
 
@@ -379,6 +381,8 @@ Paragraph* PieceTable::SplitParagraphCore(ParagraphIndex paragraphIndex, RunInde
   if (markRunIndex > oldFirst)
     runs_.ForEach(oldFirst, markRunIndex - 1, [&](RunIndex, TextRunBase* run) { newLength += run->GetLength(); });
   const bool fresh = !reuse;
+  // Both halves stay in the cells of the paragraph being split.
+  TableCell* cell = myTables_->GetCell(paragraphIndex);
   std::unique_ptr<Paragraph> created = fresh ? std::make_unique<Paragraph>(this) : std::move(reuse);
   Paragraph* first = created.get();
   // A new first half takes the style and formatting of the paragraph it was split from.
@@ -389,6 +393,7 @@ Paragraph* PieceTable::SplitParagraphCore(ParagraphIndex paragraphIndex, RunInde
   runs_.ForEach(oldFirst, markRunIndex, [&](RunIndex, TextRunBase* run) { run->SetParagraph(first); });
   old->SetLength(old->Length() - newLength);
   paragraphs_.ShiftParagraph(old, markRunIndex + 1 - oldFirst, 0, newLength);
+  myTables_->OnParagraphInserted(paragraphIndex, cell);
   SectionIndex sectionIndex = 0;
   if (GetIsMain()) {
     sectionIndex = documentModel_->Sections().LookupSectionIndexByParagraphIndex(paragraphIndex + 1);
@@ -399,7 +404,7 @@ Paragraph* PieceTable::SplitParagraphCore(ParagraphIndex paragraphIndex, RunInde
     rangePermissions_.ForEach([&](RangePermission& b) { b.OnParagraphInserted(paragraphIndex, markRunIndex); });
   }
   InvalidateNumberingFrom(paragraphIndex);
-  documentModel_->StructureListener().OnParagraphInserted(this, sectionIndex, paragraphIndex, markRunIndex, nullptr,
+  documentModel_->StructureListener().OnParagraphInserted(this, sectionIndex, paragraphIndex, markRunIndex, cell,
                                                           false, paragraphIndex, notificationId);
   return first;
 }
@@ -415,6 +420,7 @@ std::unique_ptr<Paragraph> PieceTable::UnsplitParagraphCore(ParagraphIndex parag
   auto removed = paragraphs_.Extract(paragraphIndex);
   second->SetLength(second->Length() + length);
   paragraphs_.ShiftParagraph(second, firstRun - second->GetFirstRunIndex(), 0, -length);
+  myTables_->OnParagraphRemoved(paragraphIndex);
   SectionIndex sectionIndex = 0;
   if (GetIsMain()) {
     documentModel_->Sections().ParagraphRemoved(paragraphIndex);
@@ -441,6 +447,7 @@ std::unique_ptr<Paragraph> PieceTable::MergeParagraphsCore(ParagraphIndex startP
   paragraphs_.ShiftParagraph(start, 0, endLast - start->GetLastRunIndex(), 0);
   if (!useFirstParagraphStyle) start->CopyFormattingFrom(*end);
   auto removed = paragraphs_.Extract(startParagraphIndex + 1);
+  myTables_->OnParagraphRemoved(startParagraphIndex + 1);
   SectionIndex sectionIndex = 0;
   if (GetIsMain()) {
     documentModel_->Sections().ParagraphRemoved(startParagraphIndex + 1);
@@ -464,11 +471,13 @@ void PieceTable::UnmergeParagraphsCore(ParagraphIndex startParagraphIndex, std::
   RunIndex startLast = start->GetLastRunIndex();
   DocumentLogPosition endStart = start->GetLogPosition() + startParagraphLength;
   Paragraph* end = endParagraph.get();
+  TableCell* cell = myTables_->GetCell(startParagraphIndex);
   end->SetLength(start->Length() - startParagraphLength);
   start->SetLength(startParagraphLength);
   paragraphs_.ShiftParagraph(start, 0, (endFirstRunIndex - 1) - startLast, 0);
   paragraphs_.Insert(startParagraphIndex + 1, std::move(endParagraph), endFirstRunIndex, startLast, endStart);
   runs_.ForEach(endFirstRunIndex, startLast, [&](RunIndex, TextRunBase* run) { run->SetParagraph(end); });
+  myTables_->OnParagraphInserted(startParagraphIndex + 1, cell);
   SectionIndex sectionIndex = 0;
   if (GetIsMain()) {
     // The restored paragraph is split off the start paragraph, so it joins the start paragraph's
@@ -483,7 +492,7 @@ void PieceTable::UnmergeParagraphsCore(ParagraphIndex startParagraphIndex, std::
   }
   InvalidateNumberingFrom(startParagraphIndex);
   documentModel_->StructureListener().OnParagraphInserted(this, sectionIndex, startParagraphIndex,
-                                                          endFirstRunIndex - 1, nullptr, true,
+                                                          endFirstRunIndex - 1, cell, true,
                                                           startParagraphIndex + 1, notificationId);
 }
 
@@ -493,6 +502,7 @@ std::unique_ptr<Paragraph> PieceTable::RemoveParagraphCore(ParagraphIndex paragr
   if (paragraph->Length() != 0) throw InternalException("removing a paragraph that still has runs");
   RunIndex firstRun = paragraph->GetFirstRunIndex();
   auto removed = paragraphs_.Extract(paragraphIndex);
+  myTables_->OnParagraphRemoved(paragraphIndex);
   SectionIndex sectionIndex = 0;
   if (GetIsMain()) {
     sectionIndex = documentModel_->Sections().LookupSectionIndexByParagraphIndex(paragraphIndex);
@@ -508,7 +518,7 @@ std::unique_ptr<Paragraph> PieceTable::RemoveParagraphCore(ParagraphIndex paragr
 }
 
 void PieceTable::InsertEmptyParagraphCore(ParagraphIndex paragraphIndex, std::unique_ptr<Paragraph> paragraph,
-                                          int32_t notificationId) {
+                                          int32_t notificationId, TableCell* cell) {
   documentModel_->ResetMerging();
   RunIndex firstRun;
   DocumentLogPosition log;
@@ -521,6 +531,7 @@ void PieceTable::InsertEmptyParagraphCore(ParagraphIndex paragraphIndex, std::un
   }
   paragraph->SetLength(0);
   paragraphs_.Insert(paragraphIndex, std::move(paragraph), firstRun, firstRun - 1, log);
+  myTables_->OnParagraphInserted(paragraphIndex, cell);
   SectionIndex sectionIndex = 0;
   if (GetIsMain()) {
     documentModel_->Sections().ParagraphInserted(paragraphIndex);
@@ -531,7 +542,7 @@ void PieceTable::InsertEmptyParagraphCore(ParagraphIndex paragraphIndex, std::un
     rangePermissions_.ForEach([&](RangePermission& b) { b.OnParagraphInserted(paragraphIndex, firstRun - 1); });
   }
   InvalidateNumberingFrom(paragraphIndex);
-  documentModel_->StructureListener().OnParagraphInserted(this, sectionIndex, paragraphIndex, firstRun - 1, nullptr,
+  documentModel_->StructureListener().OnParagraphInserted(this, sectionIndex, paragraphIndex, firstRun - 1, cell,
                                                           false, paragraphIndex, notificationId);
 }
 
@@ -556,6 +567,7 @@ std::unique_ptr<Field> PieceTable::RemoveFieldCore(int32_t fieldIndex) {
 // Whole-table operations
 
 void PieceTable::ClearCore() {
+  myTables_->Clear();
   runs_.Clear();
   paragraphs_.Clear();
   fields_.Clear();
@@ -1020,16 +1032,18 @@ void PieceTable::AppendParagraphCore(InputPosition& position, int32_t textStart,
   runs_.ForEach(first, markIndex, [&](RunIndex, TextRunBase* run) { run->SetParagraph(paragraph); });
   const int32_t length = last->Length() + textLength;  // the old text, the new text and the new mark
   paragraph->SetLength(length);
+  TableCell* cell = myTables_->GetCell(p);
   paragraphs_.Insert(p, std::move(created), first, markIndex, start);
   last->SetLength(1);
   paragraphs_.ShiftParagraph(last, markIndex + 1 - first, markIndex + 1 - finalMark, length);
+  myTables_->OnParagraphInserted(p, cell);
   SectionIndex sectionIndex = 0;
   if (GetIsMain()) {
     sectionIndex = documentModel_->Sections().LookupSectionIndexByParagraphIndex(p + 1);
     documentModel_->Sections().ParagraphInserted(p);
   }
   InvalidateNumberingFrom(p);
-  documentModel_->StructureListener().OnParagraphInserted(this, sectionIndex, p, markIndex, nullptr, false, p,
+  documentModel_->StructureListener().OnParagraphInserted(this, sectionIndex, p, markIndex, cell, false, p,
                                                           0);
   position.logPosition = start + length;
   position.paragraphIndex = p + 1;
@@ -1099,7 +1113,20 @@ std::string PieceTable::CheckIntegrity() const {
         runs_.At(f->Result().end)->Kind() != RunKind::FieldResultEnd)
       return "field " + std::to_string(i) + " does not sit on its marks";
   }
+  if (std::string tables = myTables_->CheckIntegrity(); !tables.empty()) return tables;
   return {};
+}
+
+}  // namespace zeda
+
+namespace zeda {
+
+TableCollection& PieceTable::Tables() noexcept { return myTables_->Tables(); }
+const TableCollection& PieceTable::Tables() const noexcept { return myTables_->Tables(); }
+
+TableCell* Paragraph::GetCell() const {
+  if (!pieceTable_ || !IsInTree() || pieceTable_->MyTables().Empty()) return nullptr;
+  return pieceTable_->MyTables().GetCell(GetIndex());
 }
 
 }  // namespace zeda

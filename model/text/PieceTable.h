@@ -37,6 +37,9 @@ class RunPropertyModifierBase;
 class ParagraphPropertyModifierBase;
 class VisibleTextFilterBase;
 class NumberingListCalculatorCache;
+class TableCellsManager;
+class TableCollection;
+class TableCell;
 
 enum class CaseConversion : uint8_t;
 struct DocumentModelCopyOptions;
@@ -92,6 +95,11 @@ class PieceTable {
   BookmarkCollection& Bookmarks() noexcept { return bookmarks_; }
   const BookmarkCollection& Bookmarks() const noexcept { return bookmarks_; }
   RangePermissionCollection& RangePermissions() noexcept { return rangePermissions_; }
+  // The tables of this story and the index of their cells by paragraph.
+  TableCellsManager& MyTables() noexcept { return *myTables_; }
+  const TableCellsManager& MyTables() const noexcept { return *myTables_; }
+  TableCollection& Tables() noexcept;
+  const TableCollection& Tables() const noexcept;
 
   bool GetIsMain() const;
   bool GetIsHeaderFooter() const;
@@ -297,8 +305,9 @@ class PieceTable {
   void InheritFormatting(TextRunBase& run, ParagraphIndex paragraphIndex, RunIndex runIndex) const;
   // Removes a paragraph without runs.
   std::unique_ptr<Paragraph> RemoveParagraphCore(ParagraphIndex paragraphIndex, int32_t notificationId);
+  // The paragraph joins `cell` and the cells around it (null: no cell).
   void InsertEmptyParagraphCore(ParagraphIndex paragraphIndex, std::unique_ptr<Paragraph> paragraph,
-                                int32_t notificationId);
+                                int32_t notificationId, TableCell* cell = nullptr);
   std::unique_ptr<Field> RemoveFieldCore(int32_t fieldIndex);
   int32_t InsertFieldObjectCore(std::unique_ptr<Field> field);
 
@@ -317,6 +326,7 @@ class PieceTable {
   // The paragraph's own tab stops merged over those of its style chain.
   TabFormattingInfo GetParagraphTabStops(ParagraphIndex paragraphIndex) const;
   void ResetMergedFormattingCaches();
+  void ResetMergedFormattingCaches(ParagraphIndex first, ParagraphIndex last);
 
   // --- Whole-table operations ----------------------------------------------------------------
   // Empties everything and builds the empty piece table (one paragraph holding its mark).
@@ -361,6 +371,7 @@ class PieceTable {
   RangePermissionCollection rangePermissions_;
   std::unique_ptr<VisibleTextFilterBase> visibleTextFilter_;
   std::unique_ptr<NumberingListCalculatorCache> numberingCache_;
+  std::unique_ptr<TableCellsManager> myTables_;
   bool shouldForceUpdateIntervals_ = false;
 };
 
