@@ -309,6 +309,15 @@ std::unique_ptr<Table> TableCollection::Remove(Table* table) {
   return result;
 }
 
+void TableCollection::Sort() {
+  std::stable_sort(tables_.begin(), tables_.end(), [](const auto& a, const auto& b) {
+    const ParagraphIndex sa = a->GetStartParagraphIndex();
+    const ParagraphIndex sb = b->GetStartParagraphIndex();
+    return sa < sb || (sa == sb && a->GetNestedLevel() < b->GetNestedLevel());
+  });
+  Renumber(0);
+}
+
 void TableCollection::Renumber(size_t from) noexcept {
   for (size_t i = from; i < tables_.size(); ++i) tables_[i]->SetIndexCore(static_cast<int32_t>(i));
 }

@@ -276,6 +276,22 @@ class Table {
   // A property or style of the table, a row or a cell changed.
   void OnPropertiesChanged();
 
+  // --- Normalization (undoable; TableNormalization.cpp) -------------------------------------------
+  // RemoveInvalidVerticalSpans, then a Restart in the last row becomes None.
+  void Normalize(bool fixLastRow = false);
+  void RemoveInvalidVerticalSpans(bool fixLastRow = false);
+  void RemoveVerticalSpanFromLastRowCells();
+  void NormalizeTableCellVerticalMerging();
+  // From the last row up, a row of only Continue cells goes with its content; a fixed height goes
+  // to the row above.
+  void NormalizeRows();
+  // Every row ends at the same, largest grid column (GridAfter makes up the difference).
+  void NormalizeTableGrid();
+  // GridBefore/GridAfter common to all rows go; spans are re-expressed over the table's grid.
+  void NormalizeCellColumnSpans();
+  void SetAllColumnsWidthsToFixedColumnWidths();
+  void DistributeHundredPercentToAllColumns();
+
   // --- Core (history items only) ----------------------------------------------------------------
   void InsertRowCore(int32_t index, std::unique_ptr<TableRow> row);
   std::unique_ptr<TableRow> RemoveRowCore(int32_t index);
@@ -312,6 +328,8 @@ class TableCollection {
   // Places the table by its first paragraph and nesting level; returns its index.
   int32_t Add(std::unique_ptr<Table> table);
   std::unique_ptr<Table> Remove(Table* table);
+  // Back in order after ranges changed.
+  void Sort();
   void Clear() noexcept { tables_.clear(); }
   auto begin() const noexcept { return tables_.begin(); }
   auto end() const noexcept { return tables_.end(); }

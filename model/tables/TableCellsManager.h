@@ -50,7 +50,10 @@ class TableCellsManager {
   int32_t InsertTable(std::unique_ptr<Table> table);
   std::unique_ptr<Table> RemoveTable(Table* table);
   // Rows and cells were added or removed, or a range changed other than by a paragraph shift.
-  void OnStructureChanged() noexcept { dirty_ = true; }
+  void OnStructureChanged() {
+    tables_.Sort();
+    dirty_ = true;
+  }
 
   // Paragraph bookkeeping. A new paragraph at `paragraphIndex` belongs to `cell` (null: to no cell)
   // and to every cell around it; cells starting at or after it move down.

@@ -333,6 +333,9 @@ enum class ConditionalColumnType : uint8_t {
   Normal = 5,
 };
 
+// How a new table's column widths are chosen.
+enum class TableAutoFitBehaviorType : uint8_t { FixedColumnWidth = 0, AutoFitToContents = 1, AutoFitToWindow = 2 };
+
 // The twips of a width unit given in model units; other kinds give 0.
 inline int32_t ModelUnitsOrZero(const WidthUnitInfo& unit) noexcept {
   return unit.type == WidthUnitType::ModelUnits ? unit.value : 0;

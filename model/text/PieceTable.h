@@ -22,6 +22,7 @@
 #include "model/text/ParagraphCollection.h"
 #include "model/text/RunCollection.h"
 #include "model/text/StructureListener.h"
+#include "model/tables/TableInfos.h"
 
 namespace zeda {
 
@@ -40,6 +41,8 @@ class NumberingListCalculatorCache;
 class TableCellsManager;
 class TableCollection;
 class TableCell;
+class TableRow;
+class Table;
 
 enum class CaseConversion : uint8_t;
 struct DocumentModelCopyOptions;
@@ -310,6 +313,71 @@ class PieceTable {
                                 int32_t notificationId, TableCell* cell = nullptr);
   std::unique_ptr<Field> RemoveFieldCore(int32_t fieldIndex);
   int32_t InsertFieldObjectCore(std::unique_ptr<Field> field);
+
+  // --- Table structure (tables/TableOperations*.cpp) ---------------------------------------------
+  // Each runs in one update and one history transaction and is undone as a whole. An argument that
+  // is null, of another piece table or out of range raises an argument error before anything
+  // changes.
+  //
+  // `rowCount` x `cellCount` new one-paragraph cells at the position, splitting the paragraph there
+  // when the position is inside one; the paragraph at the position follows the table. A count below
+  // 1 raises the argument error naming "ARowCount" or "ACellCount". With FixedColumnWidth every cell
+  // gets `fixedColumnWidth` when it is a real width (not 0 nor a 32-bit limit); otherwise
+  // `outerColumnWidth` (the text width of the position's section when 0) is divided among the
+  // columns.
+  Table* InsertTable(DocumentLogPosition logPosition, int32_t rowCount, int32_t cellCount,
+                     TableAutoFitBehaviorType autoFitBehavior = TableAutoFitBehaviorType::FixedColumnWidth,
+                     int32_t fixedColumnWidth = 0, int32_t outerColumnWidth = 0,
+                     bool matchHorizontalTableIndentsToTextEdge = false);
+  // Existing consecutive paragraphs become a table of single-paragraph cells.
+  Table* ConvertParagraphsToTable(ParagraphIndex firstParagraphIndex, int32_t rowCount, int32_t cellCount);
+  // Empty structure: a table without rows nested in `sourceCell` (null: top level), a row without
+  // cells, a cell over existing paragraphs.
+  Table* CreateTableCore(TableCell* sourceCell);
+  TableRow* CreateTableRowCore(Table* table, int32_t rowIndex);
+  TableCell* CreateTableCellCore(TableRow* row, int32_t cellIndex, ParagraphIndex start, ParagraphIndex end);
+  void ChangeCellStartParagraphIndex(TableCell* cell, ParagraphIndex value);
+  void ChangeCellEndParagraphIndex(TableCell* cell, ParagraphIndex value);
+  void ConvertParagraphsIntoTableRow(TableRow* row, ParagraphIndex firstParagraphIndex, int32_t count);
+  void MoveTableRowToOtherTable(Table* target, TableRow* row);
+  // Undoable style changes of a table and a cell.
+  void SetTableStyleIndex(Table* table, int32_t styleIndex);
+  void SetTableCellStyleIndex(TableCell* cell, int32_t styleIndex);
+
+  // Rows, columns and cells. A pattern row or cell gives the new one its formatting.
+  TableRow* InsertTableRowAbove(TableRow* patternRow);
+  TableRow* InsertTableRowBelow(TableRow* patternRow);
+  void InsertColumnToTheLeft(TableCell* patternCell);
+  void InsertColumnToTheRight(TableCell* patternCell);
+  void InsertTableCellToTheLeft(TableCell* patternCell);
+  void InsertTableCellToTheRight(TableCell* patternCell);
+  void InsertTableCellWithShiftToTheDown(TableCell* patternCell);
+  void DeleteTableRowWithContent(TableRow* row);
+  // The grid columns the selected cells cover, in every row; the whole table when they cover it all.
+  void DeleteTableColumns(const std::vector<TableCell*>& selectedCells);
+  void DeleteTableCellWithContent(TableCell* cell);
+  void DeleteTableCellsWithShiftToTheUp(const std::vector<TableCell*>& selectedCells);
+  void DeleteTableCellWithNestedTables(TableCell* cell);
+  void DeleteTableWithContent(Table* table);
+  // Structure only: the paragraphs stay.
+  void DeleteEmptyTableRowCore(TableRow* row);
+  void DeleteEmptyTableCellCore(TableCell* cell);
+  // The table and every table nested in it leave the collection; their paragraphs stay.
+  void DeleteTableCore(Table* table);
+
+  // Merging and splitting.
+  void MergeTableCellsHorizontally(TableCell* cell, int32_t count);
+  void MergeTableCellsVertically(TableCell* cell, int32_t count);
+  void SplitTableCellsHorizontally(TableCell* cell, int32_t partsCount);
+  void SplitTableCellsVertically(TableCell* cell, int32_t partsCount, int32_t columnsCount);
+  void SplitTable(int32_t tableIndex, int32_t rowIndex);
+  void JoinTables(Table* topTable, Table* bottomTable);
+
+  // Every table made consistent after loading: vertical merges, rows of only continued cells, the
+  // grid and the spans.
+  void FixTables();
+  // A first paragraph with a left indent moves it to the table's indent.
+  void ValidateTableIndent(Table* table);
 
   // --- Formatting (PieceTableFormatting.cpp) ---------------------------------------------------
   // Property objects over a run's or paragraph's own formatting; their setters record history.
