@@ -1,4 +1,5 @@
 #include "model/commands/PieceTableCommands.h"
+#include "model/tables/TableCellsManager.h"
 
 #include <algorithm>
 
@@ -216,11 +217,59 @@ PieceTableDeleteTextCommand::Plan PieceTableDeleteTextCommand::MakePlan(RunIndex
   std::sort(plan.fieldsToRemove.begin(), plan.fieldsToRemove.end(), std::greater<>());
   plan.fieldsToRemove.erase(std::unique(plan.fieldsToRemove.begin(), plan.fieldsToRemove.end()),
                             plan.fieldsToRemove.end());
+  ProtectTableMarks(plan);
   plan.changesAnything = !plan.fieldsToRemove.empty();
   const RunIndex documentLastMark = runs.Count() - 1;
   for (RunIndex r = plan.first; r <= plan.last && !plan.changesAnything; ++r)
     if (!plan.keep[static_cast<size_t>(r - plan.first)] && r != documentLastMark) plan.changesAnything = true;
   return plan;
+}
+
+void PieceTableDeleteTextCommand::ProtectTableMarks(Plan& plan) const {
+  const TableCellsManager& cells = pieceTable_->MyTables();
+  if (cells.Empty()) return;
+  const RunCollection& runs = pieceTable_->Runs();
+  const auto& paragraphs = pieceTable_->Paragraphs();
+  auto kept = [&](RunIndex r) { return plan.keep[static_cast<size_t>(r - plan.first)]; };
+  const ParagraphIndex firstParagraph = runs[plan.first]->GetParagraph()->GetIndex();
+  const ParagraphIndex lastParagraph = runs[plan.last]->GetParagraph()->GetIndex();
+  for (ParagraphIndex p = firstParagraph; p <= lastParagraph; ++p) {
+    const Paragraph* paragraph = paragraphs[p];
+    const RunIndex mark = paragraph->GetLastRunIndex();
+    if (mark < plan.first || mark > plan.last || kept(mark)) continue;
+    const TableCell* cell = cells.GetCell(p);
+    bool keepMark = cell && cell->GetEndParagraphIndex() == p;
+    if (!keepMark && p + 1 < paragraphs.Count() && cells.GetCell(p + 1) != cell) {
+      // Taking the whole paragraph joins nothing; taking only its mark would pull the next
+      // paragraph across the cell boundary.
+      bool whole = paragraph->GetFirstRunIndex() >= plan.first;
+      for (RunIndex r = std::max(paragraph->GetFirstRunIndex(), plan.first); whole && r < mark; ++r) whole = !kept(r);
+      keepMark = !whole;
+    }
+    if (keepMark) plan.keep[static_cast<size_t>(mark - plan.first)] = true;
+  }
+}
+
+PieceTableDeleteTextCommand::CoveredTables PieceTableDeleteTextCommand::FindCoveredTables(DocumentLogPosition start,
+                                                                                        DocumentLogPosition end) const {
+  CoveredTables covered;
+  const auto& paragraphs = pieceTable_->Paragraphs();
+  auto covers = [&](ParagraphIndex first, ParagraphIndex last) {
+    return first >= 0 && last >= first && paragraphs[first]->GetLogPosition() >= start &&
+           paragraphs[last]->GetEndLogPosition() < end;
+  };
+  for (const auto& table : pieceTable_->Tables()) {
+    if (covers(table->GetStartParagraphIndex(), table->GetEndParagraphIndex())) {
+      covered.tables.push_back(table.get());
+      continue;
+    }
+    for (const auto& row : table->Rows())
+      if (covers(row->GetStartParagraphIndex(), row->GetEndParagraphIndex())) covered.rows.push_back(row.get());
+  }
+  // A covered table nested in a covered table or row goes with it.
+  std::stable_sort(covered.tables.begin(), covered.tables.end(),
+                   [](const Table* a, const Table* b) { return a->GetNestedLevel() > b->GetNestedLevel(); });
+  return covered;
 }
 
 void PieceTableDeleteTextCommand::ObtainAffectedRunRange(DocumentLogPosition start, DocumentLogPosition end,
@@ -266,7 +315,19 @@ void PieceTableDeleteTextCommand::ExecuteCore() {
   // a field code, or only the last paragraph mark) does not even split runs.
   RunIndex first, last;
   ObtainAffectedRunRange(start, end, first, last);
-  if (!MakePlan(first, last).changesAnything) return;
+  const CoveredTables covered = FindCoveredTables(start, end);
+  if (covered.Empty() && !MakePlan(first, last).changesAnything) return;
+
+  // Whole tables and rows in the range lose their structure first; their paragraphs then go as
+  // plain ones.
+  for (Table* table : covered.tables)
+    if (table->GetIndex() >= 0) pieceTable_->DeleteTableCore(table);
+  for (TableRow* row : covered.rows) {
+    Table* table = row->GetTable();
+    if (table->GetIndex() < 0 || table->GetRow(row->GetIndex()) != row) continue;
+    pieceTable_->DeleteEmptyTableRowCore(row);
+    table->NormalizeTableCellVerticalMerging();
+  }
 
   pieceTable_->SplitRunAt(start);
   if (end <= documentEnd) pieceTable_->SplitRunAt(end);

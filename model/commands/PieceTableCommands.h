@@ -11,6 +11,9 @@
 
 namespace zeda {
 
+class Table;
+class TableRow;
+
 class DocumentModel;
 
 class CustomPieceTableCommand {
@@ -152,6 +155,15 @@ class PieceTableDeleteTextCommand : public CustomPieceTableCommand {
     bool changesAnything = false;
   };
   Plan MakePlan(RunIndex first, RunIndex last) const;
+  // Cell end marks stay, and so does a mark whose going would join paragraphs of different cells.
+  void ProtectTableMarks(Plan& plan) const;
+  // Tables and rows lying wholly in [start, end), innermost tables first.
+  struct CoveredTables {
+    std::vector<Table*> tables;
+    std::vector<TableRow*> rows;
+    bool Empty() const noexcept { return tables.empty() && rows.empty(); }
+  };
+  CoveredTables FindCoveredTables(DocumentLogPosition start, DocumentLogPosition end) const;
   bool IsHiddenByParent(const Field& field) const;
   void ObtainAffectedRunRange(DocumentLogPosition start, DocumentLogPosition end, RunIndex& first,
                               RunIndex& last) const;

@@ -119,7 +119,10 @@ DocumentModel::~DocumentModel() {
 
 IDocumentModelStructureChangedListener& DocumentModel::StructureListener() noexcept { return *structureForwarder_; }
 
-PieceTable* DocumentModel::MainPieceTable() const noexcept { return mainContentType_->GetPieceTable(); }
+// Null while the document is being made: the styles and defaults come before the stories.
+PieceTable* DocumentModel::MainPieceTable() const noexcept {
+  return mainContentType_ ? mainContentType_->GetPieceTable() : nullptr;
+}
 
 void DocumentModel::SetActivePieceTable(PieceTable* pieceTable, Section* section) {
   if (!pieceTable) throw ArgumentNilException("pieceTable");
@@ -224,6 +227,7 @@ DocumentModel::NoteReferences DocumentModel::GetNoteReferences() const {
 
 std::vector<PieceTable*> DocumentModel::GetPieceTables(bool includeUnreferenced) const {
   std::vector<PieceTable*> result;
+  if (!MainPieceTable()) return result;
   result.push_back(MainPieceTable());
   auto addOnce = [&](ContentTypeBase* story) {
     PieceTable* table = story->GetPieceTable();

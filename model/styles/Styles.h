@@ -79,6 +79,7 @@ class StyleBase {
   friend class StyleCollectionBase;
   friend class CharacterStyleCollection;
   friend class ParagraphStyleCollection;
+  friend class TableStyleCollection;
   void SetDeletedCore(bool value) noexcept { deleted_ = value; }
   void SetParentCore(StyleBase* parent) noexcept { parentStyle_ = parent; }
 

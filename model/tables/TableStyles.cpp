@@ -142,12 +142,13 @@ void TableCellStyle::ResetCachedIndices() {
 // ---- collections --------------------------------------------------------------------------------
 
 TableStyleCollection::TableStyleCollection(DocumentModel* documentModel, bool withDefaultMargins)
-    : StyleCollectionBase<TableStyle>(documentModel, CreateNormalTableStyle(withDefaultMargins)) {
+    : StyleCollectionBase<TableStyle>(documentModel, CreateNormalTableStyle(documentModel, withDefaultMargins)) {
   CreateTableSimpleStyle();
 }
 
-std::unique_ptr<TableStyle> TableStyleCollection::CreateNormalTableStyle(bool withDefaultMargins) {
-  auto style = std::make_unique<TableStyle>(documentModel_, kDefaultStyleName);
+std::unique_ptr<TableStyle> TableStyleCollection::CreateNormalTableStyle(DocumentModel* documentModel,
+                                                                         bool withDefaultMargins) {
+  auto style = std::make_unique<TableStyle>(documentModel, kDefaultStyleName);
   if (withDefaultMargins) {
     zeda::TableProperties& properties = style->TableProperties();
     properties.BeginInit();
@@ -163,8 +164,9 @@ std::unique_ptr<TableStyle> TableStyleCollection::CreateNormalTableStyle(bool wi
 void TableStyleCollection::CreateTableSimpleStyle() {
   auto style = std::make_unique<TableStyle>(documentModel_, kTableSimpleStyleName);
   TableStyle* raw = style.get();
-  Add(std::move(style));
-  raw->SetParentStyle(GetDefaultItem());
+  // Part of every new document: neither recorded nor reported.
+  raw->SetParentCore(GetDefaultItem());
+  items_.push_back(std::move(style));
   zeda::TableProperties& properties = raw->TableProperties();
   properties.BeginInit();
   properties.SetLeftMargin(WidthUnitInfo::Model(108));

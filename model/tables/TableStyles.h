@@ -135,7 +135,7 @@ class TableStyleCollection : public StyleCollectionBase<TableStyle> {
   TableStyleCollection(DocumentModel* documentModel, bool withDefaultMargins = true);
 
  private:
-  std::unique_ptr<TableStyle> CreateNormalTableStyle(bool withDefaultMargins);
+  static std::unique_ptr<TableStyle> CreateNormalTableStyle(DocumentModel* documentModel, bool withDefaultMargins);
   void CreateTableSimpleStyle();
 };
 

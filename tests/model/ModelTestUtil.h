@@ -15,6 +15,7 @@
 #include "model/formatting/DocumentCache.h"
 #include "model/numbering/NumberingListCounters.h"
 #include "model/numbering/NumberingLists.h"
+#include "model/tables/TableCellsManager.h"
 #include "model/text/PieceTable.h"
 
 namespace zeda::modeltest {
@@ -40,6 +41,8 @@ struct Doc {
   }
 };
 
+inline std::string TablesDump(const PieceTable& pt);
+
 // The structure a test compares before and after undo/redo: each paragraph's range and each run's
 // kind, length and text.
 inline std::string Structure(const PieceTable& pt) {
@@ -57,6 +60,26 @@ inline std::string Structure(const PieceTable& pt) {
     const Field* field = pt.Fields()[f];
     out += " F" + std::to_string(f) + "(" + std::to_string(field->Code().start) + "," +
            std::to_string(field->Code().end) + "," + std::to_string(field->Result().end) + ")";
+  }
+  return out + TablesDump(pt);
+}
+
+// Every table of the piece table: nesting, style, property records and each cell's range.
+inline std::string TablesDump(const PieceTable& pt) {
+  std::string out;
+  for (const auto& table : pt.Tables()) {
+    const TableCell* parent = table->GetParentCell();
+    out += " T" + std::to_string(table->GetIndex()) + "(level " + std::to_string(table->GetNestedLevel()) +
+           " in " + (parent ? std::to_string(parent->GetStartParagraphIndex()) : std::string("-")) + " style " +
+           std::to_string(table->GetStyleIndex()) + " props " + std::to_string(table->PropertiesIndex()) + ")";
+    for (const auto& row : table->Rows()) {
+      out += " R" + std::to_string(row->GetIndex()) + "(" + std::to_string(row->PropertiesIndex()) + "," +
+             std::to_string(row->TablePropertiesExceptionIndex()) + ")";
+      for (const auto& cell : row->Cells())
+        out += " C[" + std::to_string(cell->GetStartParagraphIndex()) + ".." +
+               std::to_string(cell->GetEndParagraphIndex()) + " p" + std::to_string(cell->PropertiesIndex()) + " s" +
+               std::to_string(cell->GetStyleIndex()) + "]";
+    }
   }
   return out;
 }
