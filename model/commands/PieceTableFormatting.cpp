@@ -9,6 +9,7 @@
 #include "model/formatting/PropertyModifiers.h"
 #include "model/formatting/PropertyObjects.h"
 #include "model/styles/Styles.h"
+#include "model/tables/Table.h"
 
 namespace zeda {
 
@@ -47,6 +48,8 @@ MergedCharacterProperties ResolveCharacter(const TextRunBase& run, DocumentModel
       if (merged.options.value == CharacterFormattingOptions::RootMask) break;
       merged.Merge(style->CharacterProperties().Info(), style->CharacterProperties().Options());
     }
+    if (merged.options.value != CharacterFormattingOptions::RootMask)
+      if (const TableCell* cell = paragraph->GetCell()) cell->MergeCharacterProperties(merged);
   }
   const CharacterProperties& defaults = model.DefaultCharacterProperties();
   merged.Merge(defaults.Info(), defaults.Options());
@@ -191,6 +194,8 @@ MergedParagraphProperties Paragraph::GetMergedParagraphProperties() const {
     merged.Merge(style->ParagraphProperties().Info(), style->ParagraphProperties().Options());
   }
   if (numberingListIndex_ < 0) mergeLevel();
+  if (merged.options.value != ParagraphFormattingOptions::RootMask)
+    if (const TableCell* cell = GetCell()) cell->MergeParagraphProperties(merged);
   const ParagraphProperties& defaults = model.DefaultParagraphProperties();
   merged.Merge(defaults.Info(), defaults.Options());
   return merged;

@@ -22,6 +22,8 @@ class Table;
 class TableRow;
 class TableStyle;
 class TableCellStyle;
+struct MergedParagraphProperties;
+struct MergedCharacterProperties;
 
 class TableCell {
  public:
@@ -93,6 +95,12 @@ class TableCell {
   uint16_t GetConditionalTypes() const;
   // The source of a cell value: own, cell style chain, table style, document default.
   const TableCellPropertiesInfo& GetTableCellPropertiesSource(uint32_t mask) const;
+  // Whether the side lies on the table's outer edge (first or last cell, first or last row).
+  bool IsOnTableEdge(TableBorderKind side) const noexcept;
+  // What a paragraph or run in the cell takes below its own formatting and its styles: the cell
+  // style's characters, then the table style's layers for the cell's position.
+  void MergeParagraphProperties(MergedParagraphProperties& merged) const;
+  void MergeCharacterProperties(MergedCharacterProperties& merged) const;
 
   // --- Core (history items only) ----------------------------------------------------------------
   void SetStartParagraphIndexCore(ParagraphIndex value) noexcept { startParagraphIndex_ = value; }

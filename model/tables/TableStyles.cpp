@@ -14,6 +14,35 @@ Properties MakeStyleProperties(StyleBase* style, int32_t* slot) {
   return Properties(std::make_unique<StylePropertiesOwner>(style, slot));
 }
 
+// Tables only ever point at live styles; one that reaches a deleted style is a broken model.
+constexpr char kInternalErrorMessage[] = "An internal error occurred";
+
+// The layers of a style chain for a position, most specific first; `visit` returns true to stop.
+// Parts and styles share their accessor names, so one generic visitor reads either.
+template <typename Visit>
+void VisitLayers(const TableStyle& first, ConditionalRowType rowType, ConditionalColumnType columnType, Visit&& visit) {
+  const ConditionalParts parts = ConditionalPartsFor(rowType, columnType);
+  for (const TableStyle* style = &first; style; style = style->Parent()) {
+    if (style->Deleted()) throw EngineException(kInternalErrorMessage);
+    for (ConditionalTableStyleFormattingType type : parts)
+      if (const TableConditionalStyle* part = style->FindConditionalStyle(type); part && visit(*part)) return;
+    if (visit(*style)) return;
+  }
+}
+
+// The record of the first layer whose properties (picked by `read`) set `mask`; null when none does.
+template <typename Info, typename Read>
+const Info* FirstThatSets(const TableStyle& style, uint32_t mask, ConditionalRowType rowType,
+                          ConditionalColumnType columnType, Read&& read) {
+  const Info* result = nullptr;
+  VisitLayers(style, rowType, columnType, [&](const auto& layer) {
+    const Info& info = read(layer).Info();
+    if (info.Uses(mask)) result = &info;
+    return result != nullptr;
+  });
+  return result;
+}
+
 // Tables of every piece table work their row and column kinds out again: what a style defines
 // decides them.
 void ResetTablesOf(DocumentModel* model) {
@@ -21,6 +50,34 @@ void ResetTablesOf(DocumentModel* model) {
     for (const auto& table : pieceTable->Tables()) table->ResetConditionalFormatting(0);
 }
 }  // namespace
+
+ConditionalParts ConditionalPartsFor(ConditionalRowType rowType, ConditionalColumnType columnType) noexcept {
+  using Part = ConditionalTableStyleFormattingType;
+  ConditionalParts parts;
+  auto add = [&](Part type) { parts.types[static_cast<size_t>(parts.count++)] = type; };
+  const bool firstColumn = columnType == ConditionalColumnType::FirstColumn;
+  const bool lastColumn = columnType == ConditionalColumnType::LastColumn;
+  if (rowType == ConditionalRowType::FirstRow) {
+    if (firstColumn) add(Part::TopLeftCell);
+    if (lastColumn) add(Part::TopRightCell);
+    add(Part::FirstRow);
+  } else if (rowType == ConditionalRowType::LastRow) {
+    if (firstColumn) add(Part::BottomLeftCell);
+    if (lastColumn) add(Part::BottomRightCell);
+    add(Part::LastRow);
+  }
+  switch (columnType) {
+    case ConditionalColumnType::FirstColumn: add(Part::FirstColumn); break;
+    case ConditionalColumnType::LastColumn: add(Part::LastColumn); break;
+    case ConditionalColumnType::EvenColumnBand: add(Part::EvenColumnBanding); break;
+    case ConditionalColumnType::OddColumnBand: add(Part::OddColumnBanding); break;
+    default: break;
+  }
+  if (rowType == ConditionalRowType::EvenRowBand) add(Part::EvenRowBanding);
+  if (rowType == ConditionalRowType::OddRowBand) add(Part::OddRowBanding);
+  add(Part::WholeTable);
+  return parts;
+}
 
 // ---- TableConditionalStyle ----------------------------------------------------------------------
 
@@ -67,6 +124,40 @@ bool TableStyle::HasConditionalStyle(ConditionalTableStyleFormattingType type) c
   for (const TableStyle* style = this; style; style = style->Parent())
     if (style->FindConditionalStyle(type)) return true;
   return false;
+}
+
+const TablePropertiesInfo* TableStyle::GetTableProperties(uint32_t mask, ConditionalRowType rowType,
+                                                          ConditionalColumnType columnType) const {
+  return FirstThatSets<TablePropertiesInfo>(*this, mask, rowType, columnType,
+                                            [](const auto& layer) -> const auto& { return layer.TableProperties(); });
+}
+
+const TableRowPropertiesInfo* TableStyle::GetTableRowProperties(uint32_t mask, ConditionalRowType rowType,
+                                                                ConditionalColumnType columnType) const {
+  return FirstThatSets<TableRowPropertiesInfo>(
+      *this, mask, rowType, columnType, [](const auto& layer) -> const auto& { return layer.TableRowProperties(); });
+}
+
+const TableCellPropertiesInfo* TableStyle::GetTableCellProperties(uint32_t mask, ConditionalRowType rowType,
+                                                                  ConditionalColumnType columnType) const {
+  return FirstThatSets<TableCellPropertiesInfo>(
+      *this, mask, rowType, columnType, [](const auto& layer) -> const auto& { return layer.TableCellProperties(); });
+}
+
+void TableStyle::MergeParagraphProperties(MergedParagraphProperties& merged, ConditionalRowType rowType,
+                                          ConditionalColumnType columnType) const {
+  VisitLayers(*this, rowType, columnType, [&](const auto& layer) {
+    merged.Merge(layer.ParagraphProperties().Info(), layer.ParagraphProperties().Options());
+    return merged.options.value == ParagraphFormattingOptions::RootMask;
+  });
+}
+
+void TableStyle::MergeCharacterProperties(MergedCharacterProperties& merged, ConditionalRowType rowType,
+                                          ConditionalColumnType columnType) const {
+  VisitLayers(*this, rowType, columnType, [&](const auto& layer) {
+    merged.Merge(layer.CharacterProperties().Info(), layer.CharacterProperties().Options());
+    return merged.options.value == CharacterFormattingOptions::RootMask;
+  });
 }
 
 void TableStyle::MergePropertiesWithParent() {

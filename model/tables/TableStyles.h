@@ -14,6 +14,19 @@
 namespace zeda {
 
 class TableStyle;
+struct MergedParagraphProperties;
+struct MergedCharacterProperties;
+
+// The conditional parts that reach a cell in that row and column position, in the order they
+// rank: the corner, the first or last row, the first or last column or the column band, the row
+// band, the whole table.
+struct ConditionalParts {
+  std::array<ConditionalTableStyleFormattingType, 5> types{};
+  int32_t count = 0;
+  const ConditionalTableStyleFormattingType* begin() const noexcept { return types.data(); }
+  const ConditionalTableStyleFormattingType* end() const noexcept { return types.data() + count; }
+};
+ConditionalParts ConditionalPartsFor(ConditionalRowType rowType, ConditionalColumnType columnType) noexcept;
 
 // One conditional part of a table style: what the style gives the cells in that position.
 class TableConditionalStyle {
@@ -82,6 +95,23 @@ class TableStyle : public StyleBase {
   }
   // Whether this style or one of its parents has a part of that type.
   bool HasConditionalStyle(ConditionalTableStyleFormattingType type) const noexcept;
+
+  // The record that gives a cell in that position the values of `mask`, first match winning: the
+  // parts for the position (ConditionalPartsFor) that set it, the style's own, then the parent
+  // asked the same way. Null when nothing in the chain sets it. A table has no business with a
+  // deleted style: asking one raises the internal error.
+  const TablePropertiesInfo* GetTableProperties(uint32_t mask, ConditionalRowType rowType,
+                                                ConditionalColumnType columnType) const;
+  const TableRowPropertiesInfo* GetTableRowProperties(uint32_t mask, ConditionalRowType rowType,
+                                                      ConditionalColumnType columnType) const;
+  const TableCellPropertiesInfo* GetTableCellProperties(uint32_t mask, ConditionalRowType rowType,
+                                                        ConditionalColumnType columnType) const;
+  // Fills what `merged` still lacks from the same layers in the same order (the paragraphs and
+  // runs of a cell).
+  void MergeParagraphProperties(MergedParagraphProperties& merged, ConditionalRowType rowType,
+                                ConditionalColumnType columnType) const;
+  void MergeCharacterProperties(MergedCharacterProperties& merged, ConditionalRowType rowType,
+                                ConditionalColumnType columnType) const;
 
   void MergePropertiesWithParent() override;
   void CopyProperties(const StyleBase& source) override;
