@@ -23,13 +23,16 @@ void TableHistoryItem::Changed(ParagraphIndex first, ParagraphIndex last) const 
 
 void CreateTableHistoryItem::RedoCore() {
   if (!table_) {
-    auto table = std::make_unique<Table>(pieceTable_, nullptr, rowCount_, cellCount_);
-    ParagraphIndex p = firstParagraphIndex_;
-    table->ForEachCell([&](TableCell* cell) {
-      cell->SetStartParagraphIndexCore(p);
-      cell->SetEndParagraphIndexCore(p);
-      ++p;
-    });
+    std::unique_ptr<Table> table = std::move(prebuilt_);
+    if (!table) {
+      table = std::make_unique<Table>(pieceTable_, nullptr, rowCount_, cellCount_);
+      ParagraphIndex p = firstParagraphIndex_;
+      table->ForEachCell([&](TableCell* cell) {
+        cell->SetStartParagraphIndexCore(p);
+        cell->SetEndParagraphIndexCore(p);
+        ++p;
+      });
+    }
     table_ = table.get();
     Cells().CreateTableCore(std::move(table));
     for (const auto& other : Cells().Tables())

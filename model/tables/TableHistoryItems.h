@@ -29,6 +29,10 @@ class CreateTableHistoryItem : public TableHistoryItem {
                          int32_t cellCount)
       : TableHistoryItem(pieceTable), firstParagraphIndex_(firstParagraphIndex), rowCount_(rowCount),
         cellCount_(cellCount) {}
+  // A table already made, its cells over existing paragraphs (a copy of another table).
+  CreateTableHistoryItem(PieceTable* pieceTable, std::unique_ptr<Table> prebuilt)
+      : TableHistoryItem(pieceTable), firstParagraphIndex_(prebuilt->GetStartParagraphIndex()), rowCount_(0),
+        cellCount_(0), prebuilt_(std::move(prebuilt)) {}
   Table* GetTable() const noexcept { return table_; }
 
  protected:
@@ -41,6 +45,7 @@ class CreateTableHistoryItem : public TableHistoryItem {
   int32_t cellCount_;
   Table* table_ = nullptr;
   std::unique_ptr<Table> owned_;
+  std::unique_ptr<Table> prebuilt_;
   // Tables that lay inside one of the new cells and were nested in it.
   std::vector<Table*> adopted_;
 };
