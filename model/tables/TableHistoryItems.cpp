@@ -182,6 +182,21 @@ void ChangeCellEndParagraphIndexHistoryItem::UndoCore() {
   Changed(cell_->GetStartParagraphIndex(), std::max(oldValue_, newValue_));
 }
 
+void ChangeTableParentCellHistoryItem::Apply(TableCell* parent) {
+  table_->SetParentCellCore(parent);
+  // Tables nested further down take their levels from this one; the collection lists outer
+  // tables first.
+  for (const auto& t : Cells().Tables()) t->RecalcNestedLevel();
+  Changed(table_->GetStartParagraphIndex(), table_->GetEndParagraphIndex());
+}
+
+void ChangeTableParentCellHistoryItem::RedoCore() {
+  oldParent_ = table_->GetParentCell();
+  Apply(newParent_);
+}
+
+void ChangeTableParentCellHistoryItem::UndoCore() { Apply(oldParent_); }
+
 void ConvertParagraphsIntoTableRowHistoryItem::RedoCore() {
   if (cells_.empty()) {
     for (int32_t i = 0; i < count_; ++i) {

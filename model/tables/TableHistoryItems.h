@@ -204,6 +204,24 @@ class MoveTableRowToOtherTableHistoryItem : public TableHistoryItem {
   int32_t sourceIndex_ = -1;
 };
 
+// A nested table moves under another cell of the same table around it (the cell that held it
+// merged into its neighbour).
+class ChangeTableParentCellHistoryItem : public TableHistoryItem {
+ public:
+  ChangeTableParentCellHistoryItem(PieceTable* pieceTable, Table* table, TableCell* parentCell)
+      : TableHistoryItem(pieceTable), table_(table), newParent_(parentCell) {}
+
+ protected:
+  void RedoCore() override;
+  void UndoCore() override;
+
+ private:
+  void Apply(TableCell* parent);
+  Table* table_;
+  TableCell* newParent_;
+  TableCell* oldParent_ = nullptr;
+};
+
 // Appends one single-paragraph cell per paragraph from `firstParagraphIndex` on to the row.
 class ConvertParagraphsIntoTableRowHistoryItem : public TableHistoryItem {
  public:
