@@ -269,7 +269,7 @@ std::optional<std::string> RunTableOp(DocumentModel& model, PieceTable& pt, cons
   TableCell* cell = row->GetCell(static_cast<int32_t>(op.c % static_cast<uint32_t>(row->CellCount())));
   const std::string before = State(model);
   try {
-    switch ((op.a / 7) % 6) {
+    switch ((op.a / 7) % 12) {
       case 0: {
         const DocumentLogPosition p = pt.Paragraphs()[cell->GetStartParagraphIndex()]->GetLogPosition();
         pt.InsertText(p, u"c");
@@ -280,6 +280,20 @@ std::optional<std::string> RunTableOp(DocumentModel& model, PieceTable& pt, cons
       case 3: pt.DeleteTableWithContent(table); break;
       case 4: pt.SetTableStyleIndex(table, static_cast<int32_t>(op.c % 2)); break;
       case 5: cell->Properties().SetBackgroundColor(0xFF000000u | (op.c & 0xFFFFFF)); break;
+      case 6: pt.MergeTableCellsHorizontally(cell, 2 + static_cast<int32_t>(op.c % 2)); break;
+      case 7: pt.MergeTableCellsVertically(cell, 2); break;
+      case 8: pt.SplitTableCellsHorizontally(cell, 2 + static_cast<int32_t>(op.c % 2)); break;
+      case 9: pt.SplitTableCellsVertically(cell, 2, 1); break;
+      case 10: pt.SplitTable(table->GetIndex(), row->GetIndex()); break;
+      case 11: {
+        // With the next table at the same level, when there is one.
+        for (int32_t k = table->GetIndex() + 1; k < pt.Tables().Count(); ++k)
+          if (pt.Tables()[k]->GetParentCell() == table->GetParentCell()) {
+            pt.JoinTables(table, pt.Tables()[k]);
+            break;
+          }
+        break;
+      }
     }
   } catch (const ArgumentException&) {
     if (State(model) != before) return std::string("a refused table operation changed the document");
