@@ -1,4 +1,6 @@
 #include "model/commands/DocumentModelCopyCommand.h"
+#include "model/tables/TableHistoryItems.h"
+#include "model/tables/TableStyles.h"
 
 #include <algorithm>
 #include <map>
@@ -16,6 +18,21 @@
 #include "model/styles/Styles.h"
 
 namespace zeda {
+
+// A source table as it was before the target changed.
+struct CopyTable {
+  struct Cell {
+    ParagraphIndex start, end;
+    int32_t propertiesIndex, styleIndex;
+  };
+  struct Row {
+    int32_t propertiesIndex, exceptionIndex;
+    std::vector<Cell> cells;
+  };
+  ParagraphIndex start, end;
+  int32_t propertiesIndex, styleIndex;
+  std::vector<Row> rows;
+};
 
 namespace {
 
@@ -38,6 +55,8 @@ struct CopyPiece {
   int32_t numberingListIndex = NumberingListIndexListIndexNotSetting;  // ParagraphMark: the paragraph's own list
   int32_t listLevelIndex = 0;
   RunIndex sourceRun = -1;
+  // ParagraphMark: the source paragraph when it is copied from its start, else -1.
+  ParagraphIndex sourceWholeParagraph = -1;
   DocumentLogPosition sourceStart = 0;
   int32_t sourceLength = 0;
   DocumentLogPosition targetStart = 0;  // filled while inserting
@@ -54,6 +73,7 @@ struct CopyBookmark {
 };
 
 struct CopyRange {
+  DocumentLogPosition start = 0;  // source
   std::vector<CopyPiece> pieces;
   std::vector<CopyField> fields;
   std::vector<CopyBookmark> bookmarks;
@@ -62,6 +82,7 @@ struct CopyRange {
 CopyRange Collect(const PieceTable& source, DocumentLogPosition start, DocumentLogPosition end,
                   bool fieldsAllowed, bool bookmarksAllowed, bool keepLooks) {
   CopyRange range;
+  range.start = start;
   const auto& runs = source.Runs();
   ParagraphIndex p = source.FindParagraphIndex(start);
   RunIndex firstRun;
@@ -111,6 +132,7 @@ CopyRange Collect(const PieceTable& source, DocumentLogPosition start, DocumentL
     } else if (run->IsParagraphMark()) {
       piece.kind = CopyPiece::Kind::ParagraphMark;
       const Paragraph* paragraph = run->GetParagraph();
+      if (paragraph->GetLogPosition() >= start) piece.sourceWholeParagraph = paragraph->GetIndex();
       if (run->Kind() == RunKind::Section && source.GetIsMain())
         piece.sourceSection = source.GetDocumentModel()->Sections().LookupSectionIndexByParagraphIndex(paragraph->GetIndex());
       piece.paragraphPropertiesIndex = paragraph->ParagraphPropertiesIndex();
@@ -358,6 +380,21 @@ void DocumentModelCopyCommand::Execute() {
                                 capabilities.BookmarksAllowed(), keepLooks));
   }
 
+  std::vector<CopyTable> sourceTables;
+  for (const auto& table : source.Tables()) {
+    if (table->RowCount() == 0) continue;
+    CopyTable copy{table->GetStartParagraphIndex(), table->GetEndParagraphIndex(), table->PropertiesIndex(),
+                   table->GetStyleIndex(), {}};
+    for (const auto& row : table->Rows()) {
+      CopyTable::Row& r = copy.rows.emplace_back(
+          CopyTable::Row{row->PropertiesIndex(), row->TablePropertiesExceptionIndex(), {}});
+      for (const auto& cell : row->Cells())
+        r.cells.push_back({cell->GetStartParagraphIndex(), cell->GetEndParagraphIndex(), cell->PropertiesIndex(),
+                           cell->GetStyleIndex()});
+    }
+    sourceTables.push_back(std::move(copy));
+  }
+
   DocumentModelUpdateScope update(targetModel);
   HistoryTransaction transaction(targetModel.History());
   DocumentHistory& history = targetModel.History();
@@ -369,12 +406,24 @@ void DocumentModelCopyCommand::Execute() {
     manager.CopyDefaultProperties();
 
   for (CopyRange& range : collected) {
+    // A copied table starts a paragraph of its own: text before the position stays out of its
+    // first cell.
+    if (paragraphsAllowed && !source.MyTables().Empty()) {
+      const ParagraphIndex sourceFirst = source.FindParagraphIndex(range.start);
+      const ParagraphIndex targetAt = target_.FindParagraphIndex(position);
+      if (source.Paragraphs()[sourceFirst]->GetLogPosition() == range.start &&
+          source.MyTables().GetCell(sourceFirst) && target_.Paragraphs()[targetAt]->GetLogPosition() != position) {
+        target_.InsertParagraph(position);
+        ++position;
+      }
+    }
     target_.SplitRunAt(position);
     ParagraphIndex p = target_.FindParagraphIndex(position);
     RunIndex r;
     target_.FindRunStartLogPosition(target_.Paragraphs()[p], position, r);
     if (firstChangedRun < 0) firstChangedRun = r;
     std::map<RunIndex, RunIndex> runMap;  // source run -> target run, for field marks
+    std::map<ParagraphIndex, ParagraphIndex> paragraphMap;  // source -> target, paragraphs copied whole
     auto insertText = [&](const std::u16string& text, const CopyPiece& piece) {
       int32_t start = buffer.Length();
       buffer.Append(text);
@@ -414,6 +463,7 @@ void DocumentModelCopyCommand::Execute() {
           created->SetOwnNumberingListIndex(manager.NumberingList(piece.numberingListIndex));
           created->SetListLevelIndex(piece.listLevelIndex);
           created->SetMergedParagraphFormattingCacheIndex(-1);
+          if (piece.sourceWholeParagraph >= 0) paragraphMap[piece.sourceWholeParagraph] = p;
           if (sectionMark) {
             auto* split = history.Execute(std::make_unique<SectionInsertedHistoryItem>(&targetModel, p));
             targetModel.Sections()[split->NewSectionIndex() - 1]->CopyPropertiesFrom(
@@ -450,6 +500,7 @@ void DocumentModelCopyCommand::Execute() {
       field->SetLocked(f.locked);
       field->SetDisableUpdate(f.disableUpdate);
     }
+    if (paragraphsAllowed && !sourceTables.empty()) CopyTables(sourceTables, paragraphMap);
     for (const CopyBookmark& b : range.bookmarks) {
       std::u16string name = targetModel.ValidateBookmarkName(&target_, b.name);
       // A name the target already uses, without name resolution, keeps the target's bookmark.
@@ -476,6 +527,62 @@ void DocumentModelCopyCommand::Execute() {
   if (firstChangedRun >= 0) {
     RunIndex last = target_.Runs().Count() - 1;
     target_.ApplyChanges(DocumentModelChangeType::InsertText, std::min(firstChangedRun, last), last);
+  }
+}
+
+// Tables whose every paragraph was copied whole come along with their rows, cells and formatting;
+// of a table copied in part only the text comes. Outer tables come first, so that a nested copy
+// finds its cell.
+void DocumentModelCopyCommand::CopyTables(const std::vector<CopyTable>& sourceTables,
+                                          const std::map<ParagraphIndex, ParagraphIndex>& paragraphMap) {
+  if (paragraphMap.empty()) return;
+  DocumentModel& targetModel = *target_.GetDocumentModel();
+  DocumentCache& cache = targetModel.Cache();
+  const DocumentCache& sourceCache = source_.Cache();
+  const bool sameModel = &source_ == &targetModel;
+  auto mapped = [&](ParagraphIndex p) {
+    auto it = paragraphMap.find(p);
+    return it == paragraphMap.end() ? -1 : it->second;
+  };
+  auto styleIndex = [&](const auto& sourceStyles, const auto& targetStyles, int32_t index) {
+    if (sameModel) return index;
+    if (index <= 0 || index >= sourceStyles.Count()) return 0;
+    return std::max(0, targetStyles.GetStyleIndexByName(sourceStyles[index]->StyleName()));
+  };
+  auto tableRecord = [&](int32_t index) {
+    return sameModel ? index : cache.TablePropertiesInfoCache().GetItemIndex(TablePropertiesTraits::GetCachedItem(
+                                   const_cast<DocumentModel&>(source_), index));
+  };
+  (void)sourceCache;
+  for (const CopyTable& sourceTable : sourceTables) {
+    const ParagraphIndex first = mapped(sourceTable.start);
+    const ParagraphIndex last = mapped(sourceTable.end);
+    if (first < 0 || last < 0) continue;
+    auto table = std::make_unique<Table>(&target_, nullptr);
+    table->SetPropertiesIndexCore(tableRecord(sourceTable.propertiesIndex));
+    table->SetStyleIndexCore(styleIndex(source_.TableStyles(), targetModel.TableStyles(), sourceTable.styleIndex));
+    for (const CopyTable::Row& sourceRow : sourceTable.rows) {
+      auto row = std::make_unique<TableRow>(table.get());
+      row->SetPropertiesIndexCore(
+          sameModel ? sourceRow.propertiesIndex
+                    : cache.TableRowPropertiesInfoCache().GetItemIndex(TableRowPropertiesTraits::GetCachedItem(
+                          const_cast<DocumentModel&>(source_), sourceRow.propertiesIndex)));
+      row->SetTablePropertiesExceptionIndexCore(tableRecord(sourceRow.exceptionIndex));
+      for (const CopyTable::Cell& sourceCell : sourceRow.cells) {
+        auto cell = std::make_unique<TableCell>(row.get());
+        cell->SetStartParagraphIndexCore(mapped(sourceCell.start));
+        cell->SetEndParagraphIndexCore(mapped(sourceCell.end));
+        cell->SetPropertiesIndexCore(
+            sameModel ? sourceCell.propertiesIndex
+                      : cache.TableCellPropertiesInfoCache().GetItemIndex(TableCellPropertiesTraits::GetCachedItem(
+                            const_cast<DocumentModel&>(source_), sourceCell.propertiesIndex)));
+        cell->SetStyleIndexCore(
+            styleIndex(source_.TableCellStyles(), targetModel.TableCellStyles(), sourceCell.styleIndex));
+        row->InsertCellCore(row->CellCount(), std::move(cell));
+      }
+      table->InsertRowCore(table->RowCount(), std::move(row));
+    }
+    targetModel.History().Execute(std::make_unique<CreateTableHistoryItem>(&target_, std::move(table)));
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <map>
 #include <vector>
 
 #include "model/core/Types.h"
@@ -11,6 +12,7 @@
 namespace zeda {
 
 class DocumentModel;
+struct CopyTable;
 class FootNoteRunBase;
 class PieceTable;
 
@@ -58,6 +60,8 @@ class DocumentModelCopyCommand {
 
  private:
   int32_t CopyNoteOfReference(const FootNoteRunBase& reference);
+  void CopyTables(const std::vector<CopyTable>& sourceTables,
+                  const std::map<ParagraphIndex, ParagraphIndex>& paragraphMap);
 
   const DocumentModel& source_;
   PieceTable& target_;

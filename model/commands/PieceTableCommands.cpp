@@ -233,20 +233,25 @@ void PieceTableDeleteTextCommand::ProtectTableMarks(Plan& plan) const {
   auto kept = [&](RunIndex r) { return plan.keep[static_cast<size_t>(r - plan.first)]; };
   const ParagraphIndex firstParagraph = runs[plan.first]->GetParagraph()->GetIndex();
   const ParagraphIndex lastParagraph = runs[plan.last]->GetParagraph()->GetIndex();
-  for (ParagraphIndex p = firstParagraph; p <= lastParagraph; ++p) {
+  // Last to first, as the runs go: a paragraph whose mark goes joins the nearest following one
+  // that stays, which is in a cell of its own or not.
+  ParagraphIndex nextStaying = lastParagraph + 1;
+  for (ParagraphIndex p = lastParagraph; p >= firstParagraph; --p) {
     const Paragraph* paragraph = paragraphs[p];
     const RunIndex mark = paragraph->GetLastRunIndex();
-    if (mark < plan.first || mark > plan.last || kept(mark)) continue;
+    bool whole = paragraph->GetFirstRunIndex() >= plan.first && mark <= plan.last;
+    for (RunIndex r = std::max(paragraph->GetFirstRunIndex(), plan.first); whole && r <= mark; ++r) whole = !kept(r);
+    if (mark < plan.first || mark > plan.last || kept(mark)) {
+      nextStaying = p;
+      continue;
+    }
     const TableCell* cell = cells.GetCell(p);
     bool keepMark = cell && cell->GetEndParagraphIndex() == p;
-    if (!keepMark && p + 1 < paragraphs.Count() && cells.GetCell(p + 1) != cell) {
-      // Taking the whole paragraph joins nothing; taking only its mark would pull the next
-      // paragraph across the cell boundary.
-      bool whole = paragraph->GetFirstRunIndex() >= plan.first;
-      for (RunIndex r = std::max(paragraph->GetFirstRunIndex(), plan.first); whole && r < mark; ++r) whole = !kept(r);
-      keepMark = !whole;
-    }
+    // Taking the whole paragraph joins nothing; taking only its mark would pull the next staying
+    // paragraph across a cell boundary.
+    if (!keepMark && !whole && nextStaying < paragraphs.Count() && cells.GetCell(nextStaying) != cell) keepMark = true;
     if (keepMark) plan.keep[static_cast<size_t>(mark - plan.first)] = true;
+    if (keepMark || !whole) nextStaying = p;
   }
 }
 

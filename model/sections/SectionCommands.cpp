@@ -1,4 +1,5 @@
 #include "model/sections/SectionCommands.h"
+#include "model/tables/TableCellsManager.h"
 
 #include <algorithm>
 
@@ -103,7 +104,10 @@ void SetSectionColumnsCommandBase::ExecuteCore() {
 
 void InsertSectionBreakCommandBase::UpdateUIState(CommandUIState& state) const {
   SectionCommandBase::UpdateUIState(state);
-  state.enabled = state.enabled && InMainText();
+  // A section break inside a table would cut the table between two page setups.
+  const PieceTable& main = *model_.MainPieceTable();
+  const DocumentLogPosition at = std::clamp(context_.SelectionEnd(), 0, main.GetDocumentEndLogPosition());
+  state.enabled = state.enabled && InMainText() && !main.MyTables().GetCell(main.FindParagraphIndex(at));
 }
 
 void InsertSectionBreakCommandBase::ExecuteCore() {

@@ -23,13 +23,16 @@ void TableHistoryItem::Changed(ParagraphIndex first, ParagraphIndex last) const 
 
 void CreateTableHistoryItem::RedoCore() {
   if (!table_) {
-    auto table = std::make_unique<Table>(pieceTable_, nullptr, rowCount_, cellCount_);
-    ParagraphIndex p = firstParagraphIndex_;
-    table->ForEachCell([&](TableCell* cell) {
-      cell->SetStartParagraphIndexCore(p);
-      cell->SetEndParagraphIndexCore(p);
-      ++p;
-    });
+    std::unique_ptr<Table> table = std::move(prebuilt_);
+    if (!table) {
+      table = std::make_unique<Table>(pieceTable_, nullptr, rowCount_, cellCount_);
+      ParagraphIndex p = firstParagraphIndex_;
+      table->ForEachCell([&](TableCell* cell) {
+        cell->SetStartParagraphIndexCore(p);
+        cell->SetEndParagraphIndexCore(p);
+        ++p;
+      });
+    }
     table_ = table.get();
     Cells().CreateTableCore(std::move(table));
     for (const auto& other : Cells().Tables())
@@ -178,6 +181,21 @@ void ChangeCellEndParagraphIndexHistoryItem::UndoCore() {
   cell_->SetEndParagraphIndexCore(oldValue_);
   Changed(cell_->GetStartParagraphIndex(), std::max(oldValue_, newValue_));
 }
+
+void ChangeTableParentCellHistoryItem::Apply(TableCell* parent) {
+  table_->SetParentCellCore(parent);
+  // Tables nested further down take their levels from this one; the collection lists outer
+  // tables first.
+  for (const auto& t : Cells().Tables()) t->RecalcNestedLevel();
+  Changed(table_->GetStartParagraphIndex(), table_->GetEndParagraphIndex());
+}
+
+void ChangeTableParentCellHistoryItem::RedoCore() {
+  oldParent_ = table_->GetParentCell();
+  Apply(newParent_);
+}
+
+void ChangeTableParentCellHistoryItem::UndoCore() { Apply(oldParent_); }
 
 void ConvertParagraphsIntoTableRowHistoryItem::RedoCore() {
   if (cells_.empty()) {

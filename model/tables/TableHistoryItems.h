@@ -29,6 +29,10 @@ class CreateTableHistoryItem : public TableHistoryItem {
                          int32_t cellCount)
       : TableHistoryItem(pieceTable), firstParagraphIndex_(firstParagraphIndex), rowCount_(rowCount),
         cellCount_(cellCount) {}
+  // A table already made, its cells over existing paragraphs (a copy of another table).
+  CreateTableHistoryItem(PieceTable* pieceTable, std::unique_ptr<Table> prebuilt)
+      : TableHistoryItem(pieceTable), firstParagraphIndex_(prebuilt->GetStartParagraphIndex()), rowCount_(0),
+        cellCount_(0), prebuilt_(std::move(prebuilt)) {}
   Table* GetTable() const noexcept { return table_; }
 
  protected:
@@ -41,6 +45,7 @@ class CreateTableHistoryItem : public TableHistoryItem {
   int32_t cellCount_;
   Table* table_ = nullptr;
   std::unique_ptr<Table> owned_;
+  std::unique_ptr<Table> prebuilt_;
   // Tables that lay inside one of the new cells and were nested in it.
   std::vector<Table*> adopted_;
 };
@@ -197,6 +202,24 @@ class MoveTableRowToOtherTableHistoryItem : public TableHistoryItem {
   Table* target_;
   int32_t targetIndex_;
   int32_t sourceIndex_ = -1;
+};
+
+// A nested table moves under another cell of the same table around it (the cell that held it
+// merged into its neighbour).
+class ChangeTableParentCellHistoryItem : public TableHistoryItem {
+ public:
+  ChangeTableParentCellHistoryItem(PieceTable* pieceTable, Table* table, TableCell* parentCell)
+      : TableHistoryItem(pieceTable), table_(table), newParent_(parentCell) {}
+
+ protected:
+  void RedoCore() override;
+  void UndoCore() override;
+
+ private:
+  void Apply(TableCell* parent);
+  Table* table_;
+  TableCell* newParent_;
+  TableCell* oldParent_ = nullptr;
 };
 
 // Appends one single-paragraph cell per paragraph from `firstParagraphIndex` on to the row.

@@ -15,6 +15,8 @@
 #include "model/numbering/NumberingListHelper.h"
 #include "model/sections/SectionCommands.h"
 #include "model/sections/SectionGroups.h"
+#include "model/core/Exceptions.h"
+#include "model/tables/TableCellsManager.h"
 #include "model/text/PieceTable.h"
 #include "model/formatting/PropertyModifiers.h"
 #include "model/styles/Styles.h"
@@ -52,6 +54,8 @@ struct Op {
     Numbering,
     ListCommand,
     ListLevel,
+    Table,
+    TableOp,
     Undo,
     Count
   };
@@ -85,6 +89,8 @@ const char* KindName(Op::Kind k) {
                                 "numbering",
                                 "list-command",
                                 "list-level",
+                                "table",
+                                "table-op",
                                 "undo"};
   return names[k];
 }
@@ -103,7 +109,7 @@ constexpr int kWeights[Op::Count] = {
     /*Paste*/ 2, /*Cut*/ 2, /*CopyInto*/ 2, /*Case*/ 1, /*CharacterFormat*/ 2, /*ParagraphFormat*/ 1,
     /*CharacterStyle*/ 1, /*ParagraphStyle*/ 1, /*CopyFromOther*/ 2, /*Replace*/ 2, /*SectionBreak*/ 3,
     /*SectionProperty*/ 2, /*HeaderFooter*/ 4, /*StoryEdit*/ 3, /*Note*/ 3, /*Numbering*/ 3, /*ListCommand*/ 4,
-    /*ListLevel*/ 2, /*Undo*/ 3};
+    /*ListLevel*/ 2, /*Table*/ 2, /*TableOp*/ 5, /*Undo*/ 3};
 
 Op::Kind RandomKind(std::mt19937& rng) {
   int total = 0;
@@ -161,6 +167,8 @@ std::string ModelFault(const DocumentModel& model) {
 // property groups (an index into an interning cache names one record) and the odd and even pages switch.
 std::string State(DocumentModel& model) {
   std::string out = cli::DumpModel(model, false);
+  for (PieceTable* story : model.GetPieceTables(true))
+    if (!story->Tables().Empty()) out += modeltest::TablesDump(*story) + "\n";
   for (int32_t s = 0; s < model.Sections().Count(); ++s) {
     out += "groups";
     for (int32_t g = 0; g < SectionGroupCount; ++g)
@@ -205,6 +213,9 @@ class ReferenceText {
  public:
   explicit ReferenceText(const PieceTable& pt) : pt_(pt) { Resync(); }
   const std::u16string& Text() const { return text_; }
+  // A deletion keeps cell marks and does not join paragraphs across cells: with tables about, its
+  // effect on the text is the document's to tell.
+  bool NoTables() const { return pt_.Tables().Empty(); }
   void Resync() { text_ = Actual(); }
   std::u16string Actual() const { return pt_.GetText(0, pt_.GetDocumentEndLogPosition() + 1); }
   // No field runs partly inside [start, end).
@@ -249,6 +260,46 @@ class ReferenceText {
   const PieceTable& pt_;
   std::u16string text_;
 };
+
+// One structural table operation on a table, row and cell the op's numbers pick. An operation that
+// refuses its arguments must leave the document as it was.
+std::optional<std::string> RunTableOp(DocumentModel& model, PieceTable& pt, const Op& op) {
+  Table* table = pt.Tables()[static_cast<int32_t>(op.a % static_cast<uint32_t>(pt.Tables().Count()))];
+  TableRow* row = table->GetRow(static_cast<int32_t>(op.b % static_cast<uint32_t>(table->RowCount())));
+  TableCell* cell = row->GetCell(static_cast<int32_t>(op.c % static_cast<uint32_t>(row->CellCount())));
+  const std::string before = State(model);
+  try {
+    switch ((op.a / 7) % 12) {
+      case 0: {
+        const DocumentLogPosition p = pt.Paragraphs()[cell->GetStartParagraphIndex()]->GetLogPosition();
+        pt.InsertText(p, u"c");
+        break;
+      }
+      case 1: pt.InsertParagraph(pt.Paragraphs()[cell->GetEndParagraphIndex()]->GetLogPosition()); break;
+      case 2: pt.DeleteTableRowWithContent(row); break;
+      case 3: pt.DeleteTableWithContent(table); break;
+      case 4: pt.SetTableStyleIndex(table, static_cast<int32_t>(op.c % 2)); break;
+      case 5: cell->Properties().SetBackgroundColor(0xFF000000u | (op.c & 0xFFFFFF)); break;
+      case 6: pt.MergeTableCellsHorizontally(cell, 2 + static_cast<int32_t>(op.c % 2)); break;
+      case 7: pt.MergeTableCellsVertically(cell, 2); break;
+      case 8: pt.SplitTableCellsHorizontally(cell, 2 + static_cast<int32_t>(op.c % 2)); break;
+      case 9: pt.SplitTableCellsVertically(cell, 2, 1); break;
+      case 10: pt.SplitTable(table->GetIndex(), row->GetIndex()); break;
+      case 11: {
+        // With the next table at the same level, when there is one.
+        for (int32_t k = table->GetIndex() + 1; k < pt.Tables().Count(); ++k)
+          if (pt.Tables()[k]->GetParentCell() == table->GetParentCell()) {
+            pt.JoinTables(table, pt.Tables()[k]);
+            break;
+          }
+        break;
+      }
+    }
+  } catch (const ArgumentException&) {
+    if (State(model) != before) return std::string("a refused table operation changed the document");
+  }
+  return std::nullopt;
+}
 
 class Runner {
  public:
@@ -306,7 +357,7 @@ class Runner {
             const DocumentLogPosition e = reference.Clip(s, length);
             // Where one backspace takes an empty paragraph below instead, the mark after goes.
             const int32_t shift = op.kind == Op::DeleteBack && e - s == 1 && reference.TakesEmptyParagraph(s);
-            const bool known = reference.FieldsWhole(s + shift, e + shift);
+            const bool known = reference.FieldsWhole(s + shift, e + shift) && reference.NoTables();
             if (op.kind == Op::Delete)
               pt.DeleteContent(s, length);
             else
@@ -328,7 +379,7 @@ class Runner {
             const int32_t length = op.b % 3 == 0 ? end + 2 : static_cast<int32_t>(op.b % 8);
             const DocumentLogPosition e = reference.Clip(s, length);
             const std::u16string replacement = op.c % 5 == 0 ? text + u"\r" + text : text;
-            const bool known = reference.FieldsWhole(s, e);
+            const bool known = reference.FieldsWhole(s, e) && reference.NoTables();
             pt.ReplaceText(s, length, replacement);
             if (known) {
               reference.Insert(e, replacement);
@@ -358,7 +409,8 @@ class Runner {
             const int32_t length = op.c % 3 == 0 ? end + 1 - s : static_cast<int32_t>(op.c % 4);
             const DocumentLogPosition e = reference.Clip(s, length);
             const bool known =
-                !copied.empty() && reference.CopiesAsIs(from, fromEnd) && reference.FieldsWhole(s, e);
+                !copied.empty() && reference.CopiesAsIs(from, fromEnd) && reference.FieldsWhole(s, e) &&
+                reference.NoTables();
             const bool pasted = PasteSelection(model, s, length, clipboard);
             if (known && pasted) {
               reference.Insert(e, copied);
@@ -372,7 +424,7 @@ class Runner {
             const DocumentLogPosition s = at(op.a);
             const int32_t length = static_cast<int32_t>(op.b % 12);
             const DocumentLogPosition e = reference.Clip(s, length);
-            const bool known = reference.FieldsWhole(s, e);
+            const bool known = reference.FieldsWhole(s, e) && reference.NoTables();
             const bool cut = CutSelection(model, {{s, length}}, clipboard);
             if (known && cut) reference.Erase(s, e);
             else reference.Resync();
@@ -603,6 +655,19 @@ class Runner {
                 break;
               case 7: GetListLevelParagraphProperties(model, abstract, list, level).SetLeftIndent(v % 5 * 360); break;
             }
+            break;
+          }
+          case Op::Table: {
+            const DocumentLogPosition p = at(op.a);
+            pt.InsertTable(p, 1 + static_cast<int32_t>(op.b % 3), 1 + static_cast<int32_t>(op.c % 3),
+                           static_cast<TableAutoFitBehaviorType>(op.b % 3));
+            reference.Resync();
+            break;
+          }
+          case Op::TableOp: {
+            if (pt.Tables().Empty()) break;
+            if (auto fault = RunTableOp(model, pt, op)) return "after op " + std::to_string(i) + ": " + *fault;
+            reference.Resync();
             break;
           }
           case Op::Undo: model.Undo(); break;

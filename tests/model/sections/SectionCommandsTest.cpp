@@ -52,6 +52,12 @@ TEST(SectionCommands, SectionBreaksStartTheNewSectionAsTheirKindSays) {
     auto inHeader = c.make(d.model, CommandContext{story, 0, 0, {}});
     EXPECT_FALSE(inHeader->GetUIState().enabled);
     EXPECT_FALSE(inHeader->Execute());
+
+    // Nor in a table.
+    d.pt->InsertTable(0, 1, 1);
+    auto inTable = c.make(d.model, CommandContext{d.pt, 0, 0, {}});
+    EXPECT_FALSE(inTable->GetUIState().enabled);
+    EXPECT_TRUE(c.make(d.model, CommandContext{d.pt, 2, 0, {}})->GetUIState().enabled);
   }
 }
 

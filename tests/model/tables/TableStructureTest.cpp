@@ -2,6 +2,7 @@
 // them, and text deletion that keeps the cell structure whole.
 #include <gtest/gtest.h>
 
+#include "model/commands/DocumentModelCopyCommand.h"
 #include "model/core/Exceptions.h"
 #include "model/sections/SectionGroups.h"
 #include "model/tables/TableCellsManager.h"
@@ -309,6 +310,53 @@ TEST(TableStructure, StyleChangesAreUndoable) {
   doc.model.Undo();
   EXPECT_EQ(table->GetStyleIndex(), 0);
   EXPECT_THROW(doc.pt->SetTableStyleIndex(table, 99), ArgumentException);
+}
+
+TEST(TableStructure, CopyingTakesWholeTablesAlong) {
+  Doc doc;
+  doc.Set(u"xx\ryy");
+  Table* table = doc.pt->InsertTable(3, 2, 2);
+  Fill(*doc.pt, table, {u"aa", u"bb", u"cc", u"dd"});
+  TableCell* host = table->GetRow(1)->GetCell(1);
+  Table* inner = doc.pt->InsertTable(CellStart(*doc.pt, host), 1, 2);
+  table->GetRow(0)->GetCell(0)->Properties().SetBackgroundColor(0xFF00FF00u);
+  doc.pt->SetTableStyleIndex(table, 1);
+  const DocumentLogPosition tableStart = CellStart(*doc.pt, table->GetRow(0)->GetCell(0));
+  const DocumentLogPosition tableEnd = doc.pt->Paragraphs()[table->GetEndParagraphIndex()]->GetEndLogPosition() + 1;
+  const std::string innerCells = CellTexts(*doc.pt, *inner);
+
+  struct Case {
+    const char* name;
+    DocumentLogPosition start, end;
+    int tables;
+  };
+  const Case cases[] = {
+      {"the whole table", tableStart, tableEnd, 2},
+      {"with text around", 1, tableEnd + 2, 2},
+      {"a part of it", tableStart + 1, tableEnd, 1},  // the nested table is still whole
+      {"only a cell's text", tableStart, tableStart + 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Doc target;
+    target.Set(u"zz");
+    DocumentModelCopyOptions options;
+    options.selectionRanges = {{c.start, c.end - c.start}};
+    target.pt->InsertDocumentModelContent(doc.model, 1, options);
+    ASSERT_EQ(target.pt->CheckIntegrity(), "");
+    ASSERT_EQ(target.pt->Tables().Count(), c.tables);
+    if (c.tables == 2) {
+      const Table* copy = target.pt->Tables()[0];
+      EXPECT_EQ(CellTexts(*target.pt, *copy).substr(0, 8), "aa|bb/cc");
+      EXPECT_EQ(copy->GetStyleIndex(), 1);
+      EXPECT_EQ(copy->GetRow(0)->GetCell(0)->GetBackgroundColor(), 0xFF00FF00u);
+      EXPECT_EQ(target.pt->Tables()[1]->GetParentCell(), copy->GetRow(1)->GetCell(1));
+      EXPECT_EQ(CellTexts(*target.pt, *target.pt->Tables()[1]), innerCells);
+    }
+    target.model.Undo();
+    EXPECT_EQ(target.pt->Tables().Count(), 0);
+    EXPECT_EQ(target.pt->CheckIntegrity(), "");
+  }
 }
 
 }  // namespace
