@@ -22,7 +22,9 @@ bool TableCell::IsLastCellInRow() const noexcept { return indexInRow_ == row_->C
 
 TableCellStyle* TableCell::GetTableCellStyle() const {
   const auto& styles = GetPieceTable()->GetDocumentModel()->TableCellStyles();
-  return styleIndex_ >= 0 && styleIndex_ < styles.Count() ? styles[styleIndex_] : nullptr;
+  TableCellStyle* style = styleIndex_ >= 0 && styleIndex_ < styles.Count() ? styles[styleIndex_] : nullptr;
+  while (style && style->Deleted()) style = style->Parent();
+  return style;
 }
 
 TableCellProperties TableCell::Properties() {
@@ -178,7 +180,11 @@ ParagraphIndex Table::GetEndParagraphIndex() const noexcept {
 
 TableStyle* Table::GetTableStyle() const {
   const auto& styles = GetDocumentModel()->TableStyles();
-  return styleIndex_ >= 0 && styleIndex_ < styles.Count() ? styles[styleIndex_] : nullptr;
+  TableStyle* style = styleIndex_ >= 0 && styleIndex_ < styles.Count() ? styles[styleIndex_] : nullptr;
+  // A table whose style was deleted looks as the style's parent made it look: its children took
+  // their properties from it the same way.
+  while (style && style->Deleted()) style = style->Parent();
+  return style;
 }
 
 TableProperties Table::Properties() {
@@ -219,7 +225,8 @@ void Table::InsertRowCore(int32_t index, std::unique_ptr<TableRow> row) {
   row->table_ = this;
   rows_.insert(rows_.begin() + index, std::move(row));
   RenumberRows(static_cast<size_t>(index));
-  ResetConditionalFormatting(index);
+  // The row before may have been the last one.
+  ResetConditionalFormatting(std::max(0, index - 1));
 }
 
 std::unique_ptr<TableRow> Table::RemoveRowCore(int32_t index) {

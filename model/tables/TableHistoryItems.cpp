@@ -15,6 +15,8 @@ void TableHistoryItem::Changed(ParagraphIndex first, ParagraphIndex last) const 
   first = std::max<ParagraphIndex>(first, 0);
   last = std::min<ParagraphIndex>(last, paragraphs.Count() - 1);
   if (first > last) return;
+  // Paragraphs that came into or left a table take formatting from its style, or no longer do.
+  pieceTable_->ResetMergedFormattingCaches(first, last);
   pieceTable_->ApplyChangesCore(ChangeActionsFor(DocumentModelChangeType::InsertParagraph),
                                 paragraphs[first]->GetFirstRunIndex(), paragraphs[last]->GetLastRunIndex());
 }

@@ -151,6 +151,19 @@ std::string SectionFault(const DocumentModel& model) {
   return "";
 }
 
+// Every row of a table made and changed by editing ends at the same grid column.
+std::string TableGridFault(const PieceTable& pt) {
+  for (const auto& table : pt.Tables()) {
+    const int32_t columns = table->FirstRow()->GetTotalCellsInRowConsiderGrid();
+    for (const auto& row : table->Rows())
+      if (row->GetTotalCellsInRowConsiderGrid() != columns)
+        return "table " + std::to_string(table->GetIndex()) + " row " + std::to_string(row->GetIndex()) + " spans " +
+               std::to_string(row->GetTotalCellsInRowConsiderGrid()) + " grid columns, row 0 " +
+               std::to_string(columns);
+  }
+  return "";
+}
+
 // Integrity, cached formatting and list numbers of every story, the section invariant; the first
 // fault found.
 std::string ModelFault(const DocumentModel& model) {
@@ -158,6 +171,7 @@ std::string ModelFault(const DocumentModel& model) {
     std::string fault = story->CheckIntegrity();
     if (fault.empty()) fault = modeltest::StaleFormatting(*story);
     if (fault.empty()) fault = modeltest::NumberingFault(*story);
+    if (fault.empty()) fault = TableGridFault(*story);
     if (!fault.empty()) return (story->GetIsMain() ? "" : "in a side story: ") + fault;
   }
   return SectionFault(model);
@@ -269,7 +283,7 @@ std::optional<std::string> RunTableOp(DocumentModel& model, PieceTable& pt, cons
   TableCell* cell = row->GetCell(static_cast<int32_t>(op.c % static_cast<uint32_t>(row->CellCount())));
   const std::string before = State(model);
   try {
-    switch ((op.a / 7) % 12) {
+    switch ((op.a / 7) % 18) {
       case 0: {
         const DocumentLogPosition p = pt.Paragraphs()[cell->GetStartParagraphIndex()]->GetLogPosition();
         pt.InsertText(p, u"c");
@@ -285,6 +299,15 @@ std::optional<std::string> RunTableOp(DocumentModel& model, PieceTable& pt, cons
       case 8: pt.SplitTableCellsHorizontally(cell, 2 + static_cast<int32_t>(op.c % 2)); break;
       case 9: pt.SplitTableCellsVertically(cell, 2, 1); break;
       case 10: pt.SplitTable(table->GetIndex(), row->GetIndex()); break;
+      case 12: pt.InsertTableRowAbove(row); break;
+      case 13: pt.InsertTableRowBelow(row); break;
+      case 14: pt.InsertColumnToTheLeft(cell); break;
+      case 15: pt.InsertColumnToTheRight(cell); break;
+      case 16: pt.DeleteTableColumns({cell}); break;
+      case 17:
+        if (op.c % 2) pt.DeleteTableCellWithContent(cell);
+        else pt.InsertTableCellToTheRight(cell);
+        break;
       case 11: {
         // With the next table at the same level, when there is one.
         for (int32_t k = table->GetIndex() + 1; k < pt.Tables().Count(); ++k)
@@ -495,14 +518,16 @@ class Runner {
             const CommandContext context{&pt, s, static_cast<int32_t>(op.b % 3), std::nullopt};
             // A command breaks at the selection end.
             const DocumentLogPosition p = op.c % 5 == 0 ? s : std::min(context.SelectionEnd(), end);
+            // The commands are not offered inside a table.
+            bool inserted = true;
             switch (op.c % 5) {
               case 0: model.InsertSection(s); break;
-              case 1: InsertSectionBreakNextPageCommand(model, context).Execute(); break;
-              case 2: InsertSectionBreakOddPageCommand(model, context).Execute(); break;
-              case 3: InsertSectionBreakEvenPageCommand(model, context).Execute(); break;
-              case 4: InsertSectionBreakContinuousCommand(model, context).Execute(); break;
+              case 1: inserted = InsertSectionBreakNextPageCommand(model, context).Execute(); break;
+              case 2: inserted = InsertSectionBreakOddPageCommand(model, context).Execute(); break;
+              case 3: inserted = InsertSectionBreakEvenPageCommand(model, context).Execute(); break;
+              case 4: inserted = InsertSectionBreakContinuousCommand(model, context).Execute(); break;
             }
-            reference.Insert(p, u"\x1D");
+            if (inserted) reference.Insert(p, u"\x1D");
             break;
           }
           case Op::SectionProperty: {

@@ -270,15 +270,19 @@ TEST(TableSources, RowValuesTakeTheStylePartForTheRowKind) {
 
 TEST(TableSources, DeletedStyleIsAnInternalError) {
   TableDoc d(1, 1);
-  TableStyle* style = d.UseNewStyle();
+  TableStyle* parent = d.NewParentStyle();
+  parent->TableProperties().SetTableLook(ApplyLastRow);
+  TableStyle* style = d.UseNewStyle(parent);
   d.model.TableStyles().Delete(style);
   try {
-    d.table->GetTableLook();
+    style->GetTableProperties(TableUseTableLook, ConditionalRowType::Normal, ConditionalColumnType::Normal);
     FAIL() << "no error";
   } catch (const EngineException& e) {
     EXPECT_STREQ(e.what(), "An internal error occurred");
   }
-  // The table's own value is found before the style is asked.
+  // A table whose style went looks as the style's parent makes it look.
+  EXPECT_EQ(d.table->GetTableLook(), ApplyLastRow);
+  // The table's own value is found before any style.
   d.table->Properties().SetTableLook(ApplyFirstRow);
   EXPECT_EQ(d.table->GetTableLook(), ApplyFirstRow);
 }
