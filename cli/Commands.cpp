@@ -87,7 +87,8 @@ const char kInfoHelp[] =
     "  encoding    the character encoding used to read it (empty for formats without one)\n"
     "  characters  Unicode characters of the main text, without paragraph marks, field marks and\n"
     "              other special characters\n"
-    "  paragraphs, sections, tables, fields, bookmarks, pictures (inline pictures) of the main text\n"
+    "  paragraphs, sections, tables, fields, bookmarks, pictures (inline pictures) of the main text;\n"
+    "              tables counts nested tables too, each on its own\n"
     "  pages       not known without layout: 'unknown' (JSON null)\n"
     "FILE '-' reads standard input. A damaged file fails unless --partial is given.\n";
 
@@ -97,8 +98,11 @@ const char kDumpHelp[] =
     "Writes the document model of the main text as it is: each paragraph with its style and runs\n"
     "(kind, text and character style; a numbered paragraph its list, level and number text), then\n"
     "sections (first..last paragraph, header and footer indices, page setup that differs from a new\n"
-    "document's), fields (code start..code end..result end run\n"
-    "indices, code and result text) and bookmarks (name, start..end positions). Characters that do\n"
+    "document's), tables (paragraphs, nesting level, parent cell as table:row:cell and style; rows\n"
+    "with grid before and after and height; cells with first grid column, span, vertical merging\n"
+    "and preferred width), fields (code start..code end..result end run indices, code and result\n"
+    "text) and bookmarks (name, start..end positions). A paragraph in a table names its innermost\n"
+    "cell (table=T row=R cell=C). Characters that do\n"
     "not print are written as \\uXXXX. The output is stable: equal documents give equal dumps.\n"
     "Paragraphs and runs also list, as key=value, their effective properties that differ from the\n"
     "defaults (Calibri 11 pt; spacing after 200 twips, line spacing multiple 1.15, widow/orphan\n"

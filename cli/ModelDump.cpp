@@ -13,6 +13,8 @@
 #include "model/sections/SectionGroups.h"
 #include "model/text/PieceTable.h"
 #include "model/styles/Styles.h"
+#include "model/tables/TableCellsManager.h"
+#include "model/tables/TableStyles.h"
 #include "platform/TextEncoding.h"
 
 namespace zeda::cli {
@@ -320,8 +322,119 @@ std::string ListText(const Paragraph& paragraph) {
   return paragraph.GetOwnNumberingListIndex() == NumberingListIndexNoNumberingList ? " list=none" : "";
 }
 
-// One story (the main text, a header, a note): its paragraphs with their runs, then its fields and
-// bookmarks; every line of the text form behind `indent`.
+// ---- tables ------------------------------------------------------------------------------------
+
+template <size_t N>
+std::string_view EnumName(const std::string_view (&names)[N], size_t value) {
+  return value < N ? names[value] : std::string_view("unknown");
+}
+
+
+std::string_view WidthUnitTypeName(WidthUnitType type) {
+  static constexpr std::string_view names[] = {"nil", "auto", "fiftieths-of-percent", "model-units"};
+  return EnumName(names, static_cast<size_t>(type));
+}
+std::string_view HeightUnitTypeName(HeightUnitType type) {
+  static constexpr std::string_view names[] = {"minimum", "auto", "exact"};
+  return EnumName(names, static_cast<size_t>(type));
+}
+std::string_view MergingStateName(MergingState state) {
+  static constexpr std::string_view names[] = {"none", "continue", "restart"};
+  return EnumName(names, static_cast<size_t>(state));
+}
+
+// A cell is named by where it is, never by address: table index, row index, index in the row.
+std::string CellAddressText(const TableCell& cell) {
+  return std::to_string(cell.GetTable()->GetIndex()) + ":" + std::to_string(cell.GetRow()->GetIndex()) + ":" +
+         std::to_string(cell.GetIndexInRow());
+}
+JsonValue CellAddressJson(const TableCell& cell) {
+  JsonValue out = JsonValue::MakeObject();
+  out.Set("table", cell.GetTable()->GetIndex());
+  out.Set("row", cell.GetRow()->GetIndex());
+  out.Set("cell", cell.GetIndexInRow());
+  return out;
+}
+
+std::string RangeText(ParagraphIndex first, ParagraphIndex last) {
+  return std::to_string(first) + ".." + std::to_string(last);
+}
+
+// The innermost cell holding the paragraph.
+const TableCell* CellOf(const PieceTable& table, ParagraphIndex p) {
+  return table.MyTables().Empty() ? nullptr : table.MyTables().GetCell(p);
+}
+
+void DumpTablesText(const DocumentModel& model, const PieceTable& pieceTable, const std::string& indent,
+                    std::string& out) {
+  for (const auto& table : pieceTable.Tables()) {
+    out += indent + "table " + std::to_string(table->GetIndex()) + " paragraphs " +
+           RangeText(table->GetStartParagraphIndex(), table->GetEndParagraphIndex()) + " level " +
+           std::to_string(table->GetNestedLevel()) + " parent " +
+           (table->GetParentCell() ? CellAddressText(*table->GetParentCell()) : std::string("none")) + " style " +
+           std::to_string(table->GetStyleIndex()) + " " + Quote(StyleNameAt(model.TableStyles(), table->GetStyleIndex())) +
+           "\n";
+    for (const auto& row : table->Rows()) {
+      const HeightUnitInfo height = row->GetHeight();
+      out += indent + "  row " + std::to_string(row->GetIndex()) + " paragraphs " +
+             RangeText(row->GetStartParagraphIndex(), row->GetEndParagraphIndex()) + " grid-before " +
+             std::to_string(row->GetGridBefore()) + " grid-after " + std::to_string(row->GetGridAfter()) + " height " +
+             std::string(HeightUnitTypeName(height.type)) + ":" + std::to_string(height.value) + "\n";
+      for (const auto& cell : row->Cells()) {
+        const WidthUnitInfo width = cell->GetPreferredWidth();
+        out += indent + "    cell " + std::to_string(cell->GetIndexInRow()) + " paragraphs " +
+               RangeText(cell->GetStartParagraphIndex(), cell->GetEndParagraphIndex()) + " column " +
+               std::to_string(cell->GetStartColumnIndexConsiderRowGrid()) + " span " +
+               std::to_string(cell->GetColumnSpan()) + " vertical-merging " +
+               std::string(MergingStateName(cell->GetVerticalMerging())) + " width " +
+               std::string(WidthUnitTypeName(width.type)) + ":" + std::to_string(width.value) + "\n";
+      }
+    }
+  }
+}
+
+void DumpTablesJson(const DocumentModel& model, const PieceTable& pieceTable, JsonValue& root) {
+  JsonValue& tableList = root.Set("tables", JsonValue::MakeArray());
+  for (const auto& table : pieceTable.Tables()) {
+    JsonValue& item = tableList.Push(JsonValue::MakeObject());
+    item.Set("index", table->GetIndex());
+    item.Set("firstParagraph", table->GetStartParagraphIndex());
+    item.Set("lastParagraph", table->GetEndParagraphIndex());
+    item.Set("nestedLevel", table->GetNestedLevel());
+    item.Set("parentCell", table->GetParentCell() ? CellAddressJson(*table->GetParentCell()) : JsonValue());
+    item.Set("style", table->GetStyleIndex());
+    item.Set("styleName", StyleNameAt(model.TableStyles(), table->GetStyleIndex()));
+    JsonValue& rowList = item.Set("rows", JsonValue::MakeArray());
+    for (const auto& row : table->Rows()) {
+      JsonValue& rowItem = rowList.Push(JsonValue::MakeObject());
+      rowItem.Set("index", row->GetIndex());
+      rowItem.Set("firstParagraph", row->GetStartParagraphIndex());
+      rowItem.Set("lastParagraph", row->GetEndParagraphIndex());
+      rowItem.Set("gridBefore", row->GetGridBefore());
+      rowItem.Set("gridAfter", row->GetGridAfter());
+      JsonValue& height = rowItem.Set("height", JsonValue::MakeObject());
+      height.Set("type", HeightUnitTypeName(row->GetHeight().type));
+      height.Set("value", row->GetHeight().value);
+      JsonValue& cellList = rowItem.Set("cells", JsonValue::MakeArray());
+      for (const auto& cell : row->Cells()) {
+        JsonValue& cellItem = cellList.Push(JsonValue::MakeObject());
+        cellItem.Set("index", cell->GetIndexInRow());
+        cellItem.Set("firstParagraph", cell->GetStartParagraphIndex());
+        cellItem.Set("lastParagraph", cell->GetEndParagraphIndex());
+        cellItem.Set("startColumn", cell->GetStartColumnIndexConsiderRowGrid());
+        cellItem.Set("columnSpan", cell->GetColumnSpan());
+        cellItem.Set("verticalMerging", MergingStateName(cell->GetVerticalMerging()));
+        const WidthUnitInfo width = cell->GetPreferredWidth();
+        JsonValue& widthItem = cellItem.Set("preferredWidth", JsonValue::MakeObject());
+        widthItem.Set("type", WidthUnitTypeName(width.type));
+        widthItem.Set("value", width.value);
+      }
+    }
+  }
+}
+
+// One story (the main text, a header, a note): its paragraphs with their runs, then its tables,
+// fields and bookmarks; every line of the text form behind `indent`.
 void DumpStoryText(const DocumentModel& model, const PieceTable& table, const std::string& indent, std::string& out,
                    const std::function<void()>& afterParagraphs = {}) {
   const auto& paragraphs = table.Paragraphs();
@@ -329,8 +442,11 @@ void DumpStoryText(const DocumentModel& model, const PieceTable& table, const st
   for (ParagraphIndex p = 0; p < paragraphs.Count(); ++p) {
     const Paragraph* paragraph = paragraphs[p];
     out += indent + "paragraph " + std::to_string(p) + " style " +
-           Quote(StyleNameAt(model.ParagraphStyles(), paragraph->ParagraphStyleIndex())) + ListText(*paragraph) +
-           PropertiesText(ParagraphDifferences(*paragraph)) + "\n";
+           Quote(StyleNameAt(model.ParagraphStyles(), paragraph->ParagraphStyleIndex())) + ListText(*paragraph);
+    if (const TableCell* cell = CellOf(table, p))
+      out += " table=" + std::to_string(cell->GetTable()->GetIndex()) + " row=" +
+             std::to_string(cell->GetRow()->GetIndex()) + " cell=" + std::to_string(cell->GetIndexInRow());
+    out += PropertiesText(ParagraphDifferences(*paragraph)) + "\n";
     for (RunIndex r = paragraph->GetFirstRunIndex(); r <= paragraph->GetLastRunIndex(); ++r) {
       const TextRunBase* run = runs[r];
       const RunKind kind = run->Kind();
@@ -344,6 +460,7 @@ void DumpStoryText(const DocumentModel& model, const PieceTable& table, const st
     }
   }
   if (afterParagraphs) afterParagraphs();
+  DumpTablesText(model, table, indent, out);
   const auto& fields = table.Fields();
   for (int32_t f = 0; f < fields.Count(); ++f) {
     const Field& field = *fields[f];
@@ -377,6 +494,7 @@ void DumpStoryJson(const DocumentModel& model, const PieceTable& table, JsonValu
     } else if (paragraph->GetOwnNumberingListIndex() == NumberingListIndexNoNumberingList) {
       paragraphItem.Set("list", "none");
     }
+    if (const TableCell* cell = CellOf(table, p)) paragraphItem.Set("cell", CellAddressJson(*cell));
     paragraphItem.Set("properties", PropertiesJson(ParagraphDifferences(*paragraph)));
     JsonValue& runList = paragraphItem.Set("runs", JsonValue::MakeArray());
     for (RunIndex r = paragraph->GetFirstRunIndex(); r <= paragraph->GetLastRunIndex(); ++r) {
@@ -392,6 +510,7 @@ void DumpStoryJson(const DocumentModel& model, const PieceTable& table, JsonValu
     }
   }
   if (afterParagraphs) afterParagraphs();
+  DumpTablesJson(model, table, root);
   const auto& fields = table.Fields();
   JsonValue& fieldList = root.Set("fields", JsonValue::MakeArray());
   for (int32_t f = 0; f < fields.Count(); ++f) {
@@ -428,10 +547,6 @@ constexpr HeaderFooterType kHeaderFooterTypes[] = {HeaderFooterType::First, Head
 
 std::string Utf8(std::u16string_view text) { return platform::Utf16ToUtf8(text); }
 
-template <size_t N>
-std::string_view EnumName(const std::string_view (&names)[N], size_t value) {
-  return value < N ? names[value] : std::string_view("unknown");
-}
 
 std::string_view RestartName(LineNumberingRestart restart) {
   if (restart == LineNumberingRestartOff) return "off";
@@ -816,6 +931,7 @@ DocumentCounts CountDocument(const DocumentModel& model) {
     if (kind == "footnote") ++counts.footNotes;
     if (kind == "endnote") ++counts.endNotes;
   }
+  counts.tables = table.Tables().Count();
   counts.fields = table.Fields().Count();
   counts.bookmarks = table.Bookmarks().Count();
   const auto& runs = table.Runs();

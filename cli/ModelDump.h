@@ -20,6 +20,9 @@ namespace zeda::cli {
 //     text "Hello" style "Default Paragraph Font" bold=true font-name="Arial"
 //     paragraph-mark style "Default Paragraph Font"
 //   section 0 paragraphs 0..2 headers odd:0 footers none page-width=16838 ...
+//   table 0 paragraphs 0..5 level 0 parent none style 0 "Normal Table"
+//     row 0 paragraphs 0..3 grid-before 0 grid-after 0 height auto:0
+//       cell 0 paragraphs 0..0 column 0 span 1 vertical-merging restart width model-units:1440
 //   field 0 runs 1..3..5 code "PAGE" result "1"
 //   bookmark "intro" 0..5
 //   header 0 odd
@@ -32,15 +35,24 @@ namespace zeda::cli {
 // Strings are quoted; '"', '\\' and characters that do not print (controls, unpaired surrogates,
 // line and paragraph separators, byte-order marks) are written as \" \\ and \uXXXX.
 // A paragraph in a list shows list=N level=K number="1.1."; one that hides its style's list,
-// list=none. Each paragraph and run names its style and lists, as key=value, the effective properties that
+// list=none. A paragraph in a table shows its innermost cell as table=T row=R cell=C.
+// Tables come in the order of the piece table's collection (an outer table before those nested in
+// it), each with its nesting level and the cell holding it (table:row:cell), its rows with their
+// grid before and after and height, and its cells with their first grid column, span, vertical
+// merging and preferred width (type:value); the values are the effective ones. Each paragraph and run names its style and lists, as key=value, the effective properties that
 // differ from the built-in defaults (Calibri 11 pt; spacing after 200 twips, line spacing multiple
 // 1.15, widow/orphan control), and a paragraph's tab stops as tabs=position:alignment:leader,...
 // JSON form: {"paragraphs": [{"style", "properties": {}, "runs": [{"kind", "text"?, "style",
 // "properties": {}}]}], "sections": [{"firstParagraph",
-// "lastParagraph", "headers": {"first", "odd", "even"}, "footers": {...}, "properties": {}}], "fields": [{"codeStart", "codeEnd", "resultEnd", "code", "result"}],
+// "lastParagraph", "headers": {"first", "odd", "even"}, "footers": {...}, "properties": {}}],
+// "tables": [{"index", "firstParagraph", "lastParagraph", "nestedLevel", "parentCell": {"table",
+// "row", "cell"} or null, "style", "styleName", "rows": [{"index", "firstParagraph", "lastParagraph",
+// "gridBefore", "gridAfter", "height": {"type", "value"}, "cells": [{"index", "firstParagraph",
+// "lastParagraph", "startColumn", "columnSpan", "verticalMerging", "preferredWidth": {"type",
+// "value"}}]}]}], "fields": [{"codeStart", "codeEnd", "resultEnd", "code", "result"}],
 // "bookmarks": [{"name", "start", "end"}], "headers" and "footers": [{"index", "type", "paragraphs",
-// "fields", "bookmarks"}], "footnotes" and "endnotes": [{"index", "paragraphs", ...}]}; note reference
-// runs carry "note" (the note's index); run, field and bookmark positions are run indices and
+// "tables", "fields", "bookmarks"}], "footnotes" and "endnotes": [{"index", "paragraphs", ...}]}; note reference
+// runs carry "note" (the note's index), paragraphs in a table "cell" ({"table", "row", "cell"}); run, field and bookmark positions are run indices and
 // log positions of the main piece table. Both forms end with a newline.
 std::string DumpModel(const DocumentModel& model, bool json);
 
@@ -70,7 +82,7 @@ struct DocumentCounts {
   int64_t footers = 0;
   int64_t footNotes = 0;
   int64_t endNotes = 0;
-  int64_t tables = 0;  // the model has no tables yet
+  int64_t tables = 0;  // every table of the main text, each nested table counted on its own
   int64_t fields = 0;
   int64_t bookmarks = 0;
   int64_t pictures = 0;  // inline pictures

@@ -5,6 +5,7 @@
 
 #include "model/core/Exceptions.h"
 #include "model/formatting/CharacterFormatting.h"
+#include "model/tables/TableCellsManager.h"
 
 namespace zeda {
 
@@ -136,16 +137,22 @@ void DocumentModelExporter::PerformExportPieceTable(PieceTable* pieceTable) {
     DocumentModelExporter* self;
     PieceTable* pieceTable;
     int32_t fieldLevel;
+    const TableCell* cell;
+    ParagraphIndex nextParagraph;
     ~Restore() {
       self->pieceTable_ = pieceTable;
       self->fieldLevel_ = fieldLevel;
+      self->currentCell_ = cell;
+      self->nextParagraph_ = nextParagraph;
       self->boundaryStack_.pop_back();
     }
   };
   boundaryStack_.push_back(CollectBoundaries(pieceTable));
-  Restore restore{this, pieceTable_, fieldLevel_};
+  Restore restore{this, pieceTable_, fieldLevel_, currentCell_, nextParagraph_};
   pieceTable_ = pieceTable;
   fieldLevel_ = 0;
+  currentCell_ = nullptr;
+  nextParagraph_ = 0;
   BoundaryRunSplitter splitter(*documentModel_, *pieceTable);
   DocumentLogPosition lastSplit = -1;
   for (const Boundary& b : boundaryStack_.back().boundaries) {
@@ -175,6 +182,7 @@ void DocumentModelExporter::ExportDocument() {
       for (ParagraphIndex p = section.FirstParagraphIndex(); p <= section.LastParagraphIndex(); ++p)
         SkipParagraph(p);
       exportedParagraphCount_ += section.LastParagraphIndex() - section.FirstParagraphIndex() + 1;
+      nextParagraph_ = std::max(nextParagraph_, section.LastParagraphIndex() + 1);
       if (progress_) progress_->SetProgress(exportedParagraphCount_);
       continue;
     }
@@ -200,29 +208,63 @@ void DocumentModelExporter::ExportSectionHeadersFooters(const Section& section) 
 
 void DocumentModelExporter::ExportParagraphs(ParagraphIndex first, ParagraphIndex last) {
   const bool exportHidden = ShouldExportHiddenText();
-  for (ParagraphIndex p = first; p <= last;) {
+  for (ParagraphIndex p = std::max(first, nextParagraph_); p <= last; p = nextParagraph_) {
+    // The table comes before the hidden test: a table whose first paragraph is hidden is still
+    // a table, and only its paragraphs are left out.
+    if (const Table* table = TableStartingAt(p)) {
+      const ParagraphIndex end = table->GetEndParagraphIndex();
+      const int32_t countedBefore = exportedParagraphCount_;
+      ExportTable(*table);
+      // Also when a format writes the table without walking its cells: the walk and the progress
+      // go on after it.
+      nextParagraph_ = std::max({nextParagraph_, end + 1, p + 1});
+      exportedParagraphCount_ = std::max(exportedParagraphCount_, countedBefore + (nextParagraph_ - p));
+      if (progress_) progress_->SetProgress(exportedParagraphCount_);
+      continue;
+    }
+    nextParagraph_ = p + 1;
     ++exportedParagraphCount_;
     if (progress_) progress_->SetProgress(exportedParagraphCount_);
-    if (!exportHidden && IsParagraphHidden(p)) {
-      SkipParagraph(p++);
-      continue;
-    }
-    if (pieceTable_->Paragraphs()[p]->GetCell()) {
-      p = std::max(ExportTable(p), p + 1);
-      continue;
-    }
-    ExportParagraph(p++);
+    if (!exportHidden && IsParagraphHidden(p))
+      SkipParagraph(p);
+    else
+      ExportParagraph(p);
   }
 }
 
-ParagraphIndex DocumentModelExporter::ExportTable(ParagraphIndex paragraphIndex) {
-  ExportParagraph(paragraphIndex);
-  ParagraphIndex p = paragraphIndex + 1;
-  for (; p < pieceTable_->GetParagraphCount() && pieceTable_->Paragraphs()[p]->GetCell(); ++p) {
-    ++exportedParagraphCount_;
-    ExportParagraph(p);
+const Table* DocumentModelExporter::TableStartingAt(ParagraphIndex paragraphIndex) const {
+  const TableCellsManager& cells = pieceTable_->MyTables();
+  if (cells.Empty() || !IsCapabilityAllowed(documentModel_->DocumentCapabilities().tables)) return nullptr;
+  for (const TableCell* cell = cells.GetCell(paragraphIndex); cell;) {
+    const Table* table = cell->GetTable();
+    if (table->GetParentCell() == currentCell_) return table;
+    cell = table->GetParentCell();
   }
-  return p;
+  return nullptr;
+}
+
+void DocumentModelExporter::ExportTable(const Table& table) {
+  ExportTableStart(table);
+  for (const auto& row : table.Rows()) ExportRow(*row);
+  ExportTableEnd(table);
+}
+
+void DocumentModelExporter::ExportRow(const TableRow& row) {
+  ExportRowStart(row);
+  for (const auto& cell : row.Cells()) ExportCell(*cell);
+  ExportRowEnd(row);
+}
+
+void DocumentModelExporter::ExportCell(const TableCell& cell) {
+  struct Restore {
+    const TableCell*& slot;
+    const TableCell* outer;
+    ~Restore() { slot = outer; }
+  } restore{currentCell_, currentCell_};
+  currentCell_ = &cell;
+  ExportCellStart(cell);
+  ExportParagraphs(cell.GetStartParagraphIndex(), cell.GetEndParagraphIndex());
+  ExportCellEnd(cell);
 }
 
 void DocumentModelExporter::SkipParagraph(ParagraphIndex paragraphIndex) {

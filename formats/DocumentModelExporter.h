@@ -9,6 +9,7 @@
 #include "model/core/ProgressIndication.h"
 #include "model/document/DocumentModel.h"
 #include "model/document/ImportExportOptions.h"
+#include "model/tables/Table.h"
 #include "model/text/PieceTable.h"
 #include "model/text/Runs.h"
 
@@ -39,13 +40,28 @@ class DocumentModelExporter {
   virtual void ExportHeader(SectionHeader&, HeaderFooterType) {}
   virtual void ExportFooter(SectionFooter&, HeaderFooterType) {}
   virtual void StartNewSection(const Section&) {}
-  // Paragraphs [first, last] of the current piece table: hidden ones skipped, a table handed to
-  // ExportTable as a whole.
+  // Paragraphs [first, last] of the current piece table: hidden ones skipped, a table that starts
+  // at this level (top level, or directly inside the cell being walked) handed to ExportTable as a
+  // whole. Paragraphs that an earlier table walk already took are not walked again.
   void ExportParagraphs(ParagraphIndex first, ParagraphIndex last);
   virtual void ExportParagraph(ParagraphIndex paragraphIndex);
-  // Called with the first paragraph of a table's cell; returns the paragraph after the table. The
-  // default writes the cells' paragraphs as ordinary ones.
-  virtual ParagraphIndex ExportTable(ParagraphIndex paragraphIndex);
+
+  // The table walk: a table is its rows, a row its cells, a cell its paragraphs, among which the
+  // tables nested in the cell are walked the same way. Formats with a table structure of their own
+  // write it from the Start/End hooks (or override the walk itself); the default writes nothing
+  // around the paragraphs. A hidden paragraph inside a cell is skipped like any other, but the
+  // table, row and cell hooks are always called, so a format never sees half a table.
+  virtual void ExportTable(const Table& table);
+  virtual void ExportRow(const TableRow& row);
+  virtual void ExportCell(const TableCell& cell);
+  virtual void ExportTableStart(const Table&) {}
+  virtual void ExportTableEnd(const Table&) {}
+  virtual void ExportRowStart(const TableRow&) {}
+  virtual void ExportRowEnd(const TableRow&) {}
+  virtual void ExportCellStart(const TableCell&) {}
+  virtual void ExportCellEnd(const TableCell&) {}
+  // The cell being walked; null outside tables (and in a piece table just entered).
+  const TableCell* CurrentCell() const noexcept { return currentCell_; }
   void ExportRun(RunIndex runIndex, TextRunBase* run);
   // Walks another piece table (a header, a note), then comes back to the current one.
   void PerformExportPieceTable(PieceTable* pieceTable);
@@ -103,9 +119,17 @@ class DocumentModelExporter {
   void EmitBoundaries(DocumentLogPosition position);
   void EmitAllBoundaries();
   void SkipParagraph(ParagraphIndex paragraphIndex);
+  // The table to walk as a whole at the paragraph: the one whose cell holding the paragraph lies
+  // directly in the cell being walked (at top level: in no cell). Null when the paragraph is an
+  // ordinary one at this level, when tables are switched off, or when the cell index does not
+  // place the paragraph below the current cell.
+  const Table* TableStartingAt(ParagraphIndex paragraphIndex) const;
 
   ProgressIndicationScope* progress_ = nullptr;
   std::vector<BoundaryCursor> boundaryStack_;
+  const TableCell* currentCell_ = nullptr;
+  // The first paragraph of the current piece table not walked yet.
+  ParagraphIndex nextParagraph_ = 0;
 };
 
 }  // namespace zeda

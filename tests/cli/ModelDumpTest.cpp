@@ -1,6 +1,8 @@
 // The dump of structures plain text cannot produce (fields, bookmarks) and the JSON string escaping.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "cli/Json.h"
 #include "cli/ModelDump.h"
 #include "model/document/DocumentModel.h"
@@ -9,6 +11,8 @@
 #include "model/numbering/NumberingListHelper.h"
 #include "model/sections/SectionGroups.h"
 #include "model/styles/Styles.h"
+#include "model/tables/TableProperties.h"
+#include "tests/formats/TableTestDocuments.h"
 
 namespace zeda::cli {
 namespace {
@@ -195,6 +199,90 @@ TEST(ModelDump, StylesAndEffectiveProperties) {
             "character-style 0 \"Default Paragraph Font\" semihidden\n"
             "character-style 1 \"Heading 1 Char\" parent \"Default Paragraph Font\" link \"Heading 1\" hidden "
             "double-font-size=28 bold=true fore-color=#FF365F91\n");
+}
+
+// The dump without run lines: paragraphs (with their cells), sections and tables.
+std::string Skeleton(const std::string& dump) {
+  std::istringstream in(dump);
+  std::string out;
+  for (std::string line; std::getline(in, line);)
+    if (line.find("style \"Default Paragraph Font\"") == std::string::npos) out += line + "\n";
+  return out;
+}
+
+// A nested table shows under the cell that holds it, and each paragraph names its innermost cell.
+TEST(ModelDump, TablesWithNesting) {
+  tabletest::NestedTableDocument doc;
+  EXPECT_EQ(Skeleton(DumpModel(doc.model, false)),
+            "paragraph 0 style \"Normal\" table=0 row=0 cell=0\n"
+            "paragraph 1 style \"Normal\" table=1 row=0 cell=0\n"
+            "paragraph 2 style \"Normal\" table=1 row=0 cell=1\n"
+            "paragraph 3 style \"Normal\" table=0 row=0 cell=1\n"
+            "paragraph 4 style \"Normal\" table=0 row=1 cell=0\n"
+            "paragraph 5 style \"Normal\" table=0 row=1 cell=1\n"
+            "paragraph 6 style \"Normal\"\n"
+            "section 0 paragraphs 0..6 headers none footers none\n"
+            "table 0 paragraphs 0..5 level 0 parent none style 0 \"Normal Table\"\n"
+            "  row 0 paragraphs 0..3 grid-before 0 grid-after 0 height auto:0\n"
+            "    cell 0 paragraphs 0..0 column 0 span 1 vertical-merging none width nil:0\n"
+            "    cell 1 paragraphs 1..3 column 1 span 1 vertical-merging none width nil:0\n"
+            "  row 1 paragraphs 4..5 grid-before 0 grid-after 0 height auto:0\n"
+            "    cell 0 paragraphs 4..4 column 0 span 1 vertical-merging none width nil:0\n"
+            "    cell 1 paragraphs 5..5 column 1 span 1 vertical-merging none width nil:0\n"
+            "table 1 paragraphs 1..2 level 1 parent 0:0:1 style 0 \"Normal Table\"\n"
+            "  row 0 paragraphs 1..2 grid-before 0 grid-after 0 height auto:0\n"
+            "    cell 0 paragraphs 1..1 column 0 span 1 vertical-merging none width nil:0\n"
+            "    cell 1 paragraphs 2..2 column 1 span 1 vertical-merging none width nil:0\n");
+
+  const std::string json = DumpModel(doc.model, true);
+  EXPECT_NE(json.find("\"cell\": {\n        \"table\": 1,\n        \"row\": 0,\n        \"cell\": 1\n      },"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"nestedLevel\": 1,\n      \"parentCell\": {\n        \"table\": 0,\n        \"row\": 0,\n"
+                      "        \"cell\": 1\n      },\n      \"style\": 0,\n      \"styleName\": \"Normal Table\","),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"parentCell\": null"), std::string::npos) << json;
+
+  // Nested tables count on their own.
+  EXPECT_EQ(CountDocument(doc.model).tables, 2);
+  EXPECT_EQ(CountDocument(DocumentModel()).tables, 0);
+}
+
+// Spans move the following cells' grid columns; merges and widths show as set, and undoing a
+// change gives back the dump from before it.
+TEST(ModelDump, TableSpansMergesAndWidths) {
+  DocumentModel model;
+  PieceTable* pt = model.MainPieceTable();
+  pt->InsertPlainText(0, u"wide\rtop\rr1\rbelow\rr2\rafter");
+  Table* table = tabletest::AddTable(pt, {{{0, 0}}, {{1, 1}, {2, 2}}, {{3, 3}, {4, 4}}});
+  const std::string before = DumpModel(model, false);
+  table->GetRow(0)->GetCell(0)->Properties().SetColumnSpan(2);
+  table->GetRow(1)->GetCell(0)->Properties().SetVerticalMerging(MergingState::Restart);
+  table->GetRow(1)->GetCell(0)->Properties().SetPreferredWidth(WidthUnitInfo::Model(1440));
+  table->GetRow(2)->GetCell(0)->Properties().SetVerticalMerging(MergingState::Continue);
+  table->GetRow(2)->Properties().SetGridAfter(1);
+  EXPECT_NE(Skeleton(DumpModel(model, false))
+                .find("table 0 paragraphs 0..4 level 0 parent none style 0 \"Normal Table\"\n"
+                      "  row 0 paragraphs 0..0 grid-before 0 grid-after 0 height auto:0\n"
+                      "    cell 0 paragraphs 0..0 column 0 span 2 vertical-merging none width nil:0\n"
+                      "  row 1 paragraphs 1..2 grid-before 0 grid-after 0 height auto:0\n"
+                      "    cell 0 paragraphs 1..1 column 0 span 1 vertical-merging restart width model-units:1440\n"
+                      "    cell 1 paragraphs 2..2 column 1 span 1 vertical-merging none width nil:0\n"
+                      "  row 2 paragraphs 3..4 grid-before 0 grid-after 1 height auto:0\n"
+                      "    cell 0 paragraphs 3..3 column 0 span 1 vertical-merging continue width nil:0\n"
+                      "    cell 1 paragraphs 4..4 column 1 span 1 vertical-merging none width nil:0\n"),
+            std::string::npos)
+      << DumpModel(model, false);
+  const std::string json = DumpModel(model, true);
+  EXPECT_NE(json.find("\"startColumn\": 0,\n              \"columnSpan\": 1,\n              \"verticalMerging\": "
+                      "\"restart\",\n              \"preferredWidth\": {\n                \"type\": \"model-units\",\n"
+                      "                \"value\": 1440\n"),
+            std::string::npos)
+      << json;
+
+  for (int i = 0; i < 5; ++i) model.Undo();
+  EXPECT_EQ(DumpModel(model, false), before);
 }
 
 TEST(Json, StringEscaping) {
