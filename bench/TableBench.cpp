@@ -59,7 +59,8 @@ void BM_EnterBeforeEveryCell(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_EnterBeforeEveryCell)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+// Undoing between iterations is untimed but slow: a fixed count keeps the run short.
+BENCHMARK(BM_EnterBeforeEveryCell)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(50)->Unit(benchmark::kMicrosecond);
 
 // A 10 x 5 table made at the end of a document that already has many.
 void BM_InsertTable(benchmark::State& state) {
@@ -72,7 +73,7 @@ void BM_InsertTable(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_InsertTable)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InsertTable)->Arg(100)->Arg(1000)->Arg(10000)->Iterations(10)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace zeda
