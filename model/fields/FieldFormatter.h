@@ -1,0 +1,48 @@
+// What every field result formatter shares: the error it raises and the culture it writes with.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/Culture.h"
+
+namespace zeda {
+
+enum class FieldFormatError : uint8_t {
+  NumberCannotBeRepresented,
+  UnmatchedQuotes,
+  UnknownSwitchArgument,
+  SyntaxError,  // names the offending character
+  MissingOperator,
+  UnexpectedEndOfFormula,
+  ZeroDivide,
+};
+
+// A formatting switch that cannot be applied. what() is the text the user sees in place of the
+// result ("Error! Unknown switch argument."); a field update that meets it keeps the old result.
+class FieldFormatException : public std::invalid_argument {
+ public:
+  // `argument` fills the "%s" of the syntax error and is ignored by the other errors.
+  explicit FieldFormatException(FieldFormatError error, std::u16string_view argument = {});
+  FieldFormatError Error() const noexcept { return error_; }
+
+ private:
+  FieldFormatError error_;
+};
+
+// The text of an error, "%s" filled with `argument` (UTF-8).
+std::string FieldFormatErrorText(FieldFormatError error, std::string_view argument = {});
+
+// Formatters read the process's culture at each call, so a changed locale takes effect on the
+// next field update without rebuilding them.
+class FieldFormatter {
+ public:
+  virtual ~FieldFormatter() = default;
+
+ protected:
+  static const platform::CultureInfo& Culture() { return platform::CurrentCulture(); }
+};
+
+}  // namespace zeda
