@@ -306,7 +306,11 @@ int32_t TableCollection::Add(std::unique_ptr<Table> table) {
 }
 
 std::unique_ptr<Table> TableCollection::Remove(Table* table) {
-  auto it = std::find_if(tables_.begin(), tables_.end(), [&](const auto& t) { return t.get() == table; });
+  // The table's own index finds it at once; the search is a safety net for a stale index.
+  const int32_t known = table ? table->GetIndex() : -1;
+  auto it = known >= 0 && known < Count() && tables_[static_cast<size_t>(known)].get() == table
+                ? tables_.begin() + known
+                : std::find_if(tables_.begin(), tables_.end(), [&](const auto& t) { return t.get() == table; });
   if (it == tables_.end()) return nullptr;
   const auto index = static_cast<size_t>(it - tables_.begin());
   auto result = std::move(*it);

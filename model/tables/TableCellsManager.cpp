@@ -1,6 +1,8 @@
 #include "model/tables/TableCellsManager.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 #include <unordered_map>
 
 #include "model/text/PieceTable.h"
@@ -112,6 +114,74 @@ bool TableCellsManager::IsCellEndParagraph(ParagraphIndex paragraphIndex) const 
   return cell && cell->GetEndParagraphIndex() == paragraphIndex;
 }
 
+bool TableCellsManager::TryPlaceInTree(Table& table) {
+  EnsureTree();
+  const ParagraphIndex start = table.GetStartParagraphIndex();
+  const ParagraphIndex end = table.GetEndParagraphIndex();
+  if (start < 0 || end < start) return false;
+  // The new cells become one run of siblings, so they must already be in order and apart.
+  std::vector<Node> placed;
+  bool ordered = true;
+  ParagraphIndex previousEnd = start - 1;
+  table.ForEachCell([&](TableCell* cell) {
+    ordered &= cell->GetStartParagraphIndex() > previousEnd && cell->GetEndParagraphIndex() >= cell->GetStartParagraphIndex();
+    previousEnd = cell->GetEndParagraphIndex();
+    placed.push_back(Node{cell, {}});
+  });
+  if (!ordered || placed.empty()) return false;
+
+  Node* node = &root_;
+  while (node->cell != table.GetParentCell()) {
+    node = const_cast<Node*>(FindChild(*node, start));
+    if (!node) return false;
+  }
+  std::vector<Node>& siblings = node->children;
+  auto startOf = [](const Node& n) { return n.cell->GetStartParagraphIndex(); };
+  const auto first = std::partition_point(siblings.begin(), siblings.end(), [&](const Node& n) { return startOf(n) < start; });
+  const auto last = std::partition_point(first, siblings.end(), [&](const Node& n) { return startOf(n) <= end; });
+  // A sibling reaching into the new table from before it is a damaged reading.
+  if (first != siblings.begin() && std::prev(first)->cell->GetEndParagraphIndex() >= start) return false;
+
+  // Siblings inside the new table's range are the cells of tables read before it (readers close a
+  // nested table first); each of those tables must lie within a single new cell to move under it.
+  size_t host = 0;
+  for (auto it = first; it != last; ++it) {
+    const ParagraphIndex cellStart = startOf(*it);
+    while (host < placed.size() && placed[host].cell->GetEndParagraphIndex() < cellStart) ++host;
+    if (host == placed.size()) return false;
+    const TableCell* into = placed[host].cell;
+    const Table* adopted = it->cell->GetTable();
+    if (adopted->GetStartParagraphIndex() < into->GetStartParagraphIndex() ||
+        adopted->GetEndParagraphIndex() > into->GetEndParagraphIndex())
+      return false;
+  }
+
+  host = 0;
+  for (auto it = first; it != last; ++it) {
+    while (placed[host].cell->GetEndParagraphIndex() < startOf(*it)) ++host;
+    TableCell* into = placed[host].cell;
+    if (it->cell->GetTable()->GetParentCell() != into) it->cell->GetTable()->SetParentCellCore(into);
+    placed[host].children.push_back(std::move(*it));
+  }
+  // Only the run and the siblings after it move; appending in document order moves nothing.
+  const auto from = first - siblings.begin();
+  const auto count = static_cast<std::ptrdiff_t>(placed.size());
+  siblings.erase(first, last);
+  siblings.insert(siblings.begin() + from, std::make_move_iterator(placed.begin()), std::make_move_iterator(placed.end()));
+
+  // Everything below an adopted table is one level deeper now; parents come before their children.
+  struct Levels {
+    static void Recalc(const Node& n) {
+      for (const Node& child : n.children) {
+        child.cell->GetTable()->RecalcNestedLevel();
+        Recalc(child);
+      }
+    }
+  };
+  for (auto it = siblings.begin() + from; it != siblings.begin() + from + count; ++it) Levels::Recalc(*it);
+  return true;
+}
+
 int32_t TableCellsManager::CreateTableCore(std::unique_ptr<Table> table) {
   const ParagraphIndex start = table->GetStartParagraphIndex();
   const ParagraphIndex end = table->GetEndParagraphIndex();
@@ -119,6 +189,9 @@ int32_t TableCellsManager::CreateTableCore(std::unique_ptr<Table> table) {
   // A cell holding the first paragraph but not the last is no parent (a damaged reading).
   while (parent && !parent->ContainsParagraph(end)) parent = parent->GetTable()->GetParentCell();
   table->SetParentCellCore(parent);
+  // A reader registers tables in document order, so the tree usually takes the new table in place:
+  // the collection is still in order once adopted tables sit a level deeper.
+  if (TryPlaceInTree(*table)) return tables_.Add(std::move(table));
   // Tables already made inside one of the new table's cells move under that cell.
   std::vector<Table*> adopted;
   for (const auto& other : tables_) {

@@ -3,7 +3,9 @@
 // level sorted by paragraph range. Lookups are a binary search per nesting level.
 //
 // Paragraph insertions and removals shift the cells' ranges in place (their order does not change,
-// so the tree stays valid); adding or removing a table rebuilds the tree on the next lookup.
+// so the tree stays valid). A table a reader registers goes straight into the tree, with the tables
+// it covers moved under its cells; other ways of adding a table, removing one and changing rows or
+// cells rebuild the tree on the next lookup.
 #pragma once
 
 #include <cstdint>
@@ -71,6 +73,9 @@ class TableCellsManager {
     std::vector<Node> children;  // sorted by start paragraph
   };
   void EnsureTree() const;
+  // Puts a table whose parent cell is set into the tree without a rebuild, moving tables it already
+  // covers under its cells; false, with nothing changed, when the structure around it is damaged.
+  bool TryPlaceInTree(Table& table);
   static const Node* FindChild(const Node& node, ParagraphIndex paragraphIndex) noexcept;
 
   PieceTable* pieceTable_;

@@ -7,6 +7,7 @@
 #include "model/sections/SectionGroups.h"
 #include "model/tables/TableCellsManager.h"
 #include "model/tables/TableOperationsUtil.h"
+#include "tests/formats/TableTestDocuments.h"
 #include "tests/model/ModelTestUtil.h"
 
 namespace zeda {
@@ -198,6 +199,78 @@ TEST(TableStructure, ReaderBuiltNestedTablesAreAdopted) {
   EXPECT_EQ(innerRaw->GetIndex(), 1);
   EXPECT_EQ(doc.pt->Paragraphs()[1]->GetCell(), innerRaw->GetRow(0)->GetCell(0));
   EXPECT_EQ(doc.pt->Paragraphs()[2]->GetCell(), outerRaw->GetRow(0)->GetCell(0));
+}
+
+// A reader registering table after table, looking up a cell between them, with nested tables closed
+// before the tables around them: directly at a cell's first paragraph, further into a cell, and two
+// deep. The index built along the way must answer as one rebuilt from scratch.
+TEST(TableStructure, ReaderRegisteredTablesMatchARebuiltIndex) {
+  using tabletest::AddTable;
+  constexpr int kTables = 200;
+  Doc doc;
+  std::u16string text;
+  for (int i = 0; i < kTables * 6; ++i) text += u"p\r";
+  doc.Set(text + u"end");
+  PieceTable* pt = doc.pt;
+  struct Expected {
+    ParagraphIndex paragraph;
+    TableCell* cell;
+  };
+  std::vector<Expected> expected;
+  std::vector<Table*> outers;
+  ParagraphIndex p = 0;
+  for (int t = 0; t < kTables; ++t) {
+    Table* outer = nullptr;
+    switch (t % 4) {
+      case 0:  // 2 x 2, no nesting
+        outer = AddTable(pt, {{{p, p}, {p + 1, p + 1}}, {{p + 2, p + 2}, {p + 3, p + 3}}});
+        p += 4;
+        break;
+      case 1: {  // 1 x 2 at the first paragraph of the first cell
+        Table* inner = AddTable(pt, {{{p, p}, {p + 1, p + 1}}});
+        outer = AddTable(pt, {{{p, p + 2}, {p + 3, p + 3}}});
+        expected.push_back({p + 1, inner->GetRow(0)->GetCell(1)});
+        expected.push_back({p + 2, outer->GetRow(0)->GetCell(0)});
+        p += 4;
+        break;
+      }
+      case 2: {  // 1 x 1 in the middle of the second cell
+        Table* inner = AddTable(pt, {{{p + 2, p + 2}}});
+        outer = AddTable(pt, {{{p, p}, {p + 1, p + 3}}});
+        expected.push_back({p + 1, outer->GetRow(0)->GetCell(1)});
+        expected.push_back({p + 2, inner->GetRow(0)->GetCell(0)});
+        p += 4;
+        break;
+      }
+      case 3: {  // innermost, middle, outer
+        Table* innermost = AddTable(pt, {{{p, p}}});
+        Table* middle = AddTable(pt, {{{p, p + 1}}});
+        outer = AddTable(pt, {{{p, p + 2}}, {{p + 3, p + 3}}});
+        EXPECT_EQ(innermost->GetNestedLevel(), 2);
+        EXPECT_EQ(middle->GetParentCell(), outer->GetRow(0)->GetCell(0));
+        expected.push_back({p, innermost->GetRow(0)->GetCell(0)});
+        expected.push_back({p + 1, middle->GetRow(0)->GetCell(0)});
+        p += 4;
+        break;
+      }
+    }
+    outers.push_back(outer);
+    // The paragraph after the table, as a reader asks before going on.
+    EXPECT_EQ(pt->MyTables().GetCell(p), nullptr) << "after table " << t;
+    expected.push_back({p - 1, outer->LastRow()->LastCell()});
+    p += 2;
+  }
+  ASSERT_EQ(pt->CheckIntegrity(), "");
+  for (const Expected& e : expected) EXPECT_EQ(pt->MyTables().GetCell(e.paragraph), e.cell) << e.paragraph;
+  for (int t = 1; t < kTables; ++t) EXPECT_LT(outers[t - 1]->GetIndex(), outers[t]->GetIndex());
+
+  std::vector<std::vector<TableCell*>> incremental;
+  for (ParagraphIndex i = 0; i < pt->GetParagraphCount(); ++i)
+    incremental.push_back(pt->MyTables().GetCellsByParagraphIndex(i));
+  pt->MyTables().OnStructureChanged();
+  for (ParagraphIndex i = 0; i < pt->GetParagraphCount(); ++i)
+    ASSERT_EQ(pt->MyTables().GetCellsByParagraphIndex(i), incremental[static_cast<size_t>(i)]) << i;
+  EXPECT_EQ(pt->CheckIntegrity(), "");
 }
 
 // Deletions around and inside tables: cell end marks stay, paragraphs never join across a cell
