@@ -88,7 +88,8 @@ const char kInfoHelp[] =
     "  characters  Unicode characters of the main text, without paragraph marks, field marks and\n"
     "              other special characters\n"
     "  paragraphs, sections, tables, fields, bookmarks, pictures (inline pictures) of the main text;\n"
-    "              tables counts nested tables too, each on its own\n"
+    "              tables counts nested tables too, each on its own; fields also by type word\n"
+    "              (DATE=2 PAGE=1; '=' for formulas)\n"
     "  pages       not known without layout: 'unknown' (JSON null)\n"
     "FILE '-' reads standard input. A damaged file fails unless --partial is given.\n";
 
@@ -101,7 +102,8 @@ const char kDumpHelp[] =
     "document's), tables (paragraphs, nesting level, parent cell as table:row:cell and style; rows\n"
     "with grid before and after and height; cells with first grid column, span, vertical merging\n"
     "and preferred width), fields (code start..code end..result end run indices, code and result\n"
-    "text) and bookmarks (name, start..end positions). A paragraph in a table names its innermost\n"
+    "text, type word, arguments, switches as the field's type reads them, result range as log\n"
+    "positions, locked, code-view) and bookmarks (name, start..end positions). A paragraph in a table names its innermost\n"
     "cell (table=T row=R cell=C). Characters that do\n"
     "not print are written as \\uXXXX. The output is stable: equal documents give equal dumps.\n"
     "Paragraphs and runs also list, as key=value, their effective properties that differ from the\n"
@@ -663,6 +665,8 @@ int RunInfo(const std::vector<std::string>& rawArgs) {
     root.Set("endnotes", counts.endNotes);
     root.Set("tables", counts.tables);
     root.Set("fields", counts.fields);
+    JsonValue& fieldTypes = root.Set("fieldTypes", JsonValue::MakeObject());
+    for (const auto& [type, count] : counts.fieldTypes) fieldTypes.Set(type, count);
     root.Set("bookmarks", counts.bookmarks);
     root.Set("pictures", counts.pictures);
     root.Set("pages", nullptr);
@@ -680,7 +684,9 @@ int RunInfo(const std::vector<std::string>& rawArgs) {
   out += "footnotes: " + std::to_string(counts.footNotes) + "\n";
   out += "endnotes: " + std::to_string(counts.endNotes) + "\n";
   out += "tables: " + std::to_string(counts.tables) + "\n";
-  out += "fields: " + std::to_string(counts.fields) + "\n";
+  out += "fields: " + std::to_string(counts.fields);
+  for (const auto& [type, count] : counts.fieldTypes) out += " " + (type.empty() ? "(empty)" : type) + "=" + std::to_string(count);
+  out += "\n";
   out += "bookmarks: " + std::to_string(counts.bookmarks) + "\n";
   out += "pictures: " + std::to_string(counts.pictures) + "\n";
   out += "pages: unknown\n";

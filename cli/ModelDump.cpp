@@ -7,6 +7,7 @@
 #include "cli/Json.h"
 #include "model/formatting/DocumentCache.h"
 #include "model/document/DocumentModel.h"
+#include "model/fields/FieldCalculatorService.h"
 #include "model/numbering/NumberingFormat.h"
 #include "model/numbering/NumberingLists.h"
 #include "model/sections/PaperKind.h"
@@ -433,6 +434,40 @@ void DumpTablesJson(const DocumentModel& model, const PieceTable& pieceTable, Js
   }
 }
 
+// What a field's code says: its type word, arguments and switches as the calculated field of
+// its type reads them (the raw words for types that are not calculated), and where its result is.
+struct FieldSummary {
+  std::string type;
+  std::vector<std::string> arguments;
+  std::vector<std::pair<std::string, std::optional<std::string>>> switches;
+  DocumentLogPosition resultStart = 0;
+  DocumentLogPosition resultEnd = 0;
+};
+
+FieldSummary SummarizeField(const PieceTable& table, const Field& field) {
+  FieldSummary summary;
+  summary.resultStart = table.GetRunLogPosition(field.Code().end) + 1;
+  summary.resultEnd = table.GetRunLogPosition(field.Result().end);
+  FieldScanner scanner(table, field);
+  Token* first = scanner.Scan();
+  summary.type = first->ActualKind() == TokenKind::Eof ? "" : platform::Utf16ToUtf8(first->Value());
+  FieldScanner parser(table, field);
+  auto parsed = FieldCalculatorService::CreateAndParse(parser, const_cast<PieceTable&>(table));
+  if (!parsed) {
+    for (Token* token = scanner.Scan(); token->ActualKind() != TokenKind::Eof; token = scanner.Scan()) {
+      if (IsSwitchToken(token->ActualKind())) summary.switches.emplace_back(platform::Utf16ToUtf8(token->Value()), std::nullopt);
+      else summary.arguments.push_back(platform::Utf16ToUtf8(token->Value()));
+    }
+    return summary;
+  }
+  for (const auto& argument : parsed->Switches().Arguments()) summary.arguments.push_back(platform::Utf16ToUtf8(argument.value));
+  for (const auto& entry : parsed->Switches().Switches())
+    for (const auto& argument : entry.arguments)
+      summary.switches.emplace_back(platform::Utf16ToUtf8(entry.name),
+                                    argument ? std::optional<std::string>(platform::Utf16ToUtf8(argument->value)) : std::nullopt);
+  return summary;
+}
+
 // One story (the main text, a header, a note): its paragraphs with their runs, then its tables,
 // fields and bookmarks; every line of the text form behind `indent`.
 void DumpStoryText(const DocumentModel& model, const PieceTable& table, const std::string& indent, std::string& out,
@@ -467,7 +502,15 @@ void DumpStoryText(const DocumentModel& model, const PieceTable& table, const st
     out += indent + "field " + std::to_string(f) + " runs " + std::to_string(field.Code().start) + ".." +
            std::to_string(field.Code().end) + ".." + std::to_string(field.Result().end) + " code " +
            Quote(TextBetweenRuns(table, field.Code().start, field.Code().end)) + " result " +
-           Quote(TextBetweenRuns(table, field.Code().end, field.Result().end)) + "\n";
+           Quote(TextBetweenRuns(table, field.Code().end, field.Result().end));
+    const FieldSummary summary = SummarizeField(table, field);
+    out += " type " + Quote(platform::Utf8ToUtf16(summary.type));
+    for (const auto& argument : summary.arguments) out += " arg " + Quote(platform::Utf8ToUtf16(argument));
+    for (const auto& [name, argument] : summary.switches) out += " switch " + name + (argument ? "=" + Quote(platform::Utf8ToUtf16(*argument)) : "");
+    out += " result-range " + std::to_string(summary.resultStart) + ".." + std::to_string(summary.resultEnd);
+    if (field.Locked()) out += " locked";
+    if (field.IsCodeView()) out += " code-view";
+    out += "\n";
   }
   const auto& bookmarks = table.Bookmarks();
   for (int32_t b = 0; b < bookmarks.Count(); ++b) {
@@ -521,6 +564,20 @@ void DumpStoryJson(const DocumentModel& model, const PieceTable& table, JsonValu
     item.Set("resultEnd", field.Result().end);
     item.Set("code", TextBetweenRuns(table, field.Code().start, field.Code().end));
     item.Set("result", TextBetweenRuns(table, field.Code().end, field.Result().end));
+    const FieldSummary summary = SummarizeField(table, field);
+    item.Set("type", summary.type);
+    JsonValue& arguments = item.Set("arguments", JsonValue::MakeArray());
+    for (const auto& argument : summary.arguments) arguments.Push(argument);
+    JsonValue& switches = item.Set("switches", JsonValue::MakeArray());
+    for (const auto& [name, argument] : summary.switches) {
+      JsonValue& entry = switches.Push(JsonValue::MakeObject());
+      entry.Set("name", name);
+      if (argument) entry.Set("argument", *argument);
+    }
+    item.Set("resultStart", summary.resultStart);
+    item.Set("resultEnd", summary.resultEnd);
+    item.Set("locked", field.Locked());
+    item.Set("codeView", field.IsCodeView());
   }
   const auto& bookmarks = table.Bookmarks();
   JsonValue& bookmarkList = root.Set("bookmarks", JsonValue::MakeArray());
@@ -933,6 +990,10 @@ DocumentCounts CountDocument(const DocumentModel& model) {
   }
   counts.tables = table.Tables().Count();
   counts.fields = table.Fields().Count();
+  for (int32_t f = 0; f < table.Fields().Count(); ++f) {
+    Token first = FieldCalculatorService::GetFirstToken(table, *table.Fields()[f]);
+    ++counts.fieldTypes[first.ActualKind() == TokenKind::Eof ? "" : platform::Utf16ToUtf8(first.Value())];
+  }
   counts.bookmarks = table.Bookmarks().Count();
   const auto& runs = table.Runs();
   for (RunIndex r = 0; r < runs.Count(); ++r) {

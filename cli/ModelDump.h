@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -84,6 +85,8 @@ struct DocumentCounts {
   int64_t endNotes = 0;
   int64_t tables = 0;  // every table of the main text, each nested table counted on its own
   int64_t fields = 0;
+  // Fields of the main text by type word ("DATE", "=" for formulas, "" for an empty code).
+  std::map<std::string, int64_t> fieldTypes;
   int64_t bookmarks = 0;
   int64_t pictures = 0;  // inline pictures
 };

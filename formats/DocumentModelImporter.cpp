@@ -35,7 +35,10 @@ bool DocumentModelImporter::Import(InputStream* stream) {
     documentModel_->RaiseInvalidFormatException(failure);
     return false;
   }
-  documentModel_->EndSetContent(DocumentModelChangeType::LoadNewDocument, updateFields_);
+  FieldUpdateOnLoadOptions fieldUpdateOptions;
+  fieldUpdateOptions.updateDateField = options_.UpdateField().date;
+  fieldUpdateOptions.updateTimeField = options_.UpdateField().time;
+  documentModel_->EndSetContent(DocumentModelChangeType::LoadNewDocument, updateFields_, fieldUpdateOptions);
   return true;
 }
 

@@ -56,7 +56,9 @@ class DocumentModelImporter {
 
   DocumentModel* documentModel_;
   DocumentImporterOptions& options_;
-  bool updateFields_ = false;
+  // Loading refreshes the fields that depend on the moment of loading; the plain-text reader has
+  // no fields and readers filling a clipboard document turn this off when the options say so.
+  bool updateFields_ = true;
 
  private:
   ProgressIndicationScope* progress_ = nullptr;

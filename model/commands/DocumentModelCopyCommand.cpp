@@ -125,7 +125,7 @@ CopyRange Collect(const PieceTable& source, DocumentLogPosition start, DocumentL
     auto mark = fieldMarks.find(r);
     if (inSkippedCode(r) || (mark != fieldMarks.end() && !mark->second)) {
       piece.kind = CopyPiece::Kind::Skipped;
-    } else if (run->Kind() == RunKind::Text || run->Kind() == RunKind::FieldSymbol) {
+    } else if (run->Kind() == RunKind::Text) {
       piece.kind = CopyPiece::Kind::Text;
       source.TextBuffer().AppendTo(piece.text, run->StartIndex() + from, to - from);
       if (keepLooks) piece.characterLook = run->GetMergedCharacterProperties().info;
@@ -161,11 +161,9 @@ CopyRange Collect(const PieceTable& source, DocumentLogPosition start, DocumentL
   return range;
 }
 
-// Gives the run that starts at `position` its own values wherever its resolved formatting differs
-// from `look`, in one index change.
-void KeepCharacterLook(PieceTable& table, DocumentLogPosition position, const CharacterFormattingInfo& look) {
-  RunIndex r;
-  table.FindRunStartLogPosition(table.Paragraphs()[table.FindParagraphIndex(position)], position, r);
+// Gives run `r` its own values wherever its resolved formatting differs from `look`, in one index
+// change.
+void KeepCharacterLook(PieceTable& table, RunIndex r, const CharacterFormattingInfo& look) {
   if (r < 0) return;
   const CharacterFormattingInfo current = table.GetMergedCharacterFormatting(r);
   if (current == look) return;
@@ -511,10 +509,25 @@ void DocumentModelCopyCommand::Execute() {
   }
   targetEnd_ = position;
   if (keepLooks) {
+    // Pieces come in document order: the run of each is found by walking on from the last one,
+    // not by searching its paragraph, which made copying a long paragraph quadratic.
+    RunIndex cursor = -1;
+    DocumentLogPosition cursorStart = 0;
+    const RunCollection& targetRuns = target_.Runs();
     for (const CopyRange& range : collected) {
       for (const CopyPiece& piece : range.pieces) {
         if (piece.paragraphLook) KeepParagraphLook(target_, piece.targetStart, *piece.paragraphLook);
-        if (piece.characterLook) KeepCharacterLook(target_, piece.targetStart, *piece.characterLook);
+        if (!piece.characterLook) continue;
+        if (cursor < 0 || piece.targetStart < cursorStart) {
+          const Paragraph* paragraph = target_.Paragraphs()[target_.FindParagraphIndex(piece.targetStart)];
+          cursorStart = target_.FindRunStartLogPosition(paragraph, piece.targetStart, cursor);
+          if (cursor < 0) continue;
+        }
+        while (cursor + 1 < targetRuns.Count() && cursorStart + targetRuns[cursor]->GetLength() <= piece.targetStart) {
+          cursorStart += targetRuns[cursor]->GetLength();
+          ++cursor;
+        }
+        KeepCharacterLook(target_, cursor, *piece.characterLook);
       }
     }
   }

@@ -208,6 +208,7 @@ PieceTableDeleteTextCommand::Plan PieceTableDeleteTextCommand::MakePlan(RunIndex
     protect(f->Code().start);
     protect(f->Code().end);
     protect(f->Result().end);
+    if (options_.deleteHiddenFieldParts) continue;
     if (f->IsCodeView()) {
       for (RunIndex r = std::max(f->Result().start, plan.first); r < f->Result().end && r <= plan.last; ++r) protect(r);
     } else {

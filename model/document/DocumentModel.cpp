@@ -15,6 +15,9 @@
 #include "model/formatting/PropertyObjects.h"
 #include "model/styles/Styles.h"
 #include "model/tables/TableStyles.h"
+#include "model/fields/DocumentVariables.h"
+#include "model/fields/FieldCalculatorService.h"
+#include "model/fields/FieldUpdater.h"
 
 namespace zeda {
 
@@ -90,6 +93,8 @@ DocumentModel::DocumentModel() : structureForwarder_(std::make_unique<StructureF
   sections_.Add(std::make_unique<Section>(this, 0, 0));
   InstallHistory(CreateNormalHistory());
   TakeCultureSeparators();
+  variables_ = std::make_unique<DocumentVariableCollection>();
+  services_.AddService<IFieldCalculatorService>(std::make_shared<FieldCalculatorService>());
 }
 
 DocumentModel::~DocumentModel() {
@@ -420,7 +425,8 @@ void DocumentModel::LeaveSetContent() noexcept {
   }
 }
 
-void DocumentModel::EndSetContent(DocumentModelChangeType changeType, bool updateFields) {
+void DocumentModel::EndSetContent(DocumentModelChangeType changeType, bool updateFields,
+                                  const FieldUpdateOnLoadOptions& fieldUpdateOptions) {
   if (!isSetContentMode_) throw InternalException("no loading in progress");
   // Whatever fails below, the document must leave the loading mode and its update.
   struct Leave {
@@ -435,8 +441,9 @@ void DocumentModel::EndSetContent(DocumentModelChangeType changeType, bool updat
     SplitAllRunsByCharset(pieceTable);
     pieceTable->UpdateIntervals();
   }
-  // Field calculation plugs in here once fields are calculated.
-  (void)updateFields;
+  // Before the fresh history, so the refreshed results do not count as a change of the document.
+  if (updateFields && documentCapabilities_.fields != DocumentCapability::Disabled)
+    UpdateFields(UpdateFieldOperationType::Load, &fieldUpdateOptions);
   InstallHistory(CreateNormalHistory());
   PieceTable* main = MainPieceTable();
   ApplyChanges(main, changeType, 0, main->Runs().Count() - 1);
@@ -475,6 +482,8 @@ void DocumentModel::ClearDocumentCore() {
   endNotes_.clear();
   comments_.clear();
   numberingListStyles_.clear();
+  if (variables_) variables_->Clear();
+  extendedProperties_ = ExtendedDocumentProperties();
   numberingLists_.clear();
   abstractNumberingLists_.clear();
   TakeCultureSeparators();
@@ -561,6 +570,50 @@ void DocumentModel::SetScreenDpi(float dpi) {
 
 void DocumentModel::ResetMergedFormattingCaches() {
   for (PieceTable* table : GetPieceTables(true)) table->ResetMergedFormattingCaches();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fields
+
+FieldRawValue DocumentModel::GetVariableValue(const std::u16string& name, const std::vector<std::u16string>& arguments) {
+  CalculateDocumentVariableEventArgs args;
+  args.variableName = name;
+  args.arguments = arguments;
+  onCalculateDocumentVariable_.Raise(args);
+  if (args.handled) return args.value;
+  return variables_->GetStoredValue(name);
+}
+
+void DocumentModel::UpdateFields(UpdateFieldOperationType updateType, const FieldUpdateOnLoadOptions* options) {
+  DocumentModelUpdateScope update(*this);
+  auto* service = services_.GetService<IFieldCalculatorService>();
+  const bool load = updateType == UpdateFieldOperationType::Load && service;
+  if (load) service->BeginUpdateFieldsOnLoad(options ? *options : FieldUpdateOnLoadOptions());
+  try {
+    for (PieceTable* pieceTable : GetPieceTables(false)) pieceTable->GetFieldUpdater().UpdateFields(updateType);
+  } catch (...) {
+    if (load) service->EndUpdateFieldsOnLoad();
+    throw;
+  }
+  if (load) service->EndUpdateFieldsOnLoad();
+}
+
+void DocumentModel::ToggleAllFieldCodes(bool showCodes) {
+  DocumentModelUpdateScope update(*this);
+  for (PieceTable* pieceTable : GetPieceTables(false)) pieceTable->ToggleAllFieldCodes(showCodes);
+  ResetMergedFormattingCaches();
+}
+
+std::unique_ptr<DocumentModel> DocumentModel::GetFieldResultModel() const {
+  auto model = std::make_unique<DocumentModel>();
+  model->fieldOptions_ = fieldOptions_;
+  model->fieldResultModel_ = true;
+  model->numberDecimalSeparator_ = numberDecimalSeparator_;
+  model->numberGroupSeparator_ = numberGroupSeparator_;
+  if (auto* clock = services_.GetService<platform::IDateTimeService>())
+    model->services_.AddService<platform::IDateTimeService>(
+        std::make_shared<platform::FixedDateTimeService>(clock->Now()));
+  return model;
 }
 
 void DocumentModel::TakeCultureSeparators() {

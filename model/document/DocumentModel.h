@@ -16,6 +16,7 @@
 #include "model/document/DocumentFormat.h"
 #include "model/history/History.h"
 #include "model/document/ImportExportOptions.h"
+#include "model/fields/FieldValue.h"
 #include "model/formatting/UnitConverter.h"
 #include "model/text/LastInsertedRunInfo.h"
 #include "model/core/MulticastEvent.h"
@@ -43,6 +44,15 @@ class TableRowProperties;
 class TableCellProperties;
 class TableStyleCollection;
 class TableCellStyleCollection;
+class DocumentVariableCollection;
+struct CalculateDocumentVariableEventArgs;
+
+// What the document says about itself beside its content (statistics a writer stored).
+struct ExtendedDocumentProperties {
+  int32_t pages = 0;
+  int32_t words = 0;
+  int32_t characters = 0;
+};
 
 struct DocumentProperties {
   int32_t defaultTabWidth = 720;  // twips
@@ -183,7 +193,10 @@ class DocumentModel {
 
   // --- Loading ---------------------------------------------------------------------------------
   void BeginSetContent();
-  void EndSetContent(DocumentModelChangeType changeType, bool updateFields);
+  // With `updateFields`, the fields whose results depend on the moment of loading (dates, page
+  // numbers, symbols, hyperlinks) are refreshed as the options say, without history.
+  void EndSetContent(DocumentModelChangeType changeType, bool updateFields,
+                     const FieldUpdateOnLoadOptions& fieldUpdateOptions = {});
   bool IsSetContentMode() const noexcept { return isSetContentMode_; }
   // Ends a load that failed: whatever was read is dropped and the document ends as a clean empty
   // one, out of the loading mode and the update. Nothing happens outside a load.
@@ -297,7 +310,28 @@ class DocumentModel {
   TableRowProperties& DefaultTableRowProperties() noexcept { return *defaultTableRowProperties_; }
   TableCellProperties& DefaultTableCellProperties() noexcept { return *defaultTableCellProperties_; }
 
+  // --- Fields ------------------------------------------------------------------------------------
+  zeda::FieldOptions& FieldOptions() noexcept { return fieldOptions_; }
+  const zeda::FieldOptions& FieldOptions() const noexcept { return fieldOptions_; }
+  DocumentVariableCollection& Variables() noexcept { return *variables_; }
+  const DocumentVariableCollection& Variables() const noexcept { return *variables_; }
+  // The value of a document variable: a handler of onCalculateDocumentVariable_ may answer;
+  // otherwise the stored value, or the empty value for an unknown name.
+  FieldRawValue GetVariableValue(const std::u16string& name, const std::vector<std::u16string>& arguments);
+  ExtendedDocumentProperties& ExtendedProperties() noexcept { return extendedProperties_; }
+  const ExtendedDocumentProperties& ExtendedProperties() const noexcept { return extendedProperties_; }
+  MailMergeDataMode GetMailMergeDataMode() const noexcept { return mailMergeDataMode_; }
+  void SetMailMergeDataMode(MailMergeDataMode mode) noexcept { mailMergeDataMode_ = mode; }
+  // Every story's top-level fields, in one update; a load-time update follows the options given.
+  void UpdateFields(UpdateFieldOperationType updateType, const FieldUpdateOnLoadOptions* options = nullptr);
+  // Every field of every story shows its code (or its result), in one update.
+  void ToggleAllFieldCodes(bool showCodes);
+  // A new empty document for a field's rich result, with this document's field options.
+  std::unique_ptr<DocumentModel> GetFieldResultModel() const;
+  bool IsFieldResultModel() const noexcept { return fieldResultModel_; }
+
   // --- Events ----------------------------------------------------------------------------------
+  MulticastEvent<CalculateDocumentVariableEventArgs&> onCalculateDocumentVariable_;
   MulticastEvent<> onBeginDocumentUpdate_;
   MulticastEvent<const DocumentUpdateCompleteEventArgs&> onBeforeEndDocumentUpdate_;
   MulticastEvent<const DocumentUpdateCompleteEventArgs&> onEndDocumentUpdate_;
@@ -391,6 +425,11 @@ class DocumentModel {
   zeda::DocumentProperties documentProperties_;
   zeda::FormattingMarkVisibilityOptions formattingMarkVisibility_;
   ServiceManager services_;
+  zeda::FieldOptions fieldOptions_;
+  std::unique_ptr<DocumentVariableCollection> variables_;
+  ExtendedDocumentProperties extendedProperties_;
+  MailMergeDataMode mailMergeDataMode_ = MailMergeDataMode::None;
+  bool fieldResultModel_ = false;
   std::string documentFileName_;
   DocumentFormat documentFormat_ = DocumentFormat::Rtf;
   std::u16string encryptionPassword_;

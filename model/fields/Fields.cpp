@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "model/core/Exceptions.h"
+#include "model/fields/CalculatedFields.h"
+#include "model/fields/FieldCalculatorService.h"
 
 namespace zeda {
 
@@ -61,8 +63,20 @@ bool Encloses(const Field& outer, const Field& inner) noexcept {
 
 // Parents change only around the field added or removed: recomputing them for the whole collection
 // made loading a document of many fields quadratic.
+Field::Field(PieceTable* pieceTable) : pieceTable_(pieceTable) {}
+Field::~Field() = default;
+
+FieldCollection::FieldCollection() : sequentialFieldManager_(std::make_unique<SequentialFieldManager>()) {}
+FieldCollection::~FieldCollection() = default;
+
+void FieldCollection::Clear() {
+  fields_.clear();
+  sequentialFieldManager_->ClearCounters();
+}
+
 int32_t FieldCollection::Add(std::unique_ptr<Field> field) {
   if (!field) throw ArgumentNilException("field");
+  sequentialFieldManager_->ClearCounters();
   Field* added = field.get();
   const int32_t index = LowerBoundByLastRun(added->GetLastRunIndex());
   fields_.insert(fields_.begin() + index, std::move(field));
@@ -85,6 +99,7 @@ int32_t FieldCollection::Add(std::unique_ptr<Field> field) {
 
 std::unique_ptr<Field> FieldCollection::Extract(int32_t index) {
   if (index < 0 || index >= Count()) throw ArgumentOutOfRangeException("index");
+  sequentialFieldManager_->ClearCounters();
   Field* removed = fields_[static_cast<size_t>(index)].get();
   // Its children end inside it, just before it; they move up to its parent. Every field there is
   // looked at, not only the direct children found by jumping, so that no parent can be left

@@ -12,6 +12,8 @@
 namespace zeda {
 
 class PieceTable;
+class CalculatedFieldBase;
+class SequentialFieldManager;
 
 struct FieldRunInterval {
   RunIndex start = -1;
@@ -21,7 +23,10 @@ struct FieldRunInterval {
 
 class Field {
  public:
-  explicit Field(PieceTable* pieceTable) : pieceTable_(pieceTable) {}
+  explicit Field(PieceTable* pieceTable);
+  ~Field();
+  Field(const Field&) = delete;
+  Field& operator=(const Field&) = delete;
 
   PieceTable* GetPieceTable() const noexcept { return pieceTable_; }
   // FCode: code start run .. code end run.
@@ -52,6 +57,8 @@ class Field {
   void SetParent(Field* parent) noexcept { parent_ = parent; }
   int32_t Index() const noexcept { return index_; }
   void SetIndex(int32_t index) noexcept { index_ = index; }
+  // The calculated field made in an update's prepare phase, held until the calculation takes it.
+  std::unique_ptr<CalculatedFieldBase>& PreparedCalculatedField() noexcept { return preparedCalculatedField_; }
 
  private:
   PieceTable* pieceTable_;
@@ -62,11 +69,17 @@ class Field {
   int32_t index_ = -1;
   bool disableUpdate_ = false;
   bool hideByParent_ = false;
+  std::unique_ptr<CalculatedFieldBase> preparedCalculatedField_;
 };
 
 // The fields of a piece table, sorted by last run index; a nested field precedes its parents.
 class FieldCollection {
  public:
+  FieldCollection();
+  ~FieldCollection();
+  FieldCollection(const FieldCollection&) = delete;
+  FieldCollection& operator=(const FieldCollection&) = delete;
+
   int32_t Count() const noexcept { return static_cast<int32_t>(fields_.size()); }
   Field* operator[](int32_t index) const { return fields_.at(static_cast<size_t>(index)).get(); }
   Field* Last() const noexcept { return fields_.empty() ? nullptr : fields_.back().get(); }
@@ -74,7 +87,9 @@ class FieldCollection {
   // Inserts keeping the order, sets indexes and parents; returns the field's index.
   int32_t Add(std::unique_ptr<Field> field);
   std::unique_ptr<Field> Extract(int32_t index);
-  void Clear() { fields_.clear(); }
+  void Clear();
+  // The SEQ counters; forgotten whenever a field comes or goes.
+  SequentialFieldManager& SequentialFields() noexcept { return *sequentialFieldManager_; }
 
   // The first field whose last run index is at or after `runIndex` (binary search), or Count().
   int32_t LowerBoundByLastRun(RunIndex runIndex) const noexcept;
@@ -96,6 +111,7 @@ class FieldCollection {
  private:
   void Reindex(int32_t from);
   std::vector<std::unique_ptr<Field>> fields_;
+  std::unique_ptr<SequentialFieldManager> sequentialFieldManager_;
 };
 
 }  // namespace zeda

@@ -1,4 +1,5 @@
 #include "model/text/PieceTable.h"
+#include "model/fields/FieldUpdater.h"
 #include "model/tables/TableCellsManager.h"
 
 #include <algorithm>
@@ -951,6 +952,17 @@ void PieceTable::InsertSectionParagraphCore(InputPosition& position) {
 RunIndex PieceTable::InsertFootNoteRunCore(InputPosition& position, int32_t noteIndex) {
   RunIndex r = InsertSpecialRunAtInput<FootNoteRun>(position, Characters::LayoutDependentTextMark);
   static_cast<FootNoteRunBase*>(runs_.At(r))->SetNoteIndex(noteIndex);
+  return r;
+}
+
+RunIndex PieceTable::InsertFieldSymbolRunCore(InputPosition& position, char16_t ch) {
+  return InsertSpecialRunAtInput<FieldSymbolRun>(position, ch);
+}
+
+RunIndex PieceTable::InsertLayoutDependentTextRunCore(InputPosition& position,
+                                                      std::shared_ptr<const FieldResultFormatting> formatting) {
+  RunIndex r = InsertSpecialRunAtInput<LayoutDependentTextRun>(position, Characters::LayoutDependentTextMark);
+  static_cast<LayoutDependentTextRun*>(runs_.At(r))->SetFieldResultFormatting(std::move(formatting));
   return r;
 }
 

@@ -43,6 +43,8 @@ class TableCollection;
 class TableCell;
 class TableRow;
 class Table;
+class FieldUpdater;
+class FieldResultFormatting;
 
 enum class CaseConversion : uint8_t;
 struct DocumentModelCopyOptions;
@@ -56,6 +58,9 @@ struct DeleteContentOptions {
   bool forceRemoveInnerFields = false;
   // Field marks inside the range go too; the fields they belonged to are removed, their text kept.
   bool allowPartiallyDeletingField = false;
+  // The range goes even where an enclosing field hides it (a nested field's result inside a code
+  // shown as result); the enclosing fields' marks stay. Field updates replace results this way.
+  bool deleteHiddenFieldParts = false;
   bool documentLastParagraphSelected = false;
 };
 
@@ -239,6 +244,16 @@ class PieceTable {
   void InsertDocumentModelContent(const DocumentModel& source, DocumentLogPosition logPosition);
   // Inserts a field with the given code and result text at the position; returns its index.
   int32_t CreateField(DocumentLogPosition logPosition, std::u16string_view code, std::u16string_view result);
+  // Fields (fields/FieldUpdater.cpp). Each is one undoable step. The toggles leave the document's
+  // modified state alone.
+  FieldUpdater& GetFieldUpdater();
+  void ToggleFieldCodes(Field* field);
+  void ToggleAllFieldCodes(bool showCodes);
+  void ToggleFieldLocked(Field* field);
+  // Replaces the field's result text; the field shows its result afterwards.
+  void ChangeFieldResult(Field* field, std::u16string_view text);
+  // Replaces the field's code text; the field shows its code afterwards.
+  void ChangeFieldCode(Field* field, std::u16string_view text);
   Bookmark* CreateBookmark(DocumentLogPosition start, int32_t length, std::u16string_view name);
   void DeleteBookmark(Bookmark* bookmark);
 
@@ -273,6 +288,11 @@ class PieceTable {
   RunIndex InsertFieldCodeStartRunCore(InputPosition& position);
   RunIndex InsertFieldCodeEndRunCore(InputPosition& position);
   RunIndex InsertFieldResultEndRunCore(InputPosition& position);
+  // The result of a symbol field: one character with the position's formatting.
+  RunIndex InsertFieldSymbolRunCore(InputPosition& position, char16_t ch);
+  // A run whose text the layout writes (a page number) through `formatting`.
+  RunIndex InsertLayoutDependentTextRunCore(InputPosition& position,
+                                            std::shared_ptr<const FieldResultFormatting> formatting);
   // Records a field over runs already inserted.
   int32_t AddFieldCore(RunIndex codeStartRunIndex, RunIndex codeEndRunIndex, RunIndex resultEndRunIndex);
   Bookmark* CreateBookmarkCore(DocumentLogPosition start, DocumentLogPosition end, std::u16string name);
@@ -433,6 +453,7 @@ class PieceTable {
   ParagraphCollection paragraphs_;
   RunCollection runs_;
   FieldCollection fields_;
+  std::unique_ptr<FieldUpdater> fieldUpdater_;
   HyperlinkInfoCollection hyperlinkInfos_;
   ChunkedStringBuilder textBuffer_;
   BookmarkCollection bookmarks_;

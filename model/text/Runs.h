@@ -14,6 +14,7 @@ namespace zeda {
 class Paragraph;
 class PieceTable;
 class CharacterFormattingInfo;
+class FieldResultFormatting;
 struct MergedCharacterProperties;
 
 // Concrete run classes, for dispatch without casts (exporters switch on it).
@@ -229,11 +230,21 @@ class LayoutDependentTextRun : public RunOf<LayoutDependentTextRun, TextRun> {
   RunKind Kind() const noexcept override { return RunKind::LayoutDependentText; }
   void SetLength(int32_t) override {}
   bool CanJoinWith(const TextRunBase*) const override { return false; }
-  int32_t FieldResultFormattingIndex() const noexcept { return fieldResultFormatting_; }
-  void SetFieldResultFormattingIndex(int32_t value) noexcept { fieldResultFormatting_ = value; }
+  // How the layout writes the number (a page number, a page count); shared by the copies of a run.
+  const std::shared_ptr<const FieldResultFormatting>& GetFieldResultFormatting() const noexcept {
+    return fieldResultFormatting_;
+  }
+  void SetFieldResultFormatting(std::shared_ptr<const FieldResultFormatting> value) noexcept {
+    fieldResultFormatting_ = std::move(value);
+  }
+  std::unique_ptr<TextRunBase> Clone(Paragraph* paragraph, int32_t startIndex, int32_t length) const override {
+    auto run = RunOf::Clone(paragraph, startIndex, length);
+    static_cast<LayoutDependentTextRun&>(*run).fieldResultFormatting_ = fieldResultFormatting_;
+    return run;
+  }
 
  private:
-  int32_t fieldResultFormatting_ = -1;
+  std::shared_ptr<const FieldResultFormatting> fieldResultFormatting_;
 };
 
 class FootNoteRunBase : public LayoutDependentTextRun {

@@ -456,6 +456,7 @@ TEST_F(ZedaCli, InfoReportsStableKeysAndCounts) {
             "  \"endnotes\": 0,\n"
             "  \"tables\": 0,\n"
             "  \"fields\": 0,\n"
+            "  \"fieldTypes\": {},\n"
             "  \"bookmarks\": 0,\n"
             "  \"pictures\": 0,\n"
             "  \"pages\": null\n"

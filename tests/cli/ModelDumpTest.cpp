@@ -17,6 +17,18 @@
 namespace zeda::cli {
 namespace {
 
+TEST(ModelDump, FieldSwitchesAsTheTypeReadsThem) {
+  DocumentModel model;
+  PieceTable* table = model.MainPieceTable();
+  table->CreateField(0, u"HYPERLINK \"http://a\" \\l \\o \"tip\" \\* MERGEFORMAT", u"a");
+  const std::string dump = DumpModel(model, false);
+  // "\l" lacks its argument and is dropped; the result range is in log positions.
+  EXPECT_NE(dump.find("type \"HYPERLINK\" arg \"http://a\" switch \\o=\"tip\" switch \\*=\"MERGEFORMAT\" "
+                      "result-range 49..50\n"),
+            std::string::npos)
+      << dump;
+}
+
 TEST(ModelDump, FieldsAndBookmarks) {
   DocumentModel model;
   PieceTable* table = model.MainPieceTable();
@@ -39,12 +51,14 @@ TEST(ModelDump, FieldsAndBookmarks) {
             "  text \"\\\"Second\\\"\" style \"Default Paragraph Font\"\n"
             "  paragraph-mark style \"Default Paragraph Font\"\n"
             "section 0 paragraphs 0..1 headers none footers none\n"
-            "field 0 runs 1..3..5 code \"PAGE\" result \"1\"\n"
+            "field 0 runs 1..3..5 code \"PAGE\" result \"1\" type \"PAGE\" result-range 11..12\n"
             "bookmark \"start\" 0..4\n");
 
   const std::string json = DumpModel(model, true);
   EXPECT_NE(json.find("\"fields\": [\n    {\n      \"codeStart\": 1,\n      \"codeEnd\": 3,\n      \"resultEnd\": 5,\n"
-                      "      \"code\": \"PAGE\",\n      \"result\": \"1\"\n    }\n  ]"),
+                      "      \"code\": \"PAGE\",\n      \"result\": \"1\",\n      \"type\": \"PAGE\",\n"
+                      "      \"arguments\": [],\n      \"switches\": [],\n      \"resultStart\": 11,\n      \"resultEnd\": 12,\n"
+                      "      \"locked\": false,\n      \"codeView\": false\n    }\n  ]"),
             std::string::npos)
       << json;
   EXPECT_NE(json.find("\"bookmarks\": [\n    {\n      \"name\": \"start\",\n      \"start\": 0,\n      \"end\": 4\n"),
