@@ -1,5 +1,7 @@
 #include "model/fields/FieldUpdater.h"
 
+#include "model/core/Exceptions.h"
+
 #include <algorithm>
 
 #include "model/commands/DocumentModelCopyCommand.h"
@@ -363,17 +365,14 @@ UpdateFieldOperationResult FieldUpdater::UpdateField(Field& field, MailMergeData
 // ---------------------------------------------------------------------------------------------
 // History items
 
-void ToggleFieldCodesHistoryItem::Toggle() {
+void ToggleFieldFlagHistoryItem::Toggle() {
   Field* field = pieceTable_->Fields()[fieldIndex_];
-  field->SetIsCodeView(!field->IsCodeView());
-  pieceTable_->ApplyChanges(DocumentModelChangeType::ToggleFieldCodes, field->GetFirstRunIndex(), field->GetLastRunIndex());
+  Flip(*field);
+  pieceTable_->ApplyChanges(ChangeType(), field->GetFirstRunIndex(), field->GetLastRunIndex());
 }
 
-void ToggleFieldLockedHistoryItem::Toggle() {
-  Field* field = pieceTable_->Fields()[fieldIndex_];
-  field->SetLocked(!field->Locked());
-  pieceTable_->ApplyChanges(DocumentModelChangeType::ToggleFieldLocked, field->GetFirstRunIndex(), field->GetLastRunIndex());
-}
+void ToggleFieldCodesHistoryItem::Flip(Field& field) const { field.SetIsCodeView(!field.IsCodeView()); }
+void ToggleFieldLockedHistoryItem::Flip(Field& field) const { field.SetLocked(!field.Locked()); }
 
 ChangeHyperlinkInfoHistoryItem::ChangeHyperlinkInfoHistoryItem(PieceTable* pieceTable, int32_t fieldIndex,
                                                                std::unique_ptr<HyperlinkInfo> info)
@@ -392,13 +391,20 @@ void ChangeHyperlinkInfoHistoryItem::Swap() {
 // ---------------------------------------------------------------------------------------------
 // Piece table operations
 
+namespace {
+void CheckOwnField(const FieldCollection& fields, const Field* field) {
+  if (!field || field->Index() < 0 || field->Index() >= fields.Count() || fields[field->Index()] != field)
+    throw ArgumentException("field", "not a field of this piece table");
+}
+}  // namespace
+
 FieldUpdater& PieceTable::GetFieldUpdater() {
   if (!fieldUpdater_) fieldUpdater_ = std::make_unique<FieldUpdater>(*this);
   return *fieldUpdater_;
 }
 
 void PieceTable::ToggleFieldCodes(Field* field) {
-  if (!field || field->Index() < 0 || fields_[field->Index()] != field) throw ArgumentException("field", "not a field of this piece table");
+  CheckOwnField(fields_, field);
   DocumentModelUpdateScope update(*documentModel_);
   documentModel_->History().Execute(std::make_unique<ToggleFieldCodesHistoryItem>(this, field->Index()));
 }
@@ -411,13 +417,13 @@ void PieceTable::ToggleAllFieldCodes(bool showCodes) {
 }
 
 void PieceTable::ToggleFieldLocked(Field* field) {
-  if (!field || field->Index() < 0 || fields_[field->Index()] != field) throw ArgumentException("field", "not a field of this piece table");
+  CheckOwnField(fields_, field);
   DocumentModelUpdateScope update(*documentModel_);
   documentModel_->History().Execute(std::make_unique<ToggleFieldLockedHistoryItem>(this, field->Index()));
 }
 
 void PieceTable::ChangeFieldResult(Field* field, std::u16string_view text) {
-  if (!field || field->Index() < 0 || fields_[field->Index()] != field) throw ArgumentException("field", "not a field of this piece table");
+  CheckOwnField(fields_, field);
   DocumentModelUpdateScope update(*documentModel_);
   HistoryTransaction transaction(documentModel_->History());
   const DocumentLogPosition start = GetRunLogPosition(field->Code().end) + 1;
@@ -430,7 +436,7 @@ void PieceTable::ChangeFieldResult(Field* field, std::u16string_view text) {
 }
 
 void PieceTable::ChangeFieldCode(Field* field, std::u16string_view text) {
-  if (!field || field->Index() < 0 || fields_[field->Index()] != field) throw ArgumentException("field", "not a field of this piece table");
+  CheckOwnField(fields_, field);
   DocumentModelUpdateScope update(*documentModel_);
   HistoryTransaction transaction(documentModel_->History());
   const DocumentLogPosition start = GetRunLogPosition(field->Code().start) + 1;

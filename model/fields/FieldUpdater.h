@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "model/core/ChangeActions.h"
 #include "model/core/Types.h"
 #include "model/fields/FieldTypes.h"
 #include "model/fields/FieldValue.h"
@@ -66,33 +67,40 @@ class FieldUpdater {
   int32_t fieldLimit_ = 0;
 };
 
-// Flips a field's code view; doing and undoing are the same flip.
-class ToggleFieldCodesHistoryItem final : public HistoryItem {
+// Flips one bit of a field; doing and undoing are the same flip, and neither changes whether the
+// document counts as modified.
+class ToggleFieldFlagHistoryItem : public HistoryItem {
  public:
-  ToggleFieldCodesHistoryItem(PieceTable* pieceTable, int32_t fieldIndex) : HistoryItem(pieceTable), fieldIndex_(fieldIndex) {}
+  ToggleFieldFlagHistoryItem(PieceTable* pieceTable, int32_t fieldIndex) : HistoryItem(pieceTable), fieldIndex_(fieldIndex) {}
   bool GetChangeModified() const override { return false; }
 
  protected:
   void RedoCore() override { Toggle(); }
   void UndoCore() override { Toggle(); }
+  virtual void Flip(Field& field) const = 0;
+  virtual DocumentModelChangeType ChangeType() const = 0;
 
  private:
   void Toggle();
   int32_t fieldIndex_;
 };
 
-class ToggleFieldLockedHistoryItem final : public HistoryItem {
+class ToggleFieldCodesHistoryItem final : public ToggleFieldFlagHistoryItem {
  public:
-  ToggleFieldLockedHistoryItem(PieceTable* pieceTable, int32_t fieldIndex) : HistoryItem(pieceTable), fieldIndex_(fieldIndex) {}
-  bool GetChangeModified() const override { return false; }
+  using ToggleFieldFlagHistoryItem::ToggleFieldFlagHistoryItem;
 
  protected:
-  void RedoCore() override { Toggle(); }
-  void UndoCore() override { Toggle(); }
+  void Flip(Field& field) const override;
+  DocumentModelChangeType ChangeType() const override { return DocumentModelChangeType::ToggleFieldCodes; }
+};
 
- private:
-  void Toggle();
-  int32_t fieldIndex_;
+class ToggleFieldLockedHistoryItem final : public ToggleFieldFlagHistoryItem {
+ public:
+  using ToggleFieldFlagHistoryItem::ToggleFieldFlagHistoryItem;
+
+ protected:
+  void Flip(Field& field) const override;
+  DocumentModelChangeType ChangeType() const override { return DocumentModelChangeType::ToggleFieldLocked; }
 };
 
 // Replaces (or adds, or removes) the hyperlink record of a field.

@@ -228,6 +228,7 @@ TEST(FieldCalculation, OtherTypes) {
       {u"= 5 \\* roman", u"v"},
       {u"= 14 \\* ROMAN", u"XIV"},
       {u"= 3 \\* Ordinal", u"3rd"},
+      {u"= 5 \\* roman \\* Upper", u"V"},  // every "\*" applies, in order
   });
 }
 
