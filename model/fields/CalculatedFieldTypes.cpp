@@ -329,6 +329,8 @@ CalculatedFieldValue NumPagesField::GetCalculatedValueCore(PieceTable& pieceTabl
         pieceTable, std::make_shared<NumPagesFieldResultFormatting>(numericFormatting_, generalFormatting_)));
   if (auto* layout = model->Services().GetService<IDocumentLayoutService>())
     return CalculatedFieldValue(FieldRawValue(static_cast<int64_t>(layout->GetPageCount())));
+  // A count nobody knows is not zero pages: the result the document brought stays.
+  if (model->ExtendedProperties().pages <= 0) return CalculatedFieldValue::Null({FieldResultOption::KeepOldResult});
   return CalculatedFieldValue(FieldRawValue(static_cast<int64_t>(model->ExtendedProperties().pages)));
 }
 

@@ -21,7 +21,7 @@ namespace zeda {
 class DocumentModel;
 class Field;
 class PieceTable;
-struct MailMergeCustomSeparators;
+class MailMergeCustomSeparators;
 
 using FieldSwitchSet = std::set<std::u16string, std::less<>>;
 

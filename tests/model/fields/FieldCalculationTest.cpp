@@ -215,9 +215,11 @@ TEST(FieldCalculation, FormulasAndTheirErrors) {
 TEST(FieldCalculation, OtherTypes) {
   ExpectResults({{u"DOCVARIABLE who", u"Ada"}, {u"DOCVARIABLE nobody", u""}},
                 [](FieldDoc& d) { d.model.Variables().Add(u"who", std::u16string(u"Ada")); });
+  ExpectResults({{u"NUMPAGES \\* roman", u"xii"}}, [](FieldDoc& d) { d.model.ExtendedProperties().pages = 12; });
   ExpectResults({
       {u"MERGEFIELD Name", u"<<MERGEFIELD>>"},  // no data source bound
       {u"SEQ", u"-2147483648"},
+      {u"NUMPAGES", u"old"},  // no layout and no stored page count: the stored result stays
       {u"TC \"Entry\" \\l 2", u""},
       {u"EQ \\f(1,2)", u""},
       {u"FOO bar", u"old"},         // not a calculated type: the result stays
