@@ -6,6 +6,7 @@
 #include "model/fields/DocumentVariables.h"
 #include "model/fields/FieldCalculatorService.h"
 #include "model/fields/FieldScanner.h"
+#include "model/fields/FieldServices.h"
 #include "model/fields/FieldUpdater.h"
 #include "platform/Culture.h"
 #include "tests/model/ModelTestUtil.h"
@@ -232,6 +233,45 @@ TEST(FieldCalculation, OtherTypes) {
       {u"= 3 \\* Ordinal", u"3rd"},
       {u"= 5 \\* roman \\* Upper", u"V"},  // every "\*" applies, in order
   });
+}
+
+// A data source of one record: Name = "Ada", Empty = "".
+class OneRecord final : public IFieldDataService {
+ public:
+  bool BoundMode() const override { return true; }
+  std::optional<FieldRawValue> GetFieldValue(const std::u16string& name, bool, MailMergeDataMode, const PieceTable&,
+                                             const Field&) override {
+    if (name == u"Name") return FieldRawValue(std::u16string(u"Ada"));
+    if (name == u"Empty") return FieldRawValue(std::u16string());
+    return std::nullopt;
+  }
+};
+
+TEST(FieldCalculation, MergeFieldsAndVariablesFromTheirSources) {
+  auto bind = [](MailMergeDataMode mode) {
+    return [mode](FieldDoc& d) {
+      d.model.Services().AddService<IFieldDataService>(std::make_shared<OneRecord>());
+      d.model.SetMailMergeDataMode(mode);
+    };
+  };
+  ExpectResults({{u"MERGEFIELD Name", u"<<Name>>"}}, bind(MailMergeDataMode::None));
+  ExpectResults({{u"MERGEFIELD Name \\b \"Dear \" \\f \"!\"", u"Dear Ada!"},
+                 {u"MERGEFIELD Empty \\b \"Dear \"", u""},
+                 {u"MERGEFIELD Missing", u""},
+                 {u"MERGEFIELD Name \\* Upper", u"ADA"}},
+                bind(MailMergeDataMode::ViewMergedData));
+  // A handler of the variable event answers before the stored values; its arguments are the words
+  // after the name.
+  ExpectResults({{u"DOCVARIABLE sum 2 3", u"5"}, {u"DOCVARIABLE stored", u"kept"}}, [](FieldDoc& d) {
+    d.model.Variables().Add(u"stored", std::u16string(u"kept"));
+    d.model.onCalculateDocumentVariable_.Add([](CalculateDocumentVariableEventArgs& args) {
+      if (args.variableName != u"sum" || args.arguments.size() != 2) return;
+      args.value = static_cast<int64_t>(std::stoi(Utf8(args.arguments[0])) + std::stoi(Utf8(args.arguments[1])));
+      args.handled = true;
+    });
+  });
+  DocumentVariableCollection variables;
+  EXPECT_THROW(variables.SetVariableValue(u"nope", std::u16string(u"x")), EngineException);
 }
 
 TEST(FieldCalculation, NestedFieldsAreCalculatedInsideOut) {
