@@ -54,9 +54,12 @@ void UpdateAll(benchmark::State& state, std::u16string_view code) {
 void BM_UpdateDateFields(benchmark::State& state) { UpdateAll(state, u"DATE \\@ \"dddd, d MMMM yyyy\""); }
 void BM_UpdateFormulaFields(benchmark::State& state) { UpdateAll(state, u"= (2 + 3) * 4 \\# \"0.00\""); }
 void BM_UpdateSequenceFields(benchmark::State& state) { UpdateAll(state, u"SEQ Figure \\* ARABIC"); }
+// A rich result: each symbol is built in a document of its own and copied in.
+void BM_UpdateSymbolFields(benchmark::State& state) { UpdateAll(state, u"SYMBOL 183 \\f \"Symbol\" \\s 10"); }
 BENCHMARK(BM_UpdateDateFields)->Arg(1000)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateFormulaFields)->Arg(1000)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateSequenceFields)->Arg(1000)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateSymbolFields)->Arg(1000)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // Parsing every field's code into its calculated field, as exporters and the dump do.
 void BM_ParseFieldCodes(benchmark::State& state) {

@@ -1,5 +1,7 @@
 #include "platform/TextEncoding.h"
 
+#include <cstdlib>
+
 #include "platform/Memory.h"
 
 #include <iconv.h>
@@ -650,7 +652,8 @@ bool IsEncodingSupported(std::string_view name) {
   return true;
 }
 
-std::string SystemDefaultEncoding() {
+namespace {
+std::string ReadSystemDefaultEncoding() {
   // A private locale object: setlocale would change the codeset for every thread in the process.
   const locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
   if (locale == static_cast<locale_t>(0)) return "UTF-8";
@@ -660,6 +663,24 @@ std::string SystemDefaultEncoding() {
   if (name.empty() || name == "ANSI_X3.4-1968" || name == "C" || name == "POSIX") return "UTF-8";
   const std::string normalized = NormalizeEncodingName(name);
   return normalized == "US-ASCII" ? "UTF-8" : normalized;
+}
+}  // namespace
+
+std::string SystemDefaultEncoding() {
+  // Every new document asks (its options name the encoding); loading the locale each time cost
+  // more than building the document. The answer is kept while the variables that choose it stay.
+  auto variable = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(value ? value : "\x01");
+  };
+  const std::string key = variable("LC_ALL") + '\0' + variable("LC_CTYPE") + '\0' + variable("LANG");
+  thread_local std::string cachedKey;
+  thread_local std::string cachedEncoding;
+  if (cachedEncoding.empty() || key != cachedKey) {
+    cachedEncoding = ReadSystemDefaultEncoding();
+    cachedKey = key;
+  }
+  return cachedEncoding;
 }
 
 // ---- Detection ----------------------------------------------------------------------------------
