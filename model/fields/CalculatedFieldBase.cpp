@@ -205,7 +205,6 @@ std::u16string CalculatedFieldBase::GetValueText(const CalculatedFieldValue& val
   if (const auto* i = std::get_if<int64_t>(&raw)) return Utf16(std::to_string(*i));
   if (const auto* d = std::get_if<double>(&raw)) {
     if (std::isnan(*d) || std::isinf(*d)) return u"NaN";
-
     return FormatNumberDefault(*d, platform::CurrentCulture());
   }
   if (const auto* dt = std::get_if<platform::DateTimeValue>(&raw)) return FormatDateTimeDefault(*dt);

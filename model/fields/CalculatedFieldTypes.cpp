@@ -24,11 +24,10 @@ namespace zeda {
 
 namespace {
 
-platform::DateTimeValue Now(const PieceTable& pieceTable, bool useService) {
-  const DocumentModel* model = pieceTable.GetDocumentModel();
-  if (model)
+// The document's clock when it has one (a fixed moment in tests), else the system's.
+platform::DateTimeValue Now(const PieceTable& pieceTable) {
+  if (const DocumentModel* model = pieceTable.GetDocumentModel())
     if (auto* service = model->Services().GetService<platform::IDateTimeService>()) return service->Now();
-  (void)useService;
   return platform::SystemDateTimeService().Now();
 }
 
@@ -142,7 +141,7 @@ void DateField::Initialize(PieceTable& pieceTable, std::unique_ptr<InstructionCo
 }
 
 CalculatedFieldValue DateField::GetCalculatedValueCore(PieceTable& pieceTable, MailMergeDataMode, Field&) {
-  return CalculatedFieldValue(FieldRawValue(Now(pieceTable, true)));
+  return CalculatedFieldValue(FieldRawValue(Now(pieceTable)));
 }
 
 UpdateFieldOperationTypes TimeField::GetAllowedUpdateFieldTypes(const FieldUpdateOnLoadOptions* options) const {
@@ -152,7 +151,7 @@ UpdateFieldOperationTypes TimeField::GetAllowedUpdateFieldTypes(const FieldUpdat
 }
 
 CalculatedFieldValue TimeField::GetCalculatedValueCore(PieceTable& pieceTable, MailMergeDataMode, Field&) {
-  return CalculatedFieldValue(FieldRawValue(Now(pieceTable, true)));
+  return CalculatedFieldValue(FieldRawValue(Now(pieceTable)));
 }
 
 std::u16string TimeField::FormatDateTimeDefault(const platform::DateTimeValue& value) const {
@@ -174,7 +173,7 @@ void CreateDateField::Initialize(PieceTable& pieceTable, std::unique_ptr<Instruc
 }
 
 CalculatedFieldValue CreateDateField::GetCalculatedValueCore(PieceTable& pieceTable, MailMergeDataMode, Field&) {
-  return CalculatedFieldValue(FieldRawValue(Now(pieceTable, true)));
+  return CalculatedFieldValue(FieldRawValue(Now(pieceTable)));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -216,8 +216,8 @@ namespace {
 // exhaust the stack.
 class FormulaEvaluator {
  public:
-  FormulaEvaluator(const std::vector<FormulaToken>& tokens, const PieceTable* pieceTable, char16_t decimalSeparator)
-      : tokens_(tokens), pieceTable_(pieceTable), decimalSeparator_(decimalSeparator) {}
+  FormulaEvaluator(const std::vector<FormulaToken>& tokens, const PieceTable* pieceTable)
+      : tokens_(tokens), pieceTable_(pieceTable) {}
 
   double Evaluate() {
     if (tokens_.empty()) throw FieldFormatException(FieldFormatError::UnexpectedEndOfFormula);
@@ -423,7 +423,6 @@ class FormulaEvaluator {
 
   const std::vector<FormulaToken>& tokens_;
   const PieceTable* pieceTable_;
-  char16_t decimalSeparator_;
   size_t position_ = 0;
   int32_t depth_ = 0;
 };
@@ -433,7 +432,7 @@ class FormulaEvaluator {
 void FormulaField::SetExpression(std::vector<FormulaToken> tokens) { tokens_ = std::move(tokens); }
 
 double FormulaField::Evaluate(const PieceTable* pieceTable) const {
-  return FormulaEvaluator(tokens_, pieceTable, decimalSeparator_).Evaluate();
+  return FormulaEvaluator(tokens_, pieceTable).Evaluate();
 }
 
 CalculatedFieldValue FormulaField::GetCalculatedValueCore(PieceTable& pieceTable, MailMergeDataMode, Field&) {
