@@ -20,6 +20,7 @@
 #include "model/text/PieceTable.h"
 #include "model/formatting/PropertyModifiers.h"
 #include "model/styles/Styles.h"
+#include "model/fields/FieldUpdater.h"
 #include "tests/model/ModelTestUtil.h"
 
 namespace zeda {
@@ -56,6 +57,7 @@ struct Op {
     ListLevel,
     Table,
     TableOp,
+    UpdateFields,
     Undo,
     Count
   };
@@ -91,6 +93,7 @@ const char* KindName(Op::Kind k) {
                                 "list-level",
                                 "table",
                                 "table-op",
+                                "update-fields",
                                 "undo"};
   return names[k];
 }
@@ -109,7 +112,7 @@ constexpr int kWeights[Op::Count] = {
     /*Paste*/ 2, /*Cut*/ 2, /*CopyInto*/ 2, /*Case*/ 1, /*CharacterFormat*/ 2, /*ParagraphFormat*/ 1,
     /*CharacterStyle*/ 1, /*ParagraphStyle*/ 1, /*CopyFromOther*/ 2, /*Replace*/ 2, /*SectionBreak*/ 3,
     /*SectionProperty*/ 2, /*HeaderFooter*/ 4, /*StoryEdit*/ 3, /*Note*/ 3, /*Numbering*/ 3, /*ListCommand*/ 4,
-    /*ListLevel*/ 2, /*Table*/ 2, /*TableOp*/ 5, /*Undo*/ 3};
+    /*ListLevel*/ 2, /*Table*/ 2, /*TableOp*/ 5, /*UpdateFields*/ 2, /*Undo*/ 3};
 
 Op::Kind RandomKind(std::mt19937& rng) {
   int total = 0;
@@ -392,8 +395,13 @@ class Runner {
           case Op::Field: {
             const DocumentLogPosition s = at(op.a);
             const std::u16string result = op.b % 4 == 0 ? u"" : text;
-            pt.CreateField(s, u"C" + text, result);
-            reference.Insert(s, u"{C" + text + u"}" + result + u"\u203A");
+            // Codes that an update keeps, replaces with text, with a symbol run, with a copy of a
+            // range, or counts.
+            static const std::u16string_view kCodes[] = {u"", u"= 2 * 3", u"SYMBOL 66", u"IF 1 = 1 \"y\" n",
+                                                         u"SEQ s", u"DATE \\@ \"d\" \\* MERGEFORMAT"};
+            const std::u16string code = (op.b / 7) % 6 == 0 ? u"C" + text : std::u16string(kCodes[(op.b / 7) % 6]);
+            pt.CreateField(s, code, result);
+            reference.Insert(s, u"{" + code + u"}" + result + u"\u203A");
             break;
           }
           case Op::Replace: {
@@ -692,6 +700,16 @@ class Runner {
           case Op::TableOp: {
             if (pt.Tables().Empty()) break;
             if (auto fault = RunTableOp(model, pt, op)) return "after op " + std::to_string(i) + ": " + *fault;
+            reference.Resync();
+            break;
+          }
+          case Op::UpdateFields: {
+            if (op.a % 2 == 0) {
+              pt.GetFieldUpdater().UpdateFields(UpdateFieldOperationType::Normal);
+            } else if (pt.Fields().Count() > 0) {
+              Field* field = pt.Fields()[static_cast<int32_t>(op.b % static_cast<uint32_t>(pt.Fields().Count()))];
+              pt.GetFieldUpdater().UpdateFieldAndNestedFields(field);
+            }
             reference.Resync();
             break;
           }
