@@ -12,26 +12,9 @@
 #include "model/fields/NumericFieldFormatter.h"
 #include "model/text/PieceTable.h"
 #include "model/text/Runs.h"
+#include "platform/TextEncoding.h"
 
 namespace zeda {
-
-namespace {
-
-std::u16string UpperAscii(std::u16string_view text) {
-  std::u16string result(text);
-  for (auto& ch : result)
-    if (ch >= u'a' && ch <= u'z') ch = static_cast<char16_t>(ch - 32);
-  return result;
-}
-
-bool IsFormatOptionKeyword(std::u16string_view keyword) {
-  std::u16string upper = UpperAscii(keyword);
-  return upper == u"MERGEFORMAT" || upper == u"MERGEFORMATINET" || upper == u"CHARFORMAT";
-}
-
-std::u16string Utf16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Registry
@@ -106,7 +89,7 @@ bool CalculatedFieldBase::InsertDefaultMailMergeText(const PieceTable& pieceTabl
 
 FieldResultOptions CalculatedFieldBase::GetCharacterFormatFlag() const {
   for (auto it = generalFormatting_.rbegin(); it != generalFormatting_.rend(); ++it) {
-    std::u16string upper = UpperAscii(*it);
+    std::u16string upper = AsciiUpper(*it);
     if (upper == u"MERGEFORMAT" || upper == u"MERGEFORMATINET") return {FieldResultOption::MergeFormat};
     if (upper == u"CHARFORMAT") return {FieldResultOption::CharFormat};
   }
@@ -202,7 +185,7 @@ std::u16string CalculatedFieldBase::FormatDateTime(const std::u16string& picture
 std::u16string CalculatedFieldBase::GetValueText(const CalculatedFieldValue& value) const {
   const FieldRawValue& raw = value.RawValue();
   if (const auto* text = std::get_if<std::u16string>(&raw)) return *text;
-  if (const auto* i = std::get_if<int64_t>(&raw)) return Utf16(std::to_string(*i));
+  if (const auto* i = std::get_if<int64_t>(&raw)) return platform::Utf8ToUtf16(std::to_string(*i));
   if (const auto* d = std::get_if<double>(&raw)) {
     if (std::isnan(*d) || std::isinf(*d)) return u"NaN";
     return FormatNumberDefault(*d, platform::CurrentCulture());
@@ -283,7 +266,7 @@ void CalculatedFieldBase::ApplyFieldFormatting(CalculatedFieldValue& value,
   }
   GeneralFieldFormatter general;
   for (const std::u16string& keyword : generalFormatting_) {
-    if (IsFormatOptionKeyword(keyword)) continue;
+    if (GeneralFieldFormatter::IsResultOptionKeyword(keyword)) continue;
     if (value.IsDocumentModel() && !value.ConvertedToString()) {
       DocumentModel* model = value.GetDocumentModel();
       if (model && GeneralFieldFormatter::IsGeneralDocumentModelStringFormatter(keyword)) {

@@ -347,15 +347,9 @@ class FormulaEvaluator {
     return *value;
   }
 
-  static std::u16string Upper(std::u16string text) {
-    for (auto& ch : text)
-      if (ch >= u'a' && ch <= u'z') ch = static_cast<char16_t>(ch - 32);
-    return text;
-  }
-
   // A bookmark's text read as a number, or TRUE and FALSE.
   double Name(const std::u16string& name) const {
-    std::u16string upper = Upper(name);
+    std::u16string upper = AsciiUpper(name);
     if (upper == u"TRUE") return 1;
     if (upper == u"FALSE") return 0;
     if (pieceTable_) {
@@ -369,7 +363,7 @@ class FormulaEvaluator {
   }
 
   double Function(const std::u16string& name) {
-    std::u16string upper = Upper(name);
+    std::u16string upper = AsciiUpper(name);
     Expect(TokenKind::OpenParenthesis, u"(");
     std::vector<double> args;
     if (Current() != TokenKind::CloseParenthesis) {

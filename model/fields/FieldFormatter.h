@@ -35,6 +35,14 @@ class FieldFormatException : public std::invalid_argument {
 // The text of an error, "%s" filled with `argument` (UTF-8).
 std::string FieldFormatErrorText(FieldFormatError error, std::string_view argument = {});
 
+// Keywords and function names compare in upper case, Latin letters only.
+inline std::u16string AsciiUpper(std::u16string_view text) {
+  std::u16string result(text);
+  for (char16_t& ch : result)
+    if (ch >= u'a' && ch <= u'z') ch = static_cast<char16_t>(ch - u'a' + u'A');
+  return result;
+}
+
 // Formatters read the process's culture at each call, so a changed locale takes effect on the
 // next field update without rebuilding them.
 class FieldFormatter {

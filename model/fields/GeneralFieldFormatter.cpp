@@ -51,13 +51,6 @@ std::u16string AsciiLower(std::u16string text) {
   return text;
 }
 
-std::u16string AsciiUpper(std::u16string_view text) {
-  std::u16string result(text);
-  for (char16_t& ch : result)
-    if (ch >= u'a' && ch <= u'z') ch = static_cast<char16_t>(ch - u'a' + u'A');
-  return result;
-}
-
 template <typename Converter>
 std::u16string Convert(double value, int64_t min = std::numeric_limits<int64_t>::min(), int64_t max = kAny) {
   return Converter().ConvertNumber(ToIntegerIn(value, min, max));
