@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "model/formatting/DocumentCache.h"
 #include "platform/FileSystem.h"
 
 namespace zeda {
@@ -45,6 +46,13 @@ bool DocumentModelImporter::Import(InputStream* stream) {
 bool DocumentModelImporter::Import(const std::string& fileName) {
   InputStream stream(platform::ReadFileBytes(fileName), fileName);
   return Import(&stream);
+}
+
+void ImportInputPosition::UpdateCharacterPropertiesIndex(DocumentModel& model) {
+  if (interned_ && internedFormatting_ == characterFormatting) return;
+  internedFormatting_ = characterFormatting;
+  interned_ = true;
+  characterPropertiesIndex = model.Cache().CharacterFormattingCache().GetItemIndex(characterFormatting);
 }
 
 bool ImportBookmarkInfo::Validate(const PieceTable& pieceTable) {

@@ -13,6 +13,9 @@
 #include "model/core/ProgressIndication.h"
 #include "model/document/DocumentModel.h"
 #include "model/document/ImportExportOptions.h"
+#include "model/formatting/CharacterFormatting.h"
+#include "model/formatting/ParagraphFormatting.h"
+#include "model/formatting/TabFormatting.h"
 #include "model/text/PieceTable.h"
 
 namespace zeda {
@@ -93,8 +96,29 @@ struct ImportFieldInfo {
   bool locked = false;
 };
 
-// Where a reader inserts, with the state of the import at that point.
-struct ImportInputPosition : InputPosition {};
+// Where a reader inserts, with the state of the import at that point: the formatting of the run
+// being read, and that of the paragraph being read, which its mark receives when it ends.
+struct ImportInputPosition : InputPosition {
+  CharacterFormattingBase characterFormatting;
+  ParagraphFormattingBase paragraphFormatting;
+  int32_t paragraphStyleIndex = 0;
+  TabFormattingInfo paragraphTabs;
+  CharacterFormattingBase paragraphMarkCharacterFormatting;
+  int32_t paragraphMarkCharacterStyleIndex = 0;
+  // Numbering asked for by the paragraph; kNotGiven when it says nothing.
+  static constexpr int32_t kNotGiven = INT32_MIN;
+  int32_t listLevelIndex = kNotGiven;
+  int32_t numberingId = kNotGiven;
+  // Whether the piece table holds a paragraph with a frame.
+  bool containsParagraphFrame = false;
+
+  // Interns `characterFormatting` into characterPropertiesIndex when it changed since the last call.
+  void UpdateCharacterPropertiesIndex(DocumentModel& model);
+
+ private:
+  CharacterFormattingBase internedFormatting_;
+  bool interned_ = false;
+};
 
 // Everything a reader keeps for one piece table it fills.
 class ImportPieceTableInfo {

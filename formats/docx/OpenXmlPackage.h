@@ -1,0 +1,101 @@
+// The package around a WordprocessingML document: the ZIP container's entries, read on demand and
+// never beyond a safe size, and the relationship sets that tie its parts together.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "model/core/Exceptions.h"
+
+struct zip;
+
+namespace zeda::docx {
+
+// The container is not a ZIP archive, or an entry cannot be read; the text says which and why.
+class PackageException : public EngineException {
+ public:
+  using EngineException::EngineException;
+};
+
+struct OpenXmlRelation {
+  std::string id;
+  std::string type;
+  std::string target;
+  std::string targetMode;
+};
+
+class OpenXmlRelationCollection {
+ public:
+  std::vector<OpenXmlRelation>& Items() noexcept { return items_; }
+  const std::vector<OpenXmlRelation>& Items() const noexcept { return items_; }
+  const OpenXmlRelation* LookupRelationById(std::string_view id) const;
+  // The first relation whose type ends in "/" + `typeName` (the last segment of the type URI), or
+  // equals it.
+  const OpenXmlRelation* LookupRelationByType(std::string_view typeName) const;
+  const OpenXmlRelation* LookupRelationByTargetAndType(std::string_view target, std::string_view typeName) const;
+  std::string GenerateId() const;
+
+ private:
+  std::vector<OpenXmlRelation> items_;
+};
+
+// True when the relation's type URI names `typeName` as its last path segment.
+bool RelationTypeIs(std::string_view typeUri, std::string_view typeName) noexcept;
+
+// Reads a relationships part; elements without Id, Type or Target are skipped. A malformed part keeps
+// the relations read before the fault.
+OpenXmlRelationCollection ReadRelations(std::span<const uint8_t> bytes);
+
+// The entries of a ZIP container. Names use "/" whatever the writer used; lookups ignore case and one
+// leading "/". An entry is inflated when first asked for, bounded so that a small archive cannot claim
+// unbounded memory.
+class OpenXmlPackage {
+ public:
+  // Inflated entries are refused beyond this size, or beyond `MaxRatio` times their compressed size
+  // once they are larger than `RatioCheckFloor`.
+  static constexpr uint64_t MaxEntrySize = 1ull << 30;
+  static constexpr uint64_t MaxRatio = 1000;
+  static constexpr uint64_t RatioCheckFloor = 16ull << 20;
+
+  // Raises PackageException when the bytes are not a readable ZIP archive. The bytes must outlive
+  // the package.
+  explicit OpenXmlPackage(std::span<const uint8_t> bytes);
+  ~OpenXmlPackage();
+  OpenXmlPackage(const OpenXmlPackage&) = delete;
+  OpenXmlPackage& operator=(const OpenXmlPackage&) = delete;
+
+  int32_t Count() const noexcept { return static_cast<int32_t>(names_.size()); }
+  const std::string& NameAt(int32_t index) const { return names_[static_cast<size_t>(index)]; }
+  // Index of the entry, or -1.
+  int32_t Find(std::string_view name) const;
+  bool Contains(std::string_view name) const { return Find(name) >= 0; }
+  // The entry's bytes, inflated once; none when there is no such entry. A damaged entry or one that
+  // inflates beyond the limits raises PackageException.
+  const std::vector<uint8_t>* GetFile(std::string_view name);
+
+  // Counts entries named "*.rels" or "*document.xml" from the central directory alone; 0 when the
+  // bytes are not a ZIP archive.
+  static int32_t CountDocumentEntries(std::span<const uint8_t> bytes) noexcept;
+
+ private:
+  const std::vector<uint8_t>& Inflate(int32_t index);
+
+  zip* archive_ = nullptr;
+  std::vector<std::string> names_;
+  std::unordered_map<std::string, int32_t> byLowerName_;
+  std::vector<std::unique_ptr<std::vector<uint8_t>>> files_;
+};
+
+// A compound file (the container of encrypted packages and of older documents) that holds a stream
+// named "EncryptionInfo".
+bool IsEncryptedPackage(std::span<const uint8_t> bytes) noexcept;
+
+std::string NormalizePartName(std::string_view name);
+
+}  // namespace zeda::docx
