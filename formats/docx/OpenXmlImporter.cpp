@@ -337,21 +337,11 @@ void EditorDestinationAndXmlBasedImporter::FixLastParagraph() {
 }
 
 void EditorDestinationAndXmlBasedImporter::InsertBookmarks() {
-  if (!IsCapabilityAllowed(documentModel_->DocumentCapabilities().bookmarks)) {
-    bookmarks_.clear();
-    return;
-  }
-  PieceTable* pieceTable = GetPieceTable();
-  // Bookmarks are collected by the file's ids; the end position of a part's bookmarks is in this
-  // piece table because every part finishes its own before the next one starts.
-  std::vector<ImportBookmarkInfo*> ordered;
-  for (auto& [id, info] : bookmarks_) ordered.push_back(&info);
-  std::sort(ordered.begin(), ordered.end(), [](auto* a, auto* b) { return a->start < b->start; });
-  for (ImportBookmarkInfo* info : ordered) {
-    if (!info->Validate(*pieceTable)) continue;
-    pieceTable->CreateBookmarkCore(info->start, info->end, info->name);
-  }
-  bookmarks_.clear();
+  // Kept per piece table: a header read in the middle of the body must not take the body's
+  // bookmarks that are still open.
+  ImportPieceTableInfo& info = GetPieceTableInfo();
+  if (IsCapabilityAllowed(documentModel_->DocumentCapabilities().bookmarks)) info.InsertBookmarks();
+  info.Bookmarks().clear();
 }
 
 void EditorDestinationAndXmlBasedImporter::InsertRangePermissions() {
@@ -631,7 +621,7 @@ void OpenXmlImporter::ImportHeaderFooter(std::string_view relationId, bool heade
 // --- Registry -------------------------------------------------------------------------------------
 
 const FileDialogFilter& OpenXmlDocumentImporter::Filter() const {
-  static const FileDialogFilter filter("Word Document", {"docx"});
+  static const FileDialogFilter filter("Word Document", {"docx", "docm", "dotx", "dotm"});
   return filter;
 }
 

@@ -163,8 +163,7 @@ class EditorDestinationAndXmlBasedImporter : public DestinationAndXmlBasedImport
   void InsertRangePermissions();
   void FixTables();
 
-  // Bookmarks and permissions, collected per importer by the file's ids.
-  std::map<std::u16string, ImportBookmarkInfo>& Bookmarks() { return bookmarks_; }
+  // Permissions, collected by the file's ids (bookmarks are kept per piece table).
   struct PermissionInfo {
     DocumentLogPosition start = -1;
     DocumentLogPosition end = -1;
@@ -199,7 +198,6 @@ class EditorDestinationAndXmlBasedImporter : public DestinationAndXmlBasedImport
  protected:
   std::vector<std::unique_ptr<ImportPieceTableInfo>> pieceTables_;
   Section* currentSection_ = nullptr;
-  std::map<std::u16string, ImportBookmarkInfo> bookmarks_;
   std::map<std::u16string, PermissionInfo> permissions_;
   int32_t tableDepth_ = 0;
   SkippedContent skipped_;
