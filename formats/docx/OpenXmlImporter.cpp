@@ -591,6 +591,14 @@ void OpenXmlImporter::AfterImportMainDocument() {
   InsertRangePermissions();
   FixTables();
   InsertAltChunks();
+  auto report = std::make_shared<ImportReport>();
+  for (auto [kind, count] : {std::pair<const char*, int32_t>{"drawings", skipped_.drawings},
+                             {"pictures", skipped_.pictures},
+                             {"objects", skipped_.objects},
+                             {"comments", skipped_.comments},
+                             {"embedded documents", skipped_.altChunks}})
+    if (count > 0) report->skipped.emplace_back(kind, count);
+  if (!report->skipped.empty()) documentModel_->Services().AddService(std::move(report));
 }
 
 void OpenXmlImporter::InsertAltChunks() {

@@ -537,9 +537,23 @@ Destination* CreateSettingsDestination(OpenXmlImporter& importer) { return new S
 // Web settings only serve the HTML writer, which does not use them yet; comments are dropped.
 Destination* CreateWebSettingsDestination(OpenXmlImporter& importer) { return new EmptyDestination(&importer); }
 
-Destination* CreateCommentsDestination(OpenXmlImporter& importer) {
-  ++importer.Skipped().comments;
-  return new EmptyDestination(&importer);
-}
+namespace {
+class CommentsDestination : public ElementDestination {
+ public:
+  using ElementDestination::ElementDestination;
+
+ protected:
+  const ElementHandlerTable& GetElementHandlerTable() const override {
+    static const ElementHandlerTable table{
+        {"comment", [](OpenXmlImporter& importer, XmlReader&, Destination&) -> Destination* {
+           ++importer.Skipped().comments;
+           return nullptr;
+         }}};
+    return table;
+  }
+};
+}  // namespace
+
+Destination* CreateCommentsDestination(OpenXmlImporter& importer) { return new CommentsDestination(&importer); }
 
 }  // namespace zeda::docx
