@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <unordered_set>
 
 #include "model/formatting/DocumentCache.h"
 #include "platform/FileSystem.h"
@@ -57,7 +58,12 @@ void ImportInputPosition::UpdateCharacterPropertiesIndex(DocumentModel& model) {
 }
 
 bool ImportBookmarkInfo::Validate(const PieceTable& pieceTable) {
-  if (name.empty() || pieceTable.Bookmarks().FindByName(name) || start < 0 || end < 0) return false;
+  if (name.empty() || pieceTable.Bookmarks().FindByName(name)) return false;
+  return ValidateRange(pieceTable);
+}
+
+bool ImportBookmarkInfo::ValidateRange(const PieceTable& pieceTable) {
+  if (name.empty() || start < 0 || end < 0) return false;
   if (start > end) std::swap(start, end);
   const DocumentLogPosition limit = pieceTable.GetDocumentEndLogPosition() + 1;
   start = std::min(start, limit);
@@ -70,13 +76,22 @@ ImportPieceTableInfo::ImportPieceTableInfo(PieceTable* pieceTable) : pieceTable_
 }
 
 int32_t ImportPieceTableInfo::InsertBookmarks() {
-  int32_t inserted = 0;
-  for (auto& [name, info] : bookmarks_) {
-    if (!info.Validate(*pieceTable_)) continue;
-    pieceTable_->CreateBookmarkCore(info.start, info.end, info.name);
-    ++inserted;
+  // Names are checked against a set, not by searching the collection for each: documents with
+  // tens of thousands of cross-reference bookmarks are common.
+  std::unordered_set<std::u16string> names;
+  const BookmarkCollection& existing = pieceTable_->Bookmarks();
+  for (int32_t i = 0; i < existing.Count(); ++i) names.insert(existing[i]->Name());
+  // In the order of their names (which one of two equal names wins), then created in text order,
+  // so that each lands at the end of the sorted collection.
+  std::vector<ImportBookmarkInfo*> valid;
+  for (auto& [key, info] : bookmarks_) {
+    if (names.count(info.name) || !info.ValidateRange(*pieceTable_)) continue;
+    names.insert(info.name);
+    valid.push_back(&info);
   }
-  return inserted;
+  std::stable_sort(valid.begin(), valid.end(), [](auto* a, auto* b) { return a->start < b->start; });
+  for (ImportBookmarkInfo* info : valid) pieceTable_->CreateBookmarkCore(info->start, info->end, info->name);
+  return static_cast<int32_t>(valid.size());
 }
 
 }  // namespace zeda

@@ -82,6 +82,8 @@ struct ImportBookmarkInfo {
   // False for a nameless bookmark, a name the piece table already has, or an end never found.
   // Otherwise puts the ends in order and inside the text (at most one past the last mark).
   bool Validate(const PieceTable& pieceTable);
+  // The same without the name lookup, for callers that track the names themselves.
+  bool ValidateRange(const PieceTable& pieceTable);
 };
 
 struct ImportRangePermissionInfo {
