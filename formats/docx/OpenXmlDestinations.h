@@ -20,6 +20,8 @@ const MLDictionary<NumberingFormat>& NumberingFormatTable();
 const MLDictionary<BorderLineStyle>& BorderLineStyleTable();
 const MLDictionary<ParagraphAlignment>& ParagraphAlignmentTable();
 const MLDictionary<UnderlineType>& UnderlineTypeTable();
+// Cells and sections.
+const MLDictionary<TextDirection>& TextDirectionTable();
 
 // The colour a shading gives: a percentage pattern over automatic colours is a grey of its density,
 // a solid pattern its foreground colour, everything else its fill. `fill` and `color` are absent
@@ -144,6 +146,11 @@ Destination* CreateHeaderFooterDestination(OpenXmlImporter& importer, bool heade
 
 // "tbl" in any content container.
 Destination* OnTable(OpenXmlImporter& importer, XmlReader& reader, Destination& parent);
+// "tblPr" (without "tblStyle"), "trPr" and "tcPr" (without "tblCStyle") into records that are not
+// yet any table's: table styles collect them before the style exists.
+Destination* CreateTablePropertiesDestination(OpenXmlImporter& importer, TablePropertiesInfo& info);
+Destination* CreateTableRowPropertiesDestination(OpenXmlImporter& importer, TableRowPropertiesInfo& info);
+Destination* CreateTableCellPropertiesDestination(OpenXmlImporter& importer, TableCellPropertiesInfo& info);
 // "sectPr" inside "pPr" (marks the paragraph) and under "body".
 Destination* OnInnerSection(OpenXmlImporter& importer, XmlReader& reader, Destination& parent);
 Destination* OnLastSection(OpenXmlImporter& importer, XmlReader& reader, Destination& parent);
