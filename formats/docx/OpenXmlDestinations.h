@@ -20,8 +20,6 @@ const MLDictionary<NumberingFormat>& NumberingFormatTable();
 const MLDictionary<BorderLineStyle>& BorderLineStyleTable();
 const MLDictionary<ParagraphAlignment>& ParagraphAlignmentTable();
 const MLDictionary<UnderlineType>& UnderlineTypeTable();
-// Cells and sections.
-const MLDictionary<TextDirection>& TextDirectionTable();
 
 // The colour a shading gives: a percentage pattern over automatic colours is a grey of its density,
 // a solid pattern its foreground colour, everything else its fill. `fill` and `color` are absent

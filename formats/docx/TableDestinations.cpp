@@ -23,6 +23,12 @@
 
 namespace zeda::docx {
 
+namespace {
+
+constexpr int32_t kNotGiven = ImportInputPosition::kNotGiven;
+
+// --- Value tables -------------------------------------------------------------------------------
+
 const MLDictionary<TextDirection>& TextDirectionTable() {
   static const MLDictionary<TextDirection> table{
       {"lrTb", TextDirection::LeftToRightTopToBottom},
@@ -34,12 +40,6 @@ const MLDictionary<TextDirection>& TextDirectionTable() {
   };
   return table;
 }
-
-namespace {
-
-constexpr int32_t kNotGiven = ImportInputPosition::kNotGiven;
-
-// --- Value tables -------------------------------------------------------------------------------
 
 const MLDictionary<WidthUnitType>& WidthUnitTypeTable() {
   static const MLDictionary<WidthUnitType> table{
@@ -306,8 +306,8 @@ Destination* OnTableCellBorder(OpenXmlImporter& importer, XmlReader& reader, Des
   TableCellPropertiesInfo& info = static_cast<TableCellBordersDestination&>(parent).Info();
   const OpenXmlBorder border = ReadBorder(importer, reader);
   const BorderInfo& b = border.info;
-  const bool saysNothing = (!border.styleGiven || b.Style() == BorderLineStyle::None) && b.Color() == 0 && !b.Frame() &&
-                           !b.Shadow() && b.Offset() == 0 && b.Width() == 0;
+  const bool saysNothing = (!border.styleGiven || b.Style() == BorderLineStyle::None) && !border.colorGiven &&
+                           !b.Frame() && !b.Shadow() && b.Offset() == 0 && b.Width() == 0;
   if (saysNothing) return DoneDestination();
   info.borders.Get(side) = b;
   info.options |= CellBorderOption(side);

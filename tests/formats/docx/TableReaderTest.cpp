@@ -337,9 +337,10 @@ TEST(DocxTableReader, TruncatedTableLeavesASoundDocument) {
   }
 }
 
-// Real documents with tables load into a sound structure (skipped without the corpus).
+// Real documents with tables, in the body, in cells and in notes, load into a sound structure
+// (skipped without the corpus).
 TEST(DocxTableReader, CorpusDocumentsWithTables) {
-  const std::filesystem::path folder = "/work/shared/corpus/docx";
+  const std::filesystem::path folder = std::filesystem::path(ZEDA_CORPUS_DIR) / "docx";
   if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no corpus";
   const char* names[] = {"tables-basic.docx",        "table-header-rowspan.docx",
                          "table-gridbefore.docx",    "nested-tables-clinical-protocol.docx",
@@ -353,7 +354,12 @@ TEST(DocxTableReader, CorpusDocumentsWithTables) {
     DocumentModel model;
     auto result = LoadDocx(model, bytes);
     EXPECT_TRUE(result.ok) << result.error;
-    EXPECT_EQ(model.MainPieceTable()->CheckIntegrity(), "");
+    int32_t tables = 0;
+    for (PieceTable* pt : model.GetPieceTables(true)) {
+      tables += pt->Tables().Count();
+      EXPECT_EQ(pt->CheckIntegrity(), "");
+    }
+    EXPECT_GT(tables, 0);
   }
 }
 
