@@ -147,6 +147,11 @@ Destination* CreateHeaderFooterDestination(OpenXmlImporter& importer, bool heade
 
 // "tbl" in any content container.
 Destination* OnTable(OpenXmlImporter& importer, XmlReader& reader, Destination& parent);
+// "tblPr" (without "tblStyle"), "trPr" and "tcPr" (without "tblCStyle") into records that are not
+// yet any table's: table styles collect them before the style exists.
+Destination* CreateTablePropertiesDestination(OpenXmlImporter& importer, TablePropertiesInfo& info);
+Destination* CreateTableRowPropertiesDestination(OpenXmlImporter& importer, TableRowPropertiesInfo& info);
+Destination* CreateTableCellPropertiesDestination(OpenXmlImporter& importer, TableCellPropertiesInfo& info);
 // "sectPr" inside "pPr" (marks the paragraph) and under "body".
 Destination* OnInnerSection(OpenXmlImporter& importer, XmlReader& reader, Destination& parent);
 Destination* OnLastSection(OpenXmlImporter& importer, XmlReader& reader, Destination& parent);
