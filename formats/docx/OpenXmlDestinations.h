@@ -12,12 +12,6 @@
 #include "model/numbering/NumberingFormat.h"
 #include "model/tables/TableInfos.h"
 
-namespace zeda {
-class TableProperties;
-class TableRowProperties;
-class TableCellProperties;
-}  // namespace zeda
-
 namespace zeda::docx {
 
 // --- Shared value tables ------------------------------------------------------------------------
@@ -147,13 +141,6 @@ Destination* CreateFootNotesDestination(OpenXmlImporter& importer);
 Destination* CreateEndNotesDestination(OpenXmlImporter& importer);
 Destination* CreateCommentsDestination(OpenXmlImporter& importer);
 Destination* CreateHeaderFooterDestination(OpenXmlImporter& importer, bool header, PieceTable* pieceTable);
-
-// Table, row and cell properties into property objects of any owner (tables, rows, cells, table
-// styles). "tblStyle" and "tblCStyle" name the style of a table or a cell, not a property, so these
-// do not read them.
-Destination* CreateTablePropertiesDestination(OpenXmlImporter& importer, TableProperties& properties);
-Destination* CreateTableRowPropertiesDestination(OpenXmlImporter& importer, TableRowProperties& properties);
-Destination* CreateTableCellPropertiesDestination(OpenXmlImporter& importer, TableCellProperties& properties);
 
 // "tbl" in any content container.
 Destination* OnTable(OpenXmlImporter& importer, XmlReader& reader, Destination& parent);

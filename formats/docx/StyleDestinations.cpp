@@ -15,73 +15,24 @@
 
 namespace zeda::docx {
 
+// The table reader's: "tblPr" (without "tblStyle"), "trPr" and "tcPr" (without "tblCStyle") into
+// records that belong to no table yet.
+Destination* CreateTablePropertiesDestination(OpenXmlImporter& importer, TablePropertiesInfo& info);
+Destination* CreateTableRowPropertiesDestination(OpenXmlImporter& importer, TableRowPropertiesInfo& info);
+Destination* CreateTableCellPropertiesDestination(OpenXmlImporter& importer, TableCellPropertiesInfo& info);
+
 namespace {
 
 std::string ToString(std::optional<std::string_view> text) { return text ? std::string(*text) : std::string(); }
 
-// A property slot that belongs to nothing yet. The table, row and cell properties of a style are read
-// through ordinary property objects over these, inside an init bracket, so they are interned without
-// history and without change reports.
-class DetachedPropertiesOwner final : public IPropertiesOwner {
- public:
-  DetachedPropertiesOwner(DocumentModel* model, int32_t* slot) : model_(model), slot_(slot) {}
-  DocumentModel* GetDocumentModel() const override { return model_; }
-  PieceTable* GetPieceTable() const override { return model_->MainPieceTable(); }
-  int32_t GetPropertiesIndex() const override { return *slot_; }
-  void SetPropertiesIndex(int32_t index) override { *slot_ = index; }
-  void ApplyChanges(DocumentModelChangeActions) override {}
-  std::unique_ptr<IPropertiesOwner> Clone() const override {
-    return std::make_unique<DetachedPropertiesOwner>(model_, slot_);
-  }
-
- private:
-  DocumentModel* model_;
-  int32_t* slot_;
-};
-
 // What a style, or one conditional part of a table style, collects before it exists in the model.
-// The property objects point at the slots of this object, so it never moves.
-class OpenXmlTableFormattingInfo {
- public:
-  explicit OpenXmlTableFormattingInfo(DocumentModel* model)
-      : tableProperties_(std::make_unique<DetachedPropertiesOwner>(model, &tableIndex_)),
-        rowProperties_(std::make_unique<DetachedPropertiesOwner>(model, &rowIndex_)),
-        cellProperties_(std::make_unique<DetachedPropertiesOwner>(model, &cellIndex_)) {
-    tableProperties_.BeginInit();
-    rowProperties_.BeginInit();
-    cellProperties_.BeginInit();
-  }
-  OpenXmlTableFormattingInfo(const OpenXmlTableFormattingInfo&) = delete;
-  OpenXmlTableFormattingInfo& operator=(const OpenXmlTableFormattingInfo&) = delete;
-
-  // Interns what the table, row and cell properties collected.
-  void Finish() {
-    if (finished_) return;
-    finished_ = true;
-    tableProperties_.EndInit();
-    rowProperties_.EndInit();
-    cellProperties_.EndInit();
-  }
-
+struct OpenXmlTableFormattingInfo {
   CharacterFormattingBase character;
   ParagraphFormattingBase paragraph;
   TabFormattingInfo tabs;
-
-  TableProperties& Table() noexcept { return tableProperties_; }
-  TableRowProperties& Row() noexcept { return rowProperties_; }
-  TableCellProperties& Cell() noexcept { return cellProperties_; }
-  int32_t TableIndex() const noexcept { return tableIndex_; }
-  int32_t RowIndex() const noexcept { return rowIndex_; }
-  int32_t CellIndex() const noexcept { return cellIndex_; }
-
- private:
-  int32_t tableIndex_ = 0;
-  int32_t rowIndex_ = 0;
-  int32_t cellIndex_ = 0;
-  TableProperties tableProperties_;
-  TableRowProperties rowProperties_;
-  TableCellProperties cellProperties_;
-  bool finished_ = false;
+  TablePropertiesInfo table;
+  TableRowPropertiesInfo row;
+  TableCellPropertiesInfo cell;
 };
 
 const MLDictionary<ConditionalTableStyleFormattingType>& ConditionalTypeTable() {
@@ -103,13 +54,13 @@ Destination* ReadRunProperties(OpenXmlImporter& importer, OpenXmlTableFormatting
   return new RunPropertiesBaseDestination(&importer, info.character);
 }
 Destination* ReadTableProperties(OpenXmlImporter& importer, OpenXmlTableFormattingInfo& info) {
-  return CreateTablePropertiesDestination(importer, info.Table());
+  return CreateTablePropertiesDestination(importer, info.table);
 }
 Destination* ReadRowProperties(OpenXmlImporter& importer, OpenXmlTableFormattingInfo& info) {
-  return CreateTableRowPropertiesDestination(importer, info.Row());
+  return CreateTableRowPropertiesDestination(importer, info.row);
 }
 Destination* ReadCellProperties(OpenXmlImporter& importer, OpenXmlTableFormattingInfo& info) {
-  return CreateTableCellPropertiesDestination(importer, info.Cell());
+  return CreateTableCellPropertiesDestination(importer, info.cell);
 }
 
 // "tblStylePr": one conditional part of a table style.
@@ -117,8 +68,6 @@ class TableStyleConditionalDestination : public ElementDestination {
  public:
   TableStyleConditionalDestination(OpenXmlImporter* importer, OpenXmlTableFormattingInfo& info)
       : ElementDestination(importer), info_(info) {}
-  void ProcessElementClose(XmlReader&) override { info_.Finish(); }
-
  protected:
   const ElementHandlerTable& GetElementHandlerTable() const override {
     static const ElementHandlerTable table{
@@ -144,8 +93,7 @@ class TableStyleConditionalDestination : public ElementDestination {
 class StyleDestination : public ElementDestination {
  public:
   explicit StyleDestination(OpenXmlImporter* importer)
-      : ElementDestination(importer),
-        formatting_(std::make_unique<OpenXmlTableFormattingInfo>(importer->GetDocumentModel())) {}
+      : ElementDestination(importer), formatting_(std::make_unique<OpenXmlTableFormattingInfo>()) {}
 
   void ProcessElementOpen(XmlReader& reader) override {
     OpenXmlImporter& importer = GetImporter();
@@ -219,7 +167,7 @@ class StyleDestination : public ElementDestination {
   static Destination* OnConditional(OpenXmlImporter& importer, XmlReader& reader, Destination& parent) {
     StyleDestination& self = Self(parent);
     const auto type = ConditionalTypeTable().Get(reader.Attribute("type"), ConditionalTableStyleFormattingType::WholeTable);
-    self.conditionals_.emplace_back(type, std::make_unique<OpenXmlTableFormattingInfo>(importer.GetDocumentModel()));
+    self.conditionals_.emplace_back(type, std::make_unique<OpenXmlTableFormattingInfo>());
     return new TableStyleConditionalDestination(&importer, *self.conditionals_.back().second);
   }
 
@@ -320,29 +268,26 @@ int32_t StyleDestination::ReceiveTableStyle(DocumentModel& model) {
     const int32_t parentIndex = importer.LookupTableStyleIndex(parentId_);
     if (parentIndex >= 0 && parentIndex != index) style.SetParentStyle(styles[parentIndex]);
   }
-  OpenXmlTableFormattingInfo& info = *formatting_;
-  info.Finish();
+  const OpenXmlTableFormattingInfo& info = *formatting_;
   // The normal table style carries the document's default cell margins and nothing else worth taking.
   bool takeTable = true;
   if (style.StyleName() == TableStyleCollection::kDefaultStyleName) {
-    const TablePropertiesInfo& table = info.Table().Info();
     takeTable = false;
     for (TableBorderKind side :
          {TableBorderKind::Top, TableBorderKind::Left, TableBorderKind::Bottom, TableBorderKind::Right})
-      takeTable = takeTable || table.Uses(TableMarginOption(side));
+      takeTable = takeTable || info.table.Uses(TableMarginOption(side));
   }
-  if (takeTable) style.TableProperties().Owner().SetPropertiesIndex(info.TableIndex());
-  style.TableRowProperties().Owner().SetPropertiesIndex(info.RowIndex());
-  style.TableCellProperties().Owner().SetPropertiesIndex(info.CellIndex());
+  if (takeTable) style.TableProperties().Owner().SetPropertiesIndex(TablePropertiesTraits::GetItemIndex(model, info.table));
+  style.TableRowProperties().Owner().SetPropertiesIndex(TableRowPropertiesTraits::GetItemIndex(model, info.row));
+  style.TableCellProperties().Owner().SetPropertiesIndex(TableCellPropertiesTraits::GetItemIndex(model, info.cell));
   style.CharacterProperties().Owner().SetPropertiesIndex(CharacterIndex(model));
   style.ParagraphProperties().Owner().SetPropertiesIndex(ParagraphIndex(model));
   style.Tabs().Owner().SetPropertiesIndex(TabsIndex(model));
   for (auto& [type, part] : conditionals_) {
-    part->Finish();
     TableConditionalStyle& conditional = style.GetConditionalStyle(type);
-    conditional.TableCellProperties().Owner().SetPropertiesIndex(part->CellIndex());
-    conditional.TableRowProperties().Owner().SetPropertiesIndex(part->RowIndex());
-    conditional.TableProperties().Owner().SetPropertiesIndex(part->TableIndex());
+    conditional.TableCellProperties().Owner().SetPropertiesIndex(TableCellPropertiesTraits::GetItemIndex(model, part->cell));
+    conditional.TableRowProperties().Owner().SetPropertiesIndex(TableRowPropertiesTraits::GetItemIndex(model, part->row));
+    conditional.TableProperties().Owner().SetPropertiesIndex(TablePropertiesTraits::GetItemIndex(model, part->table));
     conditional.CharacterProperties().Owner().SetPropertiesIndex(
         CharacterPropertiesTraits::GetItemIndex(model, part->character));
     conditional.ParagraphProperties().Owner().SetPropertiesIndex(
@@ -364,8 +309,7 @@ int32_t StyleDestination::ReceiveTableCellStyle(DocumentModel& model) {
     const int32_t parentIndex = importer.LookupTableCellStyleIndex(parentId_);
     if (parentIndex >= 0 && parentIndex != index) style.SetParentStyle(styles[parentIndex]);
   }
-  formatting_->Finish();
-  style.TableCellProperties().Owner().SetPropertiesIndex(formatting_->CellIndex());
+  style.TableCellProperties().Owner().SetPropertiesIndex(TableCellPropertiesTraits::GetItemIndex(model, formatting_->cell));
   style.CharacterProperties().Owner().SetPropertiesIndex(CharacterIndex(model));
   return index;
 }
@@ -380,8 +324,6 @@ int32_t StyleDestination::ReceiveNumberingStyle(DocumentModel& model) {
 }
 
 void StyleDestination::ProcessElementClose(XmlReader&) {
-  formatting_->Finish();
-  for (auto& conditional : conditionals_) conditional.second->Finish();
   if (styleId_.empty()) return;
   OpenXmlImporter& importer = GetImporter();
   DocumentModel& model = *importer.GetDocumentModel();
