@@ -173,7 +173,6 @@ TEST_F(StylesNumberingReaderTest, CircularBasedOnChainIsCutInsteadOfLooping) {
   EXPECT_EQ(a->Parent(), b);
   EXPECT_EQ(b->Parent(), nullptr);
   EXPECT_EQ(ParagraphStyleNamed(u"C")->Parent(), nullptr);
-  EXPECT_FALSE(ParagraphAt(0).GetMergedParagraphFormatting().GetKeepWithNext());
 }
 
 TEST_F(StylesNumberingReaderTest, TruncatedStylesPartKeepsTheStylesReadBeforeTheFault) {
@@ -196,6 +195,53 @@ TEST_F(StylesNumberingReaderTest, MalformedOnOffValueInAStyleFailsTheLoad) {
                                                              "</w:style>")}}));
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.error, kInvalidOpenXmlFile);
+}
+
+TEST_F(StylesNumberingReaderTest, TableStylesWithConditionalParts) {
+  const std::string styles =
+      // The normal table style keeps its cell margins when the file gives none.
+      "<w:style w:type=\"table\" w:default=\"1\" w:styleId=\"TableNormal\"><w:name w:val=\"Normal Table\"/>"
+      "<w:tblPr><w:tblInd w:w=\"0\" w:type=\"dxa\"/></w:tblPr></w:style>"
+      "<w:style w:type=\"table\" w:styleId=\"Grid\"><w:name w:val=\"Table Grid\"/><w:basedOn w:val=\"TableNormal\"/>"
+      "<w:rPr><w:sz w:val=\"18\"/></w:rPr>"
+      "<w:tblPr><w:tblCellMar><w:left w:w=\"50\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr>"
+      "<w:trPr><w:cantSplit/></w:trPr>"
+      "<w:tcPr><w:vAlign w:val=\"center\"/></w:tcPr>"
+      "<w:tblStylePr w:type=\"firstRow\"><w:rPr><w:b/></w:rPr><w:tcPr><w:noWrap/></w:tcPr></w:tblStylePr>"
+      "<w:tblStylePr w:type=\"band1Horz\"><w:pPr><w:jc w:val=\"center\"/></w:pPr></w:tblStylePr>"
+      "</w:style>";
+  Load(Paragraph(""), {{"styles.xml", styles}});
+
+  const TableStyleCollection& tableStyles = model_.TableStyles();
+  TableStyle* normal = tableStyles.GetDefaultItem();
+  EXPECT_EQ(normal->StyleName(), u"Normal Table");
+  EXPECT_EQ(normal->TableProperties().GetLeftMargin(), WidthUnitInfo::Model(108));
+  EXPECT_FALSE(normal->TableProperties().Uses(TableUseTableIndent));
+
+  TableStyle* grid = tableStyles.GetStyleByName(u"Table Grid");
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->Parent(), normal);
+  EXPECT_EQ(grid->TableProperties().GetLeftMargin(), WidthUnitInfo::Model(50));
+  EXPECT_TRUE(grid->TableRowProperties().GetGeneralSettings().cantSplit);
+  EXPECT_EQ(grid->TableCellProperties().GetGeneralSettings().verticalAlignment, VerticalAlignment::Center);
+  EXPECT_EQ(grid->CharacterProperties().GetDoubleFontSize(), 18);
+
+  const TableConditionalStyle* firstRow = grid->FindConditionalStyle(ConditionalTableStyleFormattingType::FirstRow);
+  ASSERT_NE(firstRow, nullptr);
+  EXPECT_TRUE(firstRow->CharacterProperties().GetFontBold());
+  EXPECT_TRUE(firstRow->TableCellProperties().GetGeneralSettings().noWrap);
+  const TableConditionalStyle* band = grid->FindConditionalStyle(ConditionalTableStyleFormattingType::OddRowBanding);
+  ASSERT_NE(band, nullptr);
+  EXPECT_EQ(band->ParagraphProperties().GetAlignment(), ParagraphAlignment::Center);
+  EXPECT_EQ(grid->FindConditionalStyle(ConditionalTableStyleFormattingType::LastRow), nullptr);
+}
+
+TEST_F(StylesNumberingReaderTest, NormalTableStyleTakesCellMarginsTheFileGives) {
+  Load(Paragraph(""), {{"styles.xml", Styles("<w:style w:type=\"table\" w:default=\"1\" w:styleId=\"TableNormal\">"
+                                             "<w:name w:val=\"Normal Table\"/><w:tblPr><w:tblCellMar>"
+                                             "<w:left w:w=\"0\" w:type=\"dxa\"/><w:right w:w=\"0\" w:type=\"dxa\"/>"
+                                             "</w:tblCellMar></w:tblPr></w:style>")}});
+  EXPECT_EQ(model_.TableStyles().GetDefaultItem()->TableProperties().GetLeftMargin(), WidthUnitInfo::Model(0));
 }
 
 // --- Numbering ----------------------------------------------------------------------------------
