@@ -21,6 +21,7 @@
 
 #include "cli/Json.h"
 #include "cli/ModelDump.h"
+#include "formats/DocumentModelImporter.h"
 #include "formats/DocumentServer.h"
 #include "model/core/Exceptions.h"
 #include "model/document/DocumentModel.h"
@@ -669,6 +670,10 @@ int RunInfo(const std::vector<std::string>& rawArgs) {
     for (const auto& [type, count] : counts.fieldTypes) fieldTypes.Set(type, count);
     root.Set("bookmarks", counts.bookmarks);
     root.Set("pictures", counts.pictures);
+    if (auto* report = server.Model().Services().GetService<ImportReport>()) {
+      JsonValue& skipped = root.Set("skipped", JsonValue::MakeObject());
+      for (const auto& [kind, count] : report->skipped) skipped.Set(kind, count);
+    }
     root.Set("pages", nullptr);
     WriteStdout(root.Serialize() + "\n");
     return kExitOk;
@@ -689,6 +694,11 @@ int RunInfo(const std::vector<std::string>& rawArgs) {
   out += "\n";
   out += "bookmarks: " + std::to_string(counts.bookmarks) + "\n";
   out += "pictures: " + std::to_string(counts.pictures) + "\n";
+  if (auto* report = server.Model().Services().GetService<ImportReport>()) {
+    out += "skipped:";
+    for (const auto& [kind, count] : report->skipped) out += " " + kind + "=" + std::to_string(count);
+    out += "\n";
+  }
   out += "pages: unknown\n";
   WriteStdout(out);
   return kExitOk;

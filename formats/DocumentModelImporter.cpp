@@ -23,6 +23,7 @@ bool DocumentModelImporter::Import(InputStream* stream) {
     ~Detach() { slot = nullptr; }
   } detach{progress_};
 
+  documentModel_->Services().RemoveService<ImportReport>();
   documentModel_->BeginSetContent();
   std::exception_ptr failure;
   try {

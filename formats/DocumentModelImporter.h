@@ -67,6 +67,12 @@ class DocumentModelImporter {
   ProgressIndicationScope* progress_ = nullptr;
 };
 
+// What the last load left out because the model cannot hold it yet (drawings, comments, ...), by
+// kind, in the order met. Readers put it on the model's services; the next load replaces it.
+struct ImportReport {
+  std::vector<std::pair<std::string, int32_t>> skipped;
+};
+
 // A bookmark as a reader meets it: its ends may come in any order and far apart.
 struct ImportBookmarkInfo {
   DocumentLogPosition start = -1;

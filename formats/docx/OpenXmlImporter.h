@@ -163,8 +163,7 @@ class EditorDestinationAndXmlBasedImporter : public DestinationAndXmlBasedImport
   void InsertRangePermissions();
   void FixTables();
 
-  // Bookmarks and permissions, collected per importer by the file's ids.
-  std::map<std::u16string, ImportBookmarkInfo>& Bookmarks() { return bookmarks_; }
+  // Permissions, collected by the file's ids (bookmarks are kept per piece table).
   struct PermissionInfo {
     DocumentLogPosition start = -1;
     DocumentLogPosition end = -1;
@@ -176,7 +175,8 @@ class EditorDestinationAndXmlBasedImporter : public DestinationAndXmlBasedImport
   // Fields.
   void BeginField(bool disableUpdate);
   void EndFieldCode();
-  void EndField();
+  // The index of the field made; -1 when none was open.
+  int32_t EndField();
   bool HasOpenField() const { return !GetPieceTableInfo().FieldInfoStack().empty(); }
 
   // Tables: depth of nesting and the innermost cell being read (none outside tables).
@@ -198,7 +198,6 @@ class EditorDestinationAndXmlBasedImporter : public DestinationAndXmlBasedImport
  protected:
   std::vector<std::unique_ptr<ImportPieceTableInfo>> pieceTables_;
   Section* currentSection_ = nullptr;
-  std::map<std::u16string, ImportBookmarkInfo> bookmarks_;
   std::map<std::u16string, PermissionInfo> permissions_;
   int32_t tableDepth_ = 0;
   SkippedContent skipped_;
@@ -316,6 +315,7 @@ class OpenXmlImporter final : public WordProcessingMLBaseImporter {
   // Inside a note being read: its kind and the self-reference runs waiting for its index.
   struct NoteContext {
     bool endNote = false;
+    int32_t noteIndex = -1;
     std::vector<std::pair<PieceTable*, RunIndex>> selfReferences;
   };
   std::vector<NoteContext>& NoteContexts() { return noteContexts_; }
@@ -334,7 +334,7 @@ class OpenXmlImporter final : public WordProcessingMLBaseImporter {
   void AfterImportMainDocument();
   // A secondary part found by relation type; skipped when missing or of another root element.
   bool ImportPart(std::string_view relationType, std::string_view defaultFileName, std::string_view rootElement,
-                  Destination* first);
+                  Destination* (*factory)(OpenXmlImporter&));
   void InsertAltChunks();
 
   std::unique_ptr<OpenXmlPackage> package_;

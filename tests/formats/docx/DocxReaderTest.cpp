@@ -1,0 +1,305 @@
+// The DOCX reader over packages made here: body text, values, fields, bookmarks, sections, stories.
+#include <gtest/gtest.h>
+
+#include "formats/PlainText.h"
+#include "formats/docx/OpenXmlDestinations.h"
+#include "model/sections/SectionGroups.h"
+#include "model/document/ContentType.h"
+#include "model/fields/DocumentVariables.h"
+#include "model/fields/Fields.h"
+#include "model/formatting/DocumentCache.h"
+#include "model/sections/Section.h"
+#include "model/sections/SectionInfos.h"
+#include "model/formatting/ParagraphFormatting.h"
+#include "model/text/DocumentIntervals.h"
+#include "model/text/Paragraph.h"
+#include "platform/TextEncoding.h"
+#include "tests/formats/docx/DocxFixture.h"
+
+namespace zeda::docx::testing {
+namespace {
+
+std::string Text(PieceTable& pieceTable) {
+  return platform::Utf16ToUtf8(pieceTable.GetText(0, pieceTable.GetDocumentEndLogPosition() + 1));
+}
+
+std::string R(const std::string& text, const std::string& properties = "") {
+  return "<w:r>" + (properties.empty() ? "" : "<w:rPr>" + properties + "</w:rPr>") + "<w:t xml:space=\"preserve\">" +
+         text + "</w:t></w:r>";
+}
+std::string P(const std::string& inner, const std::string& properties = "") {
+  return "<w:p>" + (properties.empty() ? "" : "<w:pPr>" + properties + "</w:pPr>") + inner + "</w:p>";
+}
+
+struct Loaded {
+  std::unique_ptr<DocumentModel> model = std::make_unique<DocumentModel>();
+  LoadResult result;
+  PieceTable& Main() { return *model->MainPieceTable(); }
+};
+
+Loaded Load(const std::vector<uint8_t>& bytes, OpenXmlDocumentImporterOptions* options = nullptr) {
+  Loaded loaded;
+  loaded.result = LoadDocx(*loaded.model, bytes, options);
+  if (loaded.result.ok) EXPECT_EQ(loaded.Main().CheckIntegrity(), "");
+  return loaded;
+}
+
+TEST(DocxReader, ParagraphsRunsAndSpecialCharacters) {
+  auto doc = Load(MakeDocx(P(R("Hello") + "<w:r><w:tab/><w:t>a</w:t><w:br/><w:t>b</w:t><w:br w:type=\"page\"/>"
+                                          "<w:br w:type=\"column\"/><w:noBreakHyphen/><w:sym w:font=\"Wingdings\" w:char=\"F04A\"/></w:r>") +
+                           P(R("Second"))));
+  ASSERT_TRUE(doc.result.ok) << doc.result.error;
+  EXPECT_EQ(Text(doc.Main()), "Hello\ta\vb\f\x0E-\xEF\x81\x8A\rSecond\r");
+  EXPECT_EQ(doc.Main().Paragraphs().Count(), 2);
+}
+
+TEST(DocxReader, OnOffValues) {
+  struct Case {
+    const char* element;
+    bool ok;
+    bool bold;
+  } cases[] = {{"<w:b/>", true, true},          {"<w:b w:val=\"off\"/>", true, false},
+               {"<w:b w:val=\"1\"/>", true, true}, {"<w:b w:val=\"false\"/>", true, false},
+               {"<w:b w:val=\"maybe\"/>", false, false}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.element);
+    auto doc = Load(MakeDocx(P(R("x", c.element))));
+    ASSERT_EQ(doc.result.ok, c.ok);
+    if (!c.ok) {
+      EXPECT_EQ(doc.result.error, "Invalid OpenXml file");
+      continue;
+    }
+    EXPECT_EQ(doc.Main().GetMergedCharacterFormatting(0).GetFontBold(), c.bold);
+  }
+}
+
+TEST(DocxReader, ParagraphPropertyValues) {
+  struct Case {
+    const char* properties;
+    ParagraphLineSpacing spacingType;
+    float spacing;
+    ParagraphFirstLineIndent indentType;
+    int32_t indent;
+    int32_t outline;
+  } cases[] = {
+      {"<w:spacing w:line=\"360\"/>", ParagraphLineSpacing::Sesquialteral, -1, ParagraphFirstLineIndent::None, 0, 0},
+      {"<w:spacing w:line=\"300\"/>", ParagraphLineSpacing::Multiple, 1.25f, ParagraphFirstLineIndent::None, 0, 0},
+      {"<w:spacing w:line=\"300\" w:lineRule=\"exact\"/>", ParagraphLineSpacing::Exactly, 300, ParagraphFirstLineIndent::None, 0, 0},
+      {"<w:spacing w:line=\"0\"/>", ParagraphLineSpacing::Single, -1, ParagraphFirstLineIndent::None, 0, 0},
+      {"<w:ind w:firstLine=\"-200\" w:hanging=\"300\"/>", ParagraphLineSpacing::Single, -1, ParagraphFirstLineIndent::Hanging, 300, 0},
+      {"<w:ind w:firstLine=\"200\"/>", ParagraphLineSpacing::Single, -1, ParagraphFirstLineIndent::Indented, 200, 0},
+      {"<w:outlineLvl w:val=\"9\"/>", ParagraphLineSpacing::Single, -1, ParagraphFirstLineIndent::None, 0, 0},
+      {"<w:outlineLvl w:val=\"0\"/>", ParagraphLineSpacing::Single, -1, ParagraphFirstLineIndent::None, 0, 1},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.properties);
+    auto doc = Load(MakeDocx(P(R("x"), c.properties)));
+    ASSERT_TRUE(doc.result.ok) << doc.result.error;
+    const ParagraphFormattingInfo& f = doc.Main().GetMergedParagraphFormatting(0);
+    if (std::string_view(c.properties).find("spacing") != std::string_view::npos)
+      EXPECT_EQ(f.GetLineSpacingType(), c.spacingType);
+    if (c.spacing >= 0) EXPECT_FLOAT_EQ(f.GetLineSpacing(), c.spacing);
+    EXPECT_EQ(f.GetFirstLineIndentType(), c.indentType);
+    EXPECT_EQ(f.GetFirstLineIndent(), c.indent);
+    EXPECT_EQ(f.GetOutlineLevel(), c.outline);
+  }
+}
+
+TEST(DocxReader, RunPropertiesReachTheMergedFormatting) {
+  auto doc = Load(MakeDocx(P(R("x", "<w:i/><w:sz w:val=\"28\"/><w:color w:val=\"FF0000\"/><w:u w:val=\"double\"/>"
+                                    "<w:rFonts w:ascii=\"Carlito\"/><w:highlight w:val=\"yellow\"/>"
+                                    "<w:shd w:val=\"clear\" w:fill=\"00FF00\"/><w:vertAlign w:val=\"superscript\"/>"))));
+  ASSERT_TRUE(doc.result.ok) << doc.result.error;
+  const CharacterFormattingInfo& f = doc.Main().GetMergedCharacterFormatting(0);
+  EXPECT_TRUE(f.GetFontItalic());
+  EXPECT_EQ(f.GetDoubleFontSize(), 28);
+  EXPECT_EQ(f.GetForeColor(), 0xFFFF0000u);
+  EXPECT_EQ(f.GetFontUnderlineType(), UnderlineType::Double);
+  EXPECT_EQ(f.GetFontName(), u"Carlito");
+  EXPECT_EQ(f.GetBackColor(), 0xFFFFFF00u) << "highlighting wins over shading";
+  EXPECT_EQ(f.GetScript(), CharacterFormattingScript::Superscript);
+}
+
+TEST(DocxReader, ShadingColours) {
+  EXPECT_EQ(GetActualBackColor(std::nullopt, std::nullopt, ShadingPattern::Pct25), 0xFFBFBFBFu);
+  EXPECT_EQ(GetActualBackColor("auto", "auto", ShadingPattern::Pct50), 0xFF7F7F7Fu);
+  EXPECT_EQ(GetActualBackColor("FF0000", std::nullopt, ShadingPattern::Pct25), 0xFFFF0000u);
+  EXPECT_EQ(GetActualBackColor("FF0000", "0000FF", ShadingPattern::Solid), 0xFF0000FFu);
+  EXPECT_EQ(GetActualBackColor("00FF00", std::nullopt, ShadingPattern::Clear), 0xFF00FF00u);
+  EXPECT_EQ(GetActualBackColor("auto", std::nullopt, ShadingPattern::Clear), EmptyColor);
+}
+
+TEST(DocxReader, Bookmarks) {
+  auto doc = Load(MakeDocx(P("<w:bookmarkEnd w:id=\"1\"/>" + R("abc") + "<w:bookmarkStart w:id=\"1\" w:name=\"back\"/>"
+                             "<w:bookmarkStart w:id=\"2\" w:name=\"\"/><w:bookmarkEnd w:id=\"2\"/>"
+                             "<w:bookmarkStart w:id=\"3\" w:name=\"back\"/><w:bookmarkEnd w:id=\"3\"/>"
+                             "<w:bookmarkStart w:id=\"4\" w:name=\" ok \"/>" + R("de") + "<w:bookmarkEnd w:id=\"4\"/>")));
+  ASSERT_TRUE(doc.result.ok) << doc.result.error;
+  auto& bookmarks = doc.Main().Bookmarks();
+  ASSERT_EQ(bookmarks.Count(), 2) << "no empty name, no second 'back'";
+  SCOPED_TRACE(Text(doc.Main()));
+  const Bookmark* back = bookmarks.FindByName(u"back");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->NormalizedStart(), 0);
+  EXPECT_EQ(back->NormalizedEnd(), 3);
+  const Bookmark* ok = bookmarks.FindByName(u"ok");
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->NormalizedStart(), 3);
+  EXPECT_EQ(ok->NormalizedEnd(), 5);
+}
+
+TEST(DocxReader, ComplexSimpleAndNestedFieldsAndHyperlinks) {
+  const std::string body =
+      P("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>IF 1 = 1 </w:instrText></w:r>"
+        "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>PAGE</w:instrText></w:r>"
+        "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + R("7") + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
+        "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + R("yes") + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
+        "<w:fldSimple w:instr=\" AUTHOR \">" + R("Ann") + "</w:fldSimple>"
+        "<w:hyperlink r:id=\"rIdLink\" w:tooltip=\"tip\" w:history=\"1\">" + R("site") + "</w:hyperlink>"
+        "<w:hyperlink w:anchor=\"here\">" + R("there") + "</w:hyperlink>");
+  OpenXmlDocumentImporterOptions options;
+  auto doc = Load(MakeDocx(body, {}, {{"rIdLink", "hyperlink", "http://example.org/a"}}));
+  ASSERT_TRUE(doc.result.ok) << doc.result.error;
+  PieceTable& main = doc.Main();
+  ASSERT_EQ(main.Fields().Count(), 5);
+  const Field* page = main.Fields()[0];
+  const Field* conditional = main.Fields()[1];
+  EXPECT_EQ(page->Parent(), conditional);
+  EXPECT_EQ(main.GetFieldCodeText(*conditional).substr(0, 9), u"IF 1 = 1 ");
+  EXPECT_EQ(main.GetFieldCodeText(*main.Fields()[2]), u" AUTHOR ");
+  const HyperlinkInfo* site = main.GetHyperlinkInfo(3);
+  ASSERT_TRUE(site);
+  EXPECT_EQ(site->navigateUri, u"http://example.org/a");
+  EXPECT_EQ(site->toolTip, u"tip");
+  EXPECT_FALSE(site->visited);
+  const HyperlinkInfo* anchor = main.GetHyperlinkInfo(4);
+  ASSERT_TRUE(anchor);
+  EXPECT_EQ(anchor->anchor, u"here");
+  // Field results survive the load-time update of fields that keep their result.
+  std::u16string plain = ExportPlainText(*doc.model, PlainTextDocumentExporterOptions());
+  EXPECT_NE(plain.find(u"site"), std::u16string::npos);
+  EXPECT_NE(plain.find(u"there"), std::u16string::npos);
+
+  auto bad = Load(MakeDocx(P("<w:hyperlink w:bogus=\"1\">" + R("x") + "</w:hyperlink>")));
+  EXPECT_FALSE(bad.result.ok);
+  EXPECT_EQ(bad.result.error, "Invalid OpenXml file");
+}
+
+TEST(DocxReader, AlternateContentTakesTheSupportedChoiceOnce) {
+  const std::string body = P(
+      "<mc:AlternateContent><mc:Choice Requires=\"wps\">" + R("choice") + "</mc:Choice>"
+      "<mc:Fallback>" + R("fallback") + "</mc:Fallback></mc:AlternateContent>"
+      "<mc:AlternateContent><mc:Choice Requires=\"w14\">" + R("new") + "</mc:Choice>"
+      "<mc:Fallback>" + R("old") + "</mc:Fallback></mc:AlternateContent>");
+  auto doc = Load(MakeDocx(body));
+  ASSERT_TRUE(doc.result.ok) << doc.result.error;
+  EXPECT_EQ(Text(doc.Main()), "choiceold\r");
+}
+
+TEST(DocxReader, BreaksAndCarriageReturnSubstitutes) {
+  OpenXmlDocumentImporterOptions options;
+  options.SetLineBreakSubstitute(LineBreakSubstitute::Paragraph);
+  auto doc = Load(MakeDocx(P("<w:r><w:t>a</w:t><w:cr/><w:t>b</w:t></w:r>")), &options);
+  ASSERT_TRUE(doc.result.ok) << doc.result.error;
+  EXPECT_EQ(Text(doc.Main()), "a\rb\r");
+  options.SetLineBreakSubstitute(LineBreakSubstitute::Space);
+  doc = Load(MakeDocx(P("<w:r><w:t>a</w:t><w:cr/><w:t>b</w:t></w:r>")), &options);
+  EXPECT_EQ(Text(doc.Main()), "a b\r");
+}
+
+TEST(DocxReader, PackageWithoutOfficeDocumentRelation) {
+  std::map<std::string, std::string> parts{
+      {"_rels/.rels", Relations({})}, {"document.xml", DocumentXml(P(R("root")))}};
+  auto doc = Load(Zip(parts));
+  ASSERT_TRUE(doc.result.ok) << doc.result.error;
+  EXPECT_EQ(Text(doc.Main()), "root\r");
+}
+
+TEST(DocxReader, SectionsHeadersFootersAndNotes) {
+  const std::string sectPr1 =
+      "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/><w:footerReference w:type=\"first\" r:id=\"rIdF\"/>"
+      "<w:pgSz w:w=\"16838\" w:h=\"11906\" w:orient=\"landscape\"/><w:pgMar w:left=\"1000\" w:top=\"500\"/>"
+      "<w:cols w:num=\"2\" w:space=\"300\"/><w:titlePg/><w:type w:val=\"continuous\"/></w:sectPr>";
+  const std::string body = P(R("one") + "<w:r><w:footnoteReference w:id=\"5\"/></w:r>"
+                                        "<w:r><w:footnoteReference w:id=\"99\"/></w:r>",
+                             sectPr1) +
+                           P(R("two")) + "<w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/></w:sectPr>";
+  std::map<std::string, std::string> word{
+      {"header1.xml", Part("hdr", P(R("Head")))},
+      {"footer1.xml", Part("ftr", P(R("Foot")))},
+      {"footnotes.xml", Part("footnotes", "<w:footnote w:type=\"separator\" w:id=\"-1\">" + P(R("---")) +
+                                              "</w:footnote><w:footnote w:id=\"5\">" +
+                                              P("<w:r><w:footnoteRef/></w:r>" + R(" Note")) + "</w:footnote>")},
+      {"settings.xml", Part("settings", "<w:defaultTabStop w:val=\"708\"/><w:evenAndOddHeaders/>"
+                                        "<w:docVars><w:docVar w:name=\"v\" w:val=\"a_x000D_b\"/></w:docVars>")},
+  };
+  auto doc = Load(MakeDocx(body, word, {{"rIdH", "header", "header1.xml"}, {"rIdF", "footer", "footer1.xml"}}));
+  ASSERT_TRUE(doc.result.ok) << doc.result.error;
+  DocumentModel& model = *doc.model;
+  ASSERT_EQ(model.Sections().Count(), 2);
+  Section& first = *model.Sections()[0];
+  EXPECT_EQ(first.LastParagraphIndex(), 0);
+  EXPECT_EQ(model.Sections()[1]->FirstParagraphIndex(), 1);
+  const PageInfo& page = GetPageInfo(first);
+  EXPECT_EQ(page.Width(), 16838);
+  EXPECT_TRUE(page.Landscape());
+  EXPECT_EQ(GetMarginsInfo(first).Left(), 1000);
+  EXPECT_TRUE(first.GetDifferentFirstPage());
+  EXPECT_EQ(GetPageInfo(*model.Sections()[1]).Width(), 12240);
+  EXPECT_FALSE(model.Sections()[1]->GetDifferentFirstPage()) << "a new section starts from the defaults";
+  ASSERT_TRUE(first.GetOddPageHeader());
+  EXPECT_EQ(Text(*first.GetOddPageHeader()->GetPieceTable()), "Head\r");
+  ASSERT_TRUE(first.GetInnerFooter(HeaderFooterType::First));
+  EXPECT_EQ(Text(*first.GetInnerFooter(HeaderFooterType::First)->GetPieceTable()), "Foot\r");
+  EXPECT_FALSE(model.Sections()[1]->GetOddPageHeader());
+  // One reference run for note 5; none for the missing note 99.
+  std::string main = Text(doc.Main());
+  SCOPED_TRACE(main);
+  EXPECT_EQ(main.substr(0, 4), "one#") << "one reference run";
+  EXPECT_EQ(main.substr(5), "two\r");
+  ASSERT_EQ(model.FootNotes().size(), 2u);
+  EXPECT_EQ(model.DocumentProperties().defaultTabWidth, 708);
+  EXPECT_TRUE(model.DocumentProperties().differentOddAndEvenPages);
+  EXPECT_TRUE(model.Variables().Contains(u"v"));
+}
+
+TEST(DocxReader, HeaderReferenceFaults) {
+  for (const char* reference : {"<w:headerReference w:type=\"default\" r:id=\"rIdMissing\"/>",
+                                "<w:headerReference w:type=\"middle\" r:id=\"rIdH\"/>",
+                                "<w:headerReference w:type=\"default\" r:id=\"rIdWrongRoot\"/>"}) {
+    SCOPED_TRACE(reference);
+    auto doc = Load(MakeDocx(P(R("x")) + "<w:sectPr>" + std::string(reference) + "</w:sectPr>",
+                             {{"header1.xml", Part("hdr", P(R("Head")))}, {"footer1.xml", Part("ftr", P(R("F")))}},
+                             {{"rIdH", "header", "header1.xml"}, {"rIdWrongRoot", "header", "footer1.xml"}}));
+    EXPECT_FALSE(doc.result.ok);
+    EXPECT_EQ(doc.result.error, "Invalid OpenXml file");
+  }
+}
+
+TEST(DocxReader, MalformedPartsKeepWhatWasReadAndDocumentFaultsAreReported) {
+  // A body cut in the middle of a paragraph: the text before the fault stays.
+  std::string truncated = DocumentXml(P(R("kept")) + P(R("lost")));
+  truncated.resize(truncated.find("lost") - 10);
+  auto doc = Load(Zip({{"_rels/.rels", PackageRels()}, {"word/document.xml", truncated}}));
+  ASSERT_TRUE(doc.result.ok) << doc.result.error;
+  EXPECT_EQ(Text(doc.Main()), "kept\r");
+
+  auto wrongRoot = Load(Zip({{"_rels/.rels", PackageRels()}, {"word/document.xml", Part("notdocument", "")}}));
+  EXPECT_FALSE(wrongRoot.result.ok);
+  EXPECT_EQ(wrongRoot.result.error, "'InputStream' is not a valid value for 'stream'");
+
+  auto notZip = Load(std::vector<uint8_t>{'P', 'K', 3, 4, 0, 0, 0});
+  EXPECT_FALSE(notZip.result.ok);
+  EXPECT_NE(notZip.result.error.find("ZIP"), std::string::npos) << notZip.result.error;
+}
+
+TEST(DocxReader, FormatDetectionCountsPackageEntries) {
+  OpenXmlDocumentImporter importer;
+  InputStream docx(MakeDocx(P(R("x")), {{"styles.xml", Part("styles", "")}}));
+  EXPECT_EQ(importer.Calculate(docx), 3) << "_rels/.rels, document.xml.rels, document.xml";
+  InputStream text(std::vector<uint8_t>{'P', 'L', 'A', 'I', 'N'});
+  EXPECT_EQ(importer.Calculate(text), 0);
+}
+
+}  // namespace
+}  // namespace zeda::docx::testing
