@@ -8,6 +8,7 @@
 
 #include "formats/FileDialogFilter.h"
 #include "formats/docx/OpenXmlDestinations.h"
+#include "model/commands/DocumentModelCopyCommand.h"
 #include "model/document/ContentType.h"
 #include "model/fields/Fields.h"
 #include "model/formatting/DocumentCache.h"
@@ -602,9 +603,61 @@ void OpenXmlImporter::AfterImportMainDocument() {
 }
 
 void OpenXmlImporter::InsertAltChunks() {
-  // Embedded documents of other formats are not merged in yet; they are counted.
-  skipped_.altChunks += static_cast<int32_t>(altChunkInfos_.size());
+  // Last to first, so that the positions recorded for earlier chunks stay where they were.
+  std::vector<AltChunkInfo> chunks = std::move(altChunkInfos_);
   altChunkInfos_.clear();
+  // A chunk may hold chunks of its own; a package that holds itself must not recurse without end.
+  static thread_local int32_t nesting = 0;
+  if (nesting >= 8) {
+    skipped_.altChunks += static_cast<int32_t>(chunks.size());
+    return;
+  }
+  struct Nest {
+    Nest() { ++nesting; }
+    ~Nest() { --nesting; }
+  } nest;
+  DocumentImportManagerService formats;
+  for (auto it = chunks.rbegin(); it != chunks.rend(); ++it) {
+    const OpenXmlRelationCollection& relations = relationsStack_.front();
+    if (!relations.LookupRelationById(it->relationId)) continue;
+    const std::string name = LookupRelationTargetById(relations, it->relationId, {}, documentRootFolder_);
+    const std::vector<uint8_t>* file = GetPackageFile(name);
+    if (!file) continue;
+    // A chunk in a format this program does not read yet is left out and counted, rather than
+    // refusing the whole document for it.
+    std::shared_ptr<IImporter> importer = formats.AutodetectImporter(name, false);
+    if (!importer) {
+      ++skipped_.altChunks;
+      continue;
+    }
+    DocumentModel chunk;
+    InputStream stream(*file, name);
+    std::unique_ptr<DocumentImporterOptions> options = importer->SetupLoading();
+    if (!importer->LoadDocument(chunk, stream, *options)) {
+      ++skipped_.altChunks;
+      continue;
+    }
+    PieceTable& target = *it->pieceTable;
+    DocumentLogPosition position = it->logPosition;
+    if (position > target.GetDocumentEndLogPosition()) {
+      // The chunk closed the story: it goes before a new empty last paragraph.
+      InputPosition end;
+      end.pieceTable = &target;
+      end.logPosition = target.GetDocumentEndLogPosition();
+      end.paragraphIndex = target.Paragraphs().Count() - 1;
+      target.InsertParagraphCore(end);
+      position = target.GetDocumentEndLogPosition();
+    }
+    // A paragraph more at the chunk's end: its text arrives as paragraphs of its own, not run into
+    // the paragraph that follows it.
+    PieceTable& source = *chunk.MainPieceTable();
+    InputPosition sourceEnd;
+    sourceEnd.pieceTable = &source;
+    sourceEnd.logPosition = source.GetDocumentEndLogPosition();
+    sourceEnd.paragraphIndex = source.Paragraphs().Count() - 1;
+    source.InsertParagraphCore(sourceEnd);
+    DocumentModelCopyCommand(chunk, target, position, DocumentModelCopyOptions()).Execute();
+  }
 }
 
 void OpenXmlImporter::ImportHeaderFooter(std::string_view relationId, bool header, PieceTable* pieceTable) {

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/formats/docx/DocxFixture.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -552,3 +554,30 @@ TEST_F(ZedaCli, HostileBytesDoNotCrash) {
 }
 
 }  // namespace
+
+TEST_F(ZedaCli, ReadsWordDocuments) {
+  using namespace zeda::docx::testing;
+  const auto bytes = MakeDocx(
+      "<w:p><w:r><w:t>Hello</w:t></w:r><w:r><w:drawing/></w:r></w:p>"
+      "<w:p><w:hyperlink w:anchor=\"x\"><w:r><w:t>link</w:t></w:r></w:hyperlink></w:p>",
+      {{"comments.xml", Part("comments", "<w:comment w:id=\"0\"><w:p/></w:comment>")}});
+  WriteFile(P("in.docx"), std::string(bytes.begin(), bytes.end()));
+  auto r = Run({"convert", "in.docx", "out.txt"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadFile(P("out.txt")), "Hello\r\nlink");
+  r = Run({"info", "in.docx"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("format: docx\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("fields: 1 HYPERLINK=1\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("skipped: drawings=1 comments=1\n"), std::string::npos) << r.out;
+  r = Run({"dump", "in.docx"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("\"Hello\""), std::string::npos) << r.out;
+  // A damaged package is refused in one line.
+  WriteFile(P("bad.docx"), std::string(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() / 2)));
+  r = Run({"convert", "bad.docx", "out2.txt"});
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_FALSE(fs::exists(P("out2.txt")));
+  ExpectNoSanitizerReport(r);
+}

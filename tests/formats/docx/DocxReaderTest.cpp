@@ -303,3 +303,31 @@ TEST(DocxReader, FormatDetectionCountsPackageEntries) {
 
 }  // namespace
 }  // namespace zeda::docx::testing
+
+namespace zeda::docx::testing {
+namespace {
+
+TEST(DocxReader, AlternativeChunksOfReadableFormatsAreMergedIn) {
+  const auto inner = MakeDocx(P(R("Inner docx")));
+  std::map<std::string, std::string> parts{
+      {"_rels/.rels", PackageRels()},
+      {"word/document.xml",
+       DocumentXml(P(R("Before")) + "<w:altChunk r:id=\"rIdTxt\"/>" + P(R("After")) + "<w:altChunk r:id=\"rIdHtml\"/>" +
+                   "<w:altChunk r:id=\"rIdDocx\"/>")},
+      {"word/_rels/document.xml.rels", Relations({{"rIdTxt", "aFChunk", "chunk.txt"},
+                                                  {"rIdHtml", "aFChunk", "page.htm"},
+                                                  {"rIdDocx", "aFChunk", "inner.docx"}})},
+      {"word/chunk.txt", "Text chunk"},
+      {"word/page.htm", "<html><body>web</body></html>"},
+      {"word/inner.docx", std::string(inner.begin(), inner.end())},
+  };
+  auto doc = Load(Zip(parts));
+  ASSERT_TRUE(doc.result.ok) << doc.result.error;
+  EXPECT_EQ(Text(doc.Main()), "Before\rText chunk\rAfter\rInner docx\r\r");
+  auto* report = doc.model->Services().GetService<ImportReport>();
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->skipped, (std::vector<std::pair<std::string, int32_t>>{{"embedded documents", 1}}));
+}
+
+}  // namespace
+}  // namespace zeda::docx::testing
