@@ -10,6 +10,7 @@
 #include "formats/docx/OpenXmlValues.h"
 #include "model/formatting/Borders.h"
 #include "model/numbering/NumberingFormat.h"
+#include "model/sections/SectionInfos.h"
 #include "model/tables/TableInfos.h"
 
 namespace zeda::docx {
@@ -20,6 +21,7 @@ const MLDictionary<NumberingFormat>& NumberingFormatTable();
 const MLDictionary<BorderLineStyle>& BorderLineStyleTable();
 const MLDictionary<ParagraphAlignment>& ParagraphAlignmentTable();
 const MLDictionary<UnderlineType>& UnderlineTypeTable();
+const MLDictionary<TextDirection>& TextDirectionTable();
 
 // The colour a shading gives: a percentage pattern over automatic colours is a grey of its density,
 // a solid pattern its foreground colour, everything else its fill. `fill` and `color` are absent

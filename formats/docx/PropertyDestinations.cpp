@@ -5,6 +5,7 @@
 #include "formats/docx/OpenXmlDestinations.h"
 #include "model/formatting/ReaderValues.h"
 #include "model/formatting/UnitConverter.h"
+#include "model/sections/SectionInfos.h"
 
 namespace zeda::docx {
 
@@ -52,6 +53,17 @@ const MLDictionary<BorderLineStyle>& BorderLineStyleTable() {
                          static_cast<BorderLineStyle>(i)});
     return MLDictionary<BorderLineStyle>(std::move(entries));
   }();
+  return table;
+}
+
+const MLDictionary<TextDirection>& TextDirectionTable() {
+  static const MLDictionary<TextDirection> table{
+      {"lrTb", TextDirection::LeftToRightTopToBottom},
+      {"tbRl", TextDirection::TopToBottomRightToLeft},
+      {"btLr", TextDirection::BottomToTopLeftToRight},
+      {"lrTbV", TextDirection::LeftToRightTopToBottomRotated},
+      {"tbRlV", TextDirection::TopToBottomRightToLeftRotated},
+      {"tbLrV", TextDirection::TopToBottomLeftToRightRotated}};
   return table;
 }
 

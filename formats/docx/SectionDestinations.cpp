@@ -27,17 +27,6 @@ const MLDictionary<LineNumberingRestart>& RestartTable() {
   return table;
 }
 
-const MLDictionary<TextDirection>& TextDirectionTable() {
-  static const MLDictionary<TextDirection> table{
-      {"lrTb", TextDirection::LeftToRightTopToBottom},
-      {"tbRl", TextDirection::TopToBottomRightToLeft},
-      {"btLr", TextDirection::BottomToTopLeftToRight},
-      {"lrTbV", TextDirection::LeftToRightTopToBottomRotated},
-      {"tbRlV", TextDirection::TopToBottomRightToLeftRotated},
-      {"tbLrV", TextDirection::TopToBottomLeftToRightRotated}};
-  return table;
-}
-
 // --- Note properties -----------------------------------------------------------------------------
 
 class NotePropertiesDestination : public ElementDestination {

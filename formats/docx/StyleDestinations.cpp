@@ -15,12 +15,6 @@
 
 namespace zeda::docx {
 
-// The table reader's: "tblPr" (without "tblStyle"), "trPr" and "tcPr" (without "tblCStyle") into
-// records that belong to no table yet.
-Destination* CreateTablePropertiesDestination(OpenXmlImporter& importer, TablePropertiesInfo& info);
-Destination* CreateTableRowPropertiesDestination(OpenXmlImporter& importer, TableRowPropertiesInfo& info);
-Destination* CreateTableCellPropertiesDestination(OpenXmlImporter& importer, TableCellPropertiesInfo& info);
-
 namespace {
 
 std::string ToString(std::optional<std::string_view> text) { return text ? std::string(*text) : std::string(); }

@@ -29,18 +29,6 @@ constexpr int32_t kNotGiven = ImportInputPosition::kNotGiven;
 
 // --- Value tables -------------------------------------------------------------------------------
 
-const MLDictionary<TextDirection>& TextDirectionTable() {
-  static const MLDictionary<TextDirection> table{
-      {"lrTb", TextDirection::LeftToRightTopToBottom},
-      {"tbRl", TextDirection::TopToBottomRightToLeft},
-      {"btLr", TextDirection::BottomToTopLeftToRight},
-      {"lrTbV", TextDirection::LeftToRightTopToBottomRotated},
-      {"tbRlV", TextDirection::TopToBottomRightToLeftRotated},
-      {"tbLrV", TextDirection::TopToBottomLeftToRightRotated},
-  };
-  return table;
-}
-
 const MLDictionary<WidthUnitType>& WidthUnitTypeTable() {
   static const MLDictionary<WidthUnitType> table{
       {"nil", WidthUnitType::Nil},
