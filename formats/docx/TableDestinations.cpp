@@ -1072,17 +1072,12 @@ const ElementHandlerTable& TableRowDestination::GetElementHandlerTable() const {
 }
 
 const ElementHandlerTable& TableCellDestination::GetElementHandlerTable() const {
-  static const ElementHandlerTable table{
-      {"tcPr", OnCellProperties},
-      {"p", OnParagraph},
-      {"tbl", OnTable},
-      {"bookmarkStart", OnBookmarkStart},
-      {"bookmarkEnd", OnBookmarkEnd},
-      {"permStart", OnPermissionStart},
-      {"permEnd", OnPermissionEnd},
-      {"sdt", OnStructuredDocument},
-      {"customXml", OnTransparent},
-  };
+  // What a note may hold (paragraphs, tables, bookmarks, wrappers, tracked insertions), and "tcPr".
+  static const ElementHandlerTable table = [] {
+    ElementHandlerTable t = ContentHandlerTable(ContentKind::Note);
+    t.emplace("tcPr", OnCellProperties);
+    return t;
+  }();
   return table;
 }
 
