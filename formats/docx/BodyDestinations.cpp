@@ -236,31 +236,28 @@ Destination* OnHyperlink(OpenXmlImporter& importer, XmlReader&, Destination&) {
 // --- Notes references ----------------------------------------------------------------------------
 
 template <bool EndNote>
+void InsertNoteRun(OpenXmlImporter& importer, int32_t noteIndex) {
+  ImportInputPosition& position = importer.Position();
+  position.UpdateCharacterPropertiesIndex(*importer.GetDocumentModel());
+  if (EndNote)
+    importer.GetPieceTable()->InsertEndNoteRunCore(position, noteIndex);
+  else
+    importer.GetPieceTable()->InsertFootNoteRunCore(position, noteIndex);
+}
+
+template <bool EndNote>
 Destination* OnNoteReference(OpenXmlImporter& importer, XmlReader& reader, Destination&) {
   auto id = reader.Attribute("id");
   if (!id) return DoneDestination();
   const int32_t index = EndNote ? importer.LookupEndNote(TrimView(*id)) : importer.LookupFootNote(TrimView(*id));
-  if (index < 0) return DoneDestination();
-  ImportInputPosition& position = importer.Position();
-  position.UpdateCharacterPropertiesIndex(*importer.GetDocumentModel());
-  if (EndNote)
-    importer.GetPieceTable()->InsertEndNoteRunCore(position, index);
-  else
-    importer.GetPieceTable()->InsertFootNoteRunCore(position, index);
+  if (index >= 0) InsertNoteRun<EndNote>(importer, index);
   return DoneDestination();
 }
 
 template <bool EndNote>
 Destination* OnNoteSelfReference(OpenXmlImporter& importer, XmlReader&, Destination&) {
   auto& contexts = importer.NoteContexts();
-  if (contexts.empty() || contexts.back().endNote != EndNote) return DoneDestination();
-  ImportInputPosition& position = importer.Position();
-  position.UpdateCharacterPropertiesIndex(*importer.GetDocumentModel());
-  const int32_t index = contexts.back().noteIndex;
-  if (EndNote)
-    importer.GetPieceTable()->InsertEndNoteRunCore(position, index);
-  else
-    importer.GetPieceTable()->InsertFootNoteRunCore(position, index);
+  if (!contexts.empty() && contexts.back().endNote == EndNote) InsertNoteRun<EndNote>(importer, contexts.back().noteIndex);
   return DoneDestination();
 }
 
