@@ -429,10 +429,16 @@ std::string ResolveDots(std::string_view path) {
   return out;
 }
 
+// A target starting with "/" is from the package root; others are relative to the part's folder.
+std::string ResolveTarget(std::string target, std::string_view rootFolder) {
+  if ((!target.empty() && target.front() == '/') || rootFolder.empty()) return target;
+  return std::string(rootFolder) + "/" + target;
+}
+
 std::string PercentDecode(std::string_view s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() + 0 && i + 2 <= s.size() - 1 + 0) {
+    if (s[i] == '%' && i + 2 < s.size()) {
       int value = 0;
       auto [end, error] = std::from_chars(s.data() + i + 1, s.data() + i + 3, value, 16);
       if (error == std::errc() && end == s.data() + i + 3) {
@@ -457,20 +463,14 @@ std::string OpenXmlImporter::LookupRelationTargetById(const OpenXmlRelationColle
                                                       std::string_view defaultFileName,
                                                       std::string_view rootFolder) const {
   const OpenXmlRelation* relation = relations.LookupRelationById(id);
-  std::string target = relation ? relation->target : std::string(defaultFileName);
-  if (!target.empty() && target.front() == '/') return target;
-  if (rootFolder.empty()) return target;
-  return std::string(rootFolder) + "/" + target;
+  return ResolveTarget(relation ? relation->target : std::string(defaultFileName), rootFolder);
 }
 
 std::string OpenXmlImporter::LookupRelationTargetByType(const OpenXmlRelationCollection& relations,
                                                         std::string_view typeName, std::string_view defaultFileName,
                                                         std::string_view rootFolder) const {
   const OpenXmlRelation* relation = relations.LookupRelationByType(typeName);
-  std::string target = relation ? relation->target : std::string(defaultFileName);
-  if (!target.empty() && target.front() == '/') return target;
-  if (rootFolder.empty()) return target;
-  return std::string(rootFolder) + "/" + target;
+  return ResolveTarget(relation ? relation->target : std::string(defaultFileName), rootFolder);
 }
 
 const std::vector<uint8_t>* OpenXmlImporter::GetPackageFile(std::string_view name) {
