@@ -331,3 +331,19 @@ TEST(DocxReader, AlternativeChunksOfReadableFormatsAreMergedIn) {
 
 }  // namespace
 }  // namespace zeda::docx::testing
+
+namespace zeda::docx::testing {
+namespace {
+
+TEST(DocxReader, SectionPropertiesInATableCellSetTheSectionWithoutABreak) {
+  const std::string cellParagraph =
+      P(R("cell"), "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>");
+  auto doc = Load(MakeDocx("<w:tbl><w:tr><w:tc>" + cellParagraph + "</w:tc></w:tr></w:tbl>" + P(R("after"))));
+  ASSERT_TRUE(doc.result.ok) << doc.result.error;
+  ASSERT_EQ(doc.model->Sections().Count(), 1);
+  EXPECT_EQ(GetPageInfo(*doc.model->Sections()[0]).Width(), 11906);
+  EXPECT_EQ(Text(doc.Main()), "cell\rafter\r");
+}
+
+}  // namespace
+}  // namespace zeda::docx::testing
