@@ -309,6 +309,10 @@ class RunDestination : public ElementDestination {
         {"cr", OnCarriageReturn},
         {"noBreakHyphen",
          [](OpenXmlImporter& importer, XmlReader&, Destination&) { return InsertCharacter(importer, u'-'); }},
+        // An optional hyphen, shown only where a line breaks at it; kept so that the author's
+        // hyphenation point survives.
+        {"softHyphen",
+         [](OpenXmlImporter& importer, XmlReader&, Destination&) { return InsertCharacter(importer, u'\u00AD'); }},
         {"sym", OnSymbol},
         {"spr",
          [](OpenXmlImporter& importer, XmlReader&, Destination&) -> Destination* {
