@@ -276,6 +276,22 @@ Destination* OnSkippedObject(OpenXmlImporter& importer, XmlReader&, Destination&
 
 // --- Runs ------------------------------------------------------------------------------------------
 
+// Phonetic guides: the base text is the text; the guide above it is not kept yet.
+class RubyDestination : public ElementDestination {
+ public:
+  RubyDestination(OpenXmlImporter* importer, Destination& parent) : ElementDestination(importer), parent_(parent) {}
+
+ protected:
+  const ElementHandlerTable& GetElementHandlerTable() const override {
+    static const ElementHandlerTable table{
+        {"rubyBase", [](OpenXmlImporter& importer, XmlReader&, Destination& parent) -> Destination* {
+           return new TransparentDestination(&importer, static_cast<RubyDestination&>(parent).parent_);
+         }}};
+    return table;
+  }
+  Destination& parent_;
+};
+
 class RunDestination : public ElementDestination {
  public:
   explicit RunDestination(OpenXmlImporter* importer) : ElementDestination(importer) {
@@ -329,6 +345,9 @@ class RunDestination : public ElementDestination {
         {"endnoteRef", OnNoteSelfReference<true>},
         {"commentReference", OnIgnored},
         {"r", OnRun},
+        {"ruby", [](OpenXmlImporter& importer, XmlReader&, Destination& parent) -> Destination* {
+           return new RubyDestination(&importer, parent);
+         }},
     };
     return table;
   }

@@ -47,9 +47,10 @@ Loaded Load(const std::vector<uint8_t>& bytes, OpenXmlDocumentImporterOptions* o
 TEST(DocxReader, ParagraphsRunsAndSpecialCharacters) {
   auto doc = Load(MakeDocx(P(R("Hello") + "<w:r><w:tab/><w:t>a</w:t><w:br/><w:t>b</w:t><w:br w:type=\"page\"/>"
                                           "<w:br w:type=\"column\"/><w:noBreakHyphen/><w:softHyphen/><w:sym w:font=\"Wingdings\" w:char=\"F04A\"/></w:r>") +
-                           P(R("Second"))));
+                           P(R("Second") + "<w:r><w:ruby><w:rt><w:r><w:t>kan</w:t></w:r></w:rt>"
+                                                  "<w:rubyBase><w:r><w:t>\xE6\xBC\xA2</w:t></w:r></w:rubyBase></w:ruby></w:r>")));
   ASSERT_TRUE(doc.result.ok) << doc.result.error;
-  EXPECT_EQ(Text(doc.Main()), "Hello\ta\vb\f\x0E-\xC2\xAD\xEF\x81\x8A\rSecond\r");
+  EXPECT_EQ(Text(doc.Main()), "Hello\ta\vb\f\x0E-\xC2\xAD\xEF\x81\x8A\rSecond\xE6\xBC\xA2\r");
   EXPECT_EQ(doc.Main().Paragraphs().Count(), 2);
 }
 
