@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "formats/PlainText.h"
+#include "formats/docx/OpenXmlImporter.h"
 #include "model/document/DocumentModel.h"
 
 namespace zeda {
@@ -122,6 +123,7 @@ void RegisterNativeFormats() {
   static std::once_flag once;
   std::call_once(once, [] {
     ImportFileFormats::RegisterFileFormat(std::make_unique<ImportPlainTextFormat>());
+    ImportFileFormats::RegisterFileFormat(std::make_unique<docx::ImportOpenXmlFormat>());
     ExportFileFormats::RegisterFileFormat(std::make_unique<ExportPlainTextFormat>());
   });
 }

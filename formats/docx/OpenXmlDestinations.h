@@ -82,9 +82,11 @@ class ParagraphPropertiesBaseDestination : public ElementDestination {
   TabFormattingInfo& Tabs() noexcept { return tabs_; }
   NumberingReference* Numbering() noexcept { return numbering_; }
   static const ElementHandlerTable& BaseTable();
+  // The base table with "numPr".
+  static const ElementHandlerTable& NumberedTable();
 
  protected:
-  const ElementHandlerTable& GetElementHandlerTable() const override;
+  const ElementHandlerTable& GetElementHandlerTable() const override { return NumberedTable(); }
   ParagraphFormattingBase& formatting_;
   TabFormattingInfo& tabs_;
   NumberingReference* numbering_;
@@ -133,6 +135,7 @@ Destination* OnIgnored(OpenXmlImporter& importer, XmlReader& reader, Destination
 
 // --- First destinations of parts and the factories other files provide --------------------------
 Destination* CreateDocumentDestination(OpenXmlImporter& importer);
+Destination* CreateContentDestination(OpenXmlImporter& importer, ContentKind kind);
 Destination* CreateSettingsDestination(OpenXmlImporter& importer);
 Destination* CreateWebSettingsDestination(OpenXmlImporter& importer);
 Destination* CreateStylesDestination(OpenXmlImporter& importer);

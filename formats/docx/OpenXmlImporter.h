@@ -176,7 +176,8 @@ class EditorDestinationAndXmlBasedImporter : public DestinationAndXmlBasedImport
   // Fields.
   void BeginField(bool disableUpdate);
   void EndFieldCode();
-  void EndField();
+  // The index of the field made; -1 when none was open.
+  int32_t EndField();
   bool HasOpenField() const { return !GetPieceTableInfo().FieldInfoStack().empty(); }
 
   // Tables: depth of nesting and the innermost cell being read (none outside tables).
@@ -316,6 +317,7 @@ class OpenXmlImporter final : public WordProcessingMLBaseImporter {
   // Inside a note being read: its kind and the self-reference runs waiting for its index.
   struct NoteContext {
     bool endNote = false;
+    int32_t noteIndex = -1;
     std::vector<std::pair<PieceTable*, RunIndex>> selfReferences;
   };
   std::vector<NoteContext>& NoteContexts() { return noteContexts_; }
@@ -334,7 +336,7 @@ class OpenXmlImporter final : public WordProcessingMLBaseImporter {
   void AfterImportMainDocument();
   // A secondary part found by relation type; skipped when missing or of another root element.
   bool ImportPart(std::string_view relationType, std::string_view defaultFileName, std::string_view rootElement,
-                  Destination* first);
+                  Destination* (*factory)(OpenXmlImporter&));
   void InsertAltChunks();
 
   std::unique_ptr<OpenXmlPackage> package_;

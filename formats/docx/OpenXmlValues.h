@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zeda::docx {
@@ -26,6 +27,7 @@ class MLDictionary {
     E value;
   };
   MLDictionary(std::initializer_list<Entry> entries) : entries_(entries) {}
+  explicit MLDictionary(std::vector<Entry> entries) : entries_(std::move(entries)) {}
 
   std::optional<E> Find(std::string_view text) const {
     for (auto& e : entries_)

@@ -1,0 +1,651 @@
+#include "formats/docx/OpenXmlImporter.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "formats/FileDialogFilter.h"
+#include "formats/docx/OpenXmlDestinations.h"
+#include "model/document/ContentType.h"
+#include "model/fields/Fields.h"
+#include "model/formatting/DocumentCache.h"
+#include "model/sections/Section.h"
+#include "model/text/Paragraph.h"
+#include "model/text/Runs.h"
+#include "platform/TextEncoding.h"
+
+namespace zeda::docx {
+
+// --- Destination stack ----------------------------------------------------------------------------
+
+DestinationBasedImporter::~DestinationBasedImporter() { ClearDestinations(0); }
+
+void DestinationBasedImporter::PushDestination(Destination* destination) {
+  destination->AddReference();
+  destinations_.push_back(destination);
+}
+
+void DestinationBasedImporter::PopDestination(XmlReader& reader) {
+  Destination* top = destinations_.back();
+  destinations_.pop_back();
+  struct Free {
+    Destination* d;
+    ~Free() {
+      if (d->Release()) delete d;
+    }
+  } free{top};
+  top->ProcessElementClose(reader);
+}
+
+void DestinationBasedImporter::ClearDestinations(size_t depth) {
+  while (destinations_.size() > depth) {
+    Destination* top = destinations_.back();
+    destinations_.pop_back();
+    if (top->Release()) delete top;
+  }
+}
+
+// --- The import loop ------------------------------------------------------------------------------
+
+void DestinationAndXmlBasedImporter::ImportContent(XmlReader& reader, Destination* first) {
+  const size_t depth = destinations_.size();
+  PushDestination(first);
+  struct Unwind {
+    DestinationAndXmlBasedImporter& self;
+    size_t depth;
+    ~Unwind() { self.ClearDestinations(depth); }
+  } unwind{*this, depth};
+  first->ProcessElementOpen(reader);
+  if (reader.IsEmptyElement()) {
+    PopDestination(reader);
+    return;
+  }
+  int64_t skipDepth = 0;
+  uint32_t nodes = 0;
+  while (destinations_.size() > depth && reader.Read()) {
+    if (reportProgress_ && (++nodes & 0xFFF) == 0) SetProgress(progressBase_ + reader.BytePosition());
+    switch (reader.NodeType()) {
+      case XmlNodeType::Element: {
+        const bool empty = reader.IsEmptyElement();
+        if (skipDepth > 0) {
+          if (!empty) ++skipDepth;
+          break;
+        }
+        Destination* next = destinations_.back()->ProcessCurrentElement(reader);
+        if (!next) {
+          if (!empty) skipDepth = 1;
+          break;
+        }
+        if (empty) {
+          next->AddReference();
+          struct Free {
+            Destination* d;
+            ~Free() {
+              if (d->Release()) delete d;
+            }
+          } free{next};
+          next->ProcessElementOpen(reader);
+          next->ProcessElementClose(reader);
+        } else {
+          PushDestination(next);
+          next->ProcessElementOpen(reader);
+        }
+        break;
+      }
+      case XmlNodeType::EndElement:
+        if (skipDepth > 0)
+          --skipDepth;
+        else
+          PopDestination(reader);
+        break;
+      case XmlNodeType::Text:
+      case XmlNodeType::CData:
+      case XmlNodeType::SignificantWhitespace:
+        if (skipDepth == 0) destinations_.back()->ProcessText(reader);
+        break;
+      case XmlNodeType::Whitespace:
+        if (skipDepth == 0 && destinations_.back()->ShouldProcessWhitespaces(reader))
+          destinations_.back()->ProcessText(reader);
+        break;
+      default: break;
+    }
+  }
+}
+
+bool ReadRootElement(XmlReader& reader) {
+  while (reader.Read())
+    if (reader.NodeType() == XmlNodeType::Element) return true;
+  return false;
+}
+
+// --- Values ---------------------------------------------------------------------------------------
+
+void DestinationAndXmlBasedImporter::ThrowInvalidOpenXml() const { throw InvalidFileException(kInvalidOpenXmlFile); }
+
+bool DestinationAndXmlBasedImporter::IgnoreParseErrors() const {
+  auto* options = dynamic_cast<const OpenXmlDocumentImporterOptions*>(&options_);
+  return options && options->IgnoreParseErrors();
+}
+
+bool DestinationAndXmlBasedImporter::ConvertToBool(std::string_view value) const {
+  if (value == "1" || value == "on" || value == "true") return true;
+  if (value == "0" || value == "off" || value == "false") return false;
+  ThrowInvalidOpenXml();
+}
+
+bool DestinationAndXmlBasedImporter::GetOnOffValue(XmlReader& reader, std::string_view name, bool defaultValue,
+                                                   XmlNamespace ns) const {
+  auto value = reader.Attribute(name, ns);
+  return value ? ConvertToBool(*value) : defaultValue;
+}
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+std::optional<int32_t> DestinationAndXmlBasedImporter::ParseInteger(std::string_view text) const {
+  text = Trim(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  int64_t wide = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), wide);
+  if (error == std::errc() && end == text.data() + text.size()) return static_cast<int32_t>(static_cast<uint32_t>(wide));
+  // Decimals and exponents: some writers put "12.0" or "1e2" where a whole number belongs.
+  std::string copy(text);
+  char* stop = nullptr;
+  double value = std::strtod(copy.c_str(), &stop);
+  if (stop != copy.c_str() + copy.size() || !std::isfinite(value)) return std::nullopt;
+  value = std::trunc(value);
+  if (value >= 2147483647.0) return INT32_MAX;
+  if (value <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+
+int32_t DestinationAndXmlBasedImporter::GetIntegerValue(std::optional<std::string_view> text, int32_t defaultValue) const {
+  if (!text) return defaultValue;
+  if (auto value = ParseInteger(*text)) return *value;
+  if (IgnoreParseErrors()) return defaultValue;
+  ThrowInvalidOpenXml();
+}
+
+int32_t DestinationAndXmlBasedImporter::GetIntegerValue(XmlReader& reader, std::string_view name, int32_t defaultValue,
+                                                        XmlNamespace ns) const {
+  return GetIntegerValue(reader.Attribute(name, ns), defaultValue);
+}
+
+int32_t DestinationAndXmlBasedImporter::GetHexValue(XmlReader& reader, std::string_view name, int32_t defaultValue) const {
+  auto text = reader.Attribute(name);
+  if (!text) return defaultValue;
+  std::string_view t = Trim(*text);
+  uint64_t value = 0;
+  auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value, 16);
+  if (error != std::errc() || end != t.data() + t.size() || t.empty()) return defaultValue;
+  return static_cast<int32_t>(static_cast<uint32_t>(value));
+}
+
+std::optional<uint32_t> DestinationAndXmlBasedImporter::ParseColor(std::string_view text) {
+  text = Trim(text);
+  if (text.size() != 6) return std::nullopt;
+  uint32_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return 0xFF000000u | value;
+}
+
+uint32_t DestinationAndXmlBasedImporter::GetColorValue(XmlReader& reader, std::string_view name,
+                                                       uint32_t defaultValue) const {
+  auto text = reader.Attribute(name);
+  if (!text || *text == "auto") return defaultValue;
+  auto color = ParseColor(*text);
+  return color ? *color : defaultValue;
+}
+
+std::u16string DestinationAndXmlBasedImporter::ToUtf16(std::string_view text) { return platform::Utf8ToUtf16(text); }
+
+std::u16string DestinationAndXmlBasedImporter::GetStringValue(XmlReader& reader, std::string_view name,
+                                                              XmlNamespace ns) const {
+  auto text = reader.Attribute(name, ns);
+  return text ? ToUtf16(*text) : std::u16string();
+}
+
+// --- Filling piece tables -------------------------------------------------------------------------
+
+void EditorDestinationAndXmlBasedImporter::PushCurrentPieceTable(PieceTable* pieceTable) {
+  auto info = std::make_unique<ImportPieceTableInfo>(pieceTable);
+  // A story starts with one empty paragraph; the reader fills it from its start.
+  info->Position().paragraphIndex = 0;
+  info->Position().logPosition = 0;
+  pieceTables_.push_back(std::move(info));
+}
+
+void EditorDestinationAndXmlBasedImporter::PopCurrentPieceTable() { pieceTables_.pop_back(); }
+
+void EditorDestinationAndXmlBasedImporter::InsertText(std::u16string_view text) {
+  if (text.empty()) return;
+  ImportInputPosition& position = Position();
+  position.UpdateCharacterPropertiesIndex(*documentModel_);
+  // A paragraph mark inside run text would split the paragraph behind the reader's back.
+  if (text.find(u'\r') != std::u16string_view::npos || text.find(u'\n') != std::u16string_view::npos) {
+    std::u16string copy(text);
+    for (char16_t& c : copy)
+      if (c == u'\r' || c == u'\n') c = u'\v';
+    GetPieceTable()->InsertTextCore(position, copy);
+    return;
+  }
+  GetPieceTable()->InsertTextCore(position, text);
+}
+
+void EditorDestinationAndXmlBasedImporter::InsertText(std::string_view utf8) {
+  if (utf8.empty()) return;
+  textScratch_.resize(utf8.size());
+  size_t length = platform::DecodeUtf8Into(
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size()), textScratch_.data());
+  InsertText(std::u16string_view(textScratch_.data(), length));
+}
+
+void EditorDestinationAndXmlBasedImporter::ApplyParagraphFormatting(Paragraph& paragraph, ImportInputPosition& position) {
+  DocumentCache& cache = documentModel_->Cache();
+  Paragraph::FormattingState state = paragraph.GetFormattingState();
+  state.paragraphStyleIndex = position.paragraphStyleIndex;
+  state.paragraphPropertiesIndex = cache.ParagraphFormattingCache().GetItemIndex(position.paragraphFormatting);
+  state.tabsIndex = position.paragraphTabs.Count() ? cache.TabFormattingInfoCache().GetItemIndex(position.paragraphTabs) : 0;
+  state.numberingListIndex = NumberingListIndexListIndexNotSetting;
+  state.listLevelIndex = 0;
+  const auto& capabilities = documentModel_->DocumentCapabilities();
+  if (IsCapabilityAllowed(capabilities.numberingBulleted) || IsCapabilityAllowed(capabilities.numberingSimple) ||
+      IsCapabilityAllowed(capabilities.numberingMultiLevel)) {
+    const int32_t level = position.listLevelIndex == ImportInputPosition::kNotGiven
+                              ? 0
+                              : std::clamp(position.listLevelIndex, 0, 8);
+    auto& self = static_cast<WordProcessingMLBaseImporter&>(*this);
+    const int32_t listIndex =
+        position.numberingId == ImportInputPosition::kNotGiven ? -1 : self.LookupListIndexByNumId(position.numberingId);
+    if (listIndex >= 0) {
+      state.numberingListIndex = listIndex;
+      state.listLevelIndex = IsCapabilityAllowed(capabilities.numberingMultiLevel) ? level : 0;
+    } else if (position.numberingId == -2) {
+      // Numbering switched off: the paragraph leaves its style's list and keeps only its own indents.
+      state.numberingListIndex = NumberingListIndexNoNumberingList;
+      state.listLevelIndex = level;
+      ParagraphFormattingBase formatting = position.paragraphFormatting;
+      bool changed = false;
+      if (!formatting.GetUseFirstLineIndentType()) {
+        formatting.SetFirstLineIndentType(ParagraphFirstLineIndent::None);
+        formatting.SetFirstLineIndent(0);
+        changed = true;
+      }
+      if (!formatting.GetUseLeftIndent()) changed |= formatting.SetLeftIndent(0);
+      if (changed) state.paragraphPropertiesIndex = cache.ParagraphFormattingCache().GetItemIndex(formatting);
+    }
+  }
+  paragraph.SetFormattingState(state);
+}
+
+void EditorDestinationAndXmlBasedImporter::InsertParagraph() {
+  ImportInputPosition& position = Position();
+  if (!IsCapabilityAllowed(documentModel_->DocumentCapabilities().paragraphs)) {
+    InsertText(std::u16string_view(u" "));
+    return;
+  }
+  position.UpdateCharacterPropertiesIndex(*documentModel_);
+  PieceTable* pieceTable = GetPieceTable();
+  pieceTable->InsertParagraphCore(position);
+  ApplyParagraphFormatting(*pieceTable->Paragraphs()[position.paragraphIndex - 1], position);
+}
+
+void EditorDestinationAndXmlBasedImporter::InsertSection() {
+  ImportInputPosition& position = Position();
+  position.UpdateCharacterPropertiesIndex(*documentModel_);
+  PieceTable* pieceTable = GetPieceTable();
+  pieceTable->InsertSectionParagraphCore(position);
+  const ParagraphIndex ended = position.paragraphIndex - 1;
+  ApplyParagraphFormatting(*pieceTable->Paragraphs()[ended], position);
+  SectionCollection& sections = documentModel_->Sections();
+  Section& split = *sections.Last();
+  auto added = std::make_unique<Section>(documentModel_, ended + 1, split.LastParagraphIndex());
+  split.SetLastParagraphIndex(ended);
+  sections.Add(std::move(added));
+  currentSection_ = sections.Last();
+  currentSection_->Reset();
+}
+
+void EditorDestinationAndXmlBasedImporter::FixLastParagraph() {
+  // A field the file never closed ends where the story ends.
+  while (HasOpenField()) EndField();
+  PieceTable* pieceTable = GetPieceTable();
+  ParagraphCollection& paragraphs = pieceTable->Paragraphs();
+  const ParagraphIndex last = paragraphs.Count() - 1;
+  // Every paragraph the file holds was ended with a mark of its own, which leaves the story's initial
+  // empty paragraph behind them; it goes, unless a table ends the story, which needs a paragraph after it.
+  if (last < 1 || paragraphs[last]->Length() != 1) return;
+  if (paragraphs[last - 1]->GetCell() != nullptr) return;
+  if (pieceTable->Runs()[paragraphs[last - 1]->GetLastRunIndex()]->Kind() != RunKind::Paragraph) return;
+  const RunIndex mark = paragraphs[last]->GetFirstRunIndex();
+  pieceTable->RemoveRunsCore(last, mark, 1, {0});
+  pieceTable->RemoveParagraphCore(last, 0);
+  ImportInputPosition& position = Position();
+  position.paragraphIndex = std::min(position.paragraphIndex, paragraphs.Count() - 1);
+  position.logPosition = std::min(position.logPosition, pieceTable->GetDocumentEndLogPosition());
+}
+
+void EditorDestinationAndXmlBasedImporter::InsertBookmarks() {
+  if (!IsCapabilityAllowed(documentModel_->DocumentCapabilities().bookmarks)) {
+    bookmarks_.clear();
+    return;
+  }
+  PieceTable* pieceTable = GetPieceTable();
+  // Bookmarks are collected by the file's ids; the end position of a part's bookmarks is in this
+  // piece table because every part finishes its own before the next one starts.
+  std::vector<ImportBookmarkInfo*> ordered;
+  for (auto& [id, info] : bookmarks_) ordered.push_back(&info);
+  std::sort(ordered.begin(), ordered.end(), [](auto* a, auto* b) { return a->start < b->start; });
+  for (ImportBookmarkInfo* info : ordered) {
+    if (!info->Validate(*pieceTable)) continue;
+    pieceTable->CreateBookmarkCore(info->start, info->end, info->name);
+  }
+  bookmarks_.clear();
+}
+
+void EditorDestinationAndXmlBasedImporter::InsertRangePermissions() {
+  // The model keeps permissions as intervals only; who may edit is not kept yet.
+  permissions_.clear();
+}
+
+void EditorDestinationAndXmlBasedImporter::FixTables() { GetPieceTable()->FixTables(); }
+
+void EditorDestinationAndXmlBasedImporter::BeginField(bool disableUpdate) {
+  ImportInputPosition& position = Position();
+  position.UpdateCharacterPropertiesIndex(*documentModel_);
+  ImportFieldInfo info;
+  info.codeStartIndex = GetPieceTable()->InsertFieldCodeStartRunCore(position);
+  info.disableUpdate = disableUpdate;
+  GetPieceTableInfo().FieldInfoStack().push_back(info);
+}
+
+void EditorDestinationAndXmlBasedImporter::EndFieldCode() {
+  auto& stack = GetPieceTableInfo().FieldInfoStack();
+  if (stack.empty() || stack.back().codeEndIndex >= 0) return;
+  ImportInputPosition& position = Position();
+  position.UpdateCharacterPropertiesIndex(*documentModel_);
+  stack.back().codeEndIndex = GetPieceTable()->InsertFieldCodeEndRunCore(position);
+}
+
+int32_t EditorDestinationAndXmlBasedImporter::EndField() {
+  auto& stack = GetPieceTableInfo().FieldInfoStack();
+  if (stack.empty()) return -1;
+  EndFieldCode();
+  ImportInputPosition& position = Position();
+  position.UpdateCharacterPropertiesIndex(*documentModel_);
+  ImportFieldInfo info = stack.back();
+  stack.pop_back();
+  PieceTable* pieceTable = GetPieceTable();
+  info.resultEndIndex = pieceTable->InsertFieldResultEndRunCore(position);
+  const int32_t index = pieceTable->AddFieldCore(info.codeStartIndex, info.codeEndIndex, info.resultEndIndex);
+  Field* field = pieceTable->Fields()[index];
+  field->SetDisableUpdate(info.disableUpdate);
+  // Nested fields close first; their parent is recorded when the parent closes.
+  for (int32_t i = index - 1; i >= 0; --i) {
+    Field* inner = pieceTable->Fields()[i];
+    if (inner->Code().start < info.codeStartIndex) break;
+    if (!inner->Parent()) inner->SetParent(field);
+  }
+  if (!stack.empty()) stack.back().isFieldUsed = true;
+  return index;
+}
+
+// --- The package ----------------------------------------------------------------------------------
+
+namespace {
+
+std::string FolderOf(std::string_view partName) {
+  size_t slash = partName.rfind('/');
+  return slash == std::string_view::npos ? std::string() : std::string(partName.substr(0, slash));
+}
+
+std::string FileNameOf(std::string_view partName) {
+  size_t slash = partName.rfind('/');
+  return std::string(slash == std::string_view::npos ? partName : partName.substr(slash + 1));
+}
+
+// "word/../media/a.png" is "media/a.png": relation targets are relative to their part's folder.
+std::string ResolveDots(std::string_view path) {
+  std::vector<std::string_view> segments;
+  size_t i = 0;
+  while (i <= path.size()) {
+    size_t end = path.find('/', i);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view segment = path.substr(i, end - i);
+    if (segment == "..") {
+      if (!segments.empty()) segments.pop_back();
+    } else if (!segment.empty() && segment != ".") {
+      segments.push_back(segment);
+    }
+    i = end + 1;
+  }
+  std::string out;
+  for (auto& s : segments) {
+    if (!out.empty()) out += '/';
+    out += s;
+  }
+  return out;
+}
+
+std::string PercentDecode(std::string_view s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() + 0 && i + 2 <= s.size() - 1 + 0) {
+      int value = 0;
+      auto [end, error] = std::from_chars(s.data() + i + 1, s.data() + i + 3, value, 16);
+      if (error == std::errc() && end == s.data() + i + 3) {
+        out += static_cast<char>(value);
+        i += 2;
+        continue;
+      }
+    }
+    out += s[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+OpenXmlImporter::OpenXmlImporter(DocumentModel* model, DocumentImporterOptions& options)
+    : WordProcessingMLBaseImporter(model, options) {}
+
+OpenXmlImporter::~OpenXmlImporter() { ClearDestinations(0); }
+
+std::string OpenXmlImporter::LookupRelationTargetById(const OpenXmlRelationCollection& relations, std::string_view id,
+                                                      std::string_view defaultFileName,
+                                                      std::string_view rootFolder) const {
+  const OpenXmlRelation* relation = relations.LookupRelationById(id);
+  std::string target = relation ? relation->target : std::string(defaultFileName);
+  if (!target.empty() && target.front() == '/') return target;
+  if (rootFolder.empty()) return target;
+  return std::string(rootFolder) + "/" + target;
+}
+
+std::string OpenXmlImporter::LookupRelationTargetByType(const OpenXmlRelationCollection& relations,
+                                                        std::string_view typeName, std::string_view defaultFileName,
+                                                        std::string_view rootFolder) const {
+  const OpenXmlRelation* relation = relations.LookupRelationByType(typeName);
+  std::string target = relation ? relation->target : std::string(defaultFileName);
+  if (!target.empty() && target.front() == '/') return target;
+  if (rootFolder.empty()) return target;
+  return std::string(rootFolder) + "/" + target;
+}
+
+const std::vector<uint8_t>* OpenXmlImporter::GetPackageFile(std::string_view name) {
+  std::string normalized = NormalizePartName(name);
+  if (auto* file = package_->GetFile(normalized)) return file;
+  std::string resolved = ResolveDots(normalized);
+  if (auto* file = package_->GetFile(resolved)) return file;
+  if (resolved.find('%') != std::string::npos) return package_->GetFile(PercentDecode(resolved));
+  return nullptr;
+}
+
+void OpenXmlImporter::PushPartContext(const std::string& partName) {
+  std::string resolved = ResolveDots(NormalizePartName(partName));
+  const std::vector<uint8_t>* rels = GetPackageFile(FolderOf(resolved) + (FolderOf(resolved).empty() ? "" : "/") +
+                                                    "_rels/" + FileNameOf(resolved) + ".rels");
+  relationsStack_.push_back(rels ? ReadRelations(*rels) : OpenXmlRelationCollection());
+}
+
+void OpenXmlImporter::PopPartContext() { relationsStack_.pop_back(); }
+
+int32_t OpenXmlImporter::RegisterFootNote(std::string_view id, int32_t noteIndex) {
+  footNotes_[std::string(id)] = noteIndex;
+  return noteIndex;
+}
+
+int32_t OpenXmlImporter::RegisterEndNote(std::string_view id, int32_t noteIndex) {
+  endNotes_[std::string(id)] = noteIndex;
+  return noteIndex;
+}
+
+int32_t OpenXmlImporter::LookupFootNote(std::string_view id) const {
+  auto it = footNotes_.find(std::string(id));
+  return it == footNotes_.end() ? -1 : it->second;
+}
+
+int32_t OpenXmlImporter::LookupEndNote(std::string_view id) const {
+  auto it = endNotes_.find(std::string(id));
+  return it == endNotes_.end() ? -1 : it->second;
+}
+
+void OpenXmlImporter::ImportCore(InputStream& stream) {
+  std::span<const uint8_t> bytes = stream.RemainingBytes();
+  // An encrypted package is a compound file, not a ZIP archive: say so rather than "not a ZIP".
+  if (IsEncryptedPackage(bytes)) throw EngineException(kEncryptedNotSupported);
+  package_ = std::make_unique<OpenXmlPackage>(bytes);
+  const std::vector<uint8_t>* packageRels = package_->GetFile("_rels/.rels");
+  OpenXmlRelationCollection relations = packageRels ? ReadRelations(*packageRels) : OpenXmlRelationCollection();
+  std::string mainPart;
+  if (const OpenXmlRelation* main = relations.LookupRelationByType("officeDocument"))
+    mainPart = ResolveDots(NormalizePartName(main->target));
+  const std::vector<uint8_t>* mainFile = mainPart.empty() ? nullptr : GetPackageFile(mainPart);
+  // Without a usable relation, the places writers put the main part.
+  for (const char* fallback : {"document.xml", "word/document.xml"}) {
+    if (mainFile) break;
+    mainPart = fallback;
+    mainFile = GetPackageFile(mainPart);
+  }
+  if (!mainFile) throw InvalidPropertyValueException("InputStream", "stream");
+  XmlReader reader(*mainFile);
+  if (!ReadRootElement(reader) || reader.LocalName() != "document") throw InvalidPropertyValueException("InputStream", "stream");
+  documentRootFolder_ = FolderOf(mainPart);
+  PushPartContext(mainPart);
+  ImportMainDocument(reader);
+  PopPartContext();
+}
+
+void OpenXmlImporter::ImportMainDocument(XmlReader& reader) {
+  BeforeImportMainDocument();
+  ClearDestinations(0);
+  PushCurrentPieceTable(documentModel_->MainPieceTable());
+  reportProgress_ = true;
+  ImportContent(reader, CreateDocumentDestination(*this));
+  reportProgress_ = false;
+  AfterImportMainDocument();
+}
+
+bool OpenXmlImporter::ImportPart(std::string_view relationType, std::string_view defaultFileName,
+                                 std::string_view rootElement, Destination* (*factory)(OpenXmlImporter&)) {
+  std::string name = LookupRelationTargetByType(relationsStack_.front(), relationType, defaultFileName, documentRootFolder_);
+  const std::vector<uint8_t>* file = GetPackageFile(name);
+  if (!file) return false;
+  XmlReader reader(*file);
+  if (!ReadRootElement(reader) || reader.LocalName() != rootElement) return false;
+  // A part's own relations: a hyperlink in a note names its target in the notes part's relations.
+  PushPartContext(name);
+  struct Pop {
+    OpenXmlImporter& self;
+    ~Pop() { self.PopPartContext(); }
+  } pop{*this};
+  ImportContent(reader, factory(*this));
+  return true;
+}
+
+void OpenXmlImporter::BeforeImportMainDocument() {
+  altChunkInfos_.clear();
+  footNotes_.clear();
+  endNotes_.clear();
+  ImportPart("settings", "settings.xml", "settings", CreateSettingsDestination);
+  ImportPart("webSettings", "webSettings.xml", "webSettings", CreateWebSettingsDestination);
+  if (ImportPart("styles", "styles.xml", "styles", CreateStylesDestination)) {
+    CreateStylesHierarchy();
+    LinkStyles();
+  }
+  if (ImportPart("numbering", "numbering.xml", "numbering", CreateNumberingsDestination)) CreateNumberingLists();
+  const auto& capabilities = documentModel_->DocumentCapabilities();
+  if (IsCapabilityAllowed(capabilities.footNotes))
+    ImportPart("footnotes", "footnotes.xml", "footnotes", CreateFootNotesDestination);
+  if (IsCapabilityAllowed(capabilities.endNotes))
+    ImportPart("endnotes", "endnotes.xml", "endnotes", CreateEndNotesDestination);
+  ImportPart("comments", "comments.xml", "comments", CreateCommentsDestination);
+  LinkParagraphStylesWithNumberingLists();
+  LinkNumberingListStyles();
+  currentSection_ = documentModel_->Sections().First();
+}
+
+void OpenXmlImporter::AfterImportMainDocument() {
+  FixLastParagraph();
+  InsertBookmarks();
+  InsertRangePermissions();
+  FixTables();
+  InsertAltChunks();
+}
+
+void OpenXmlImporter::InsertAltChunks() {
+  // Embedded documents of other formats are not merged in yet; they are counted.
+  skipped_.altChunks += static_cast<int32_t>(altChunkInfos_.size());
+  altChunkInfos_.clear();
+}
+
+void OpenXmlImporter::ImportHeaderFooter(std::string_view relationId, bool header, PieceTable* pieceTable) {
+  const OpenXmlRelation* relation = CurrentRelations().LookupRelationById(relationId);
+  if (relationId.empty() || !relation) ThrowInvalidOpenXml();
+  std::string name = LookupRelationTargetById(CurrentRelations(), relationId, {}, documentRootFolder_);
+  const std::vector<uint8_t>* file = GetPackageFile(name);
+  if (!file) ThrowInvalidOpenXml();
+  XmlReader reader(*file);
+  if (!ReadRootElement(reader) || reader.LocalName() != (header ? "hdr" : "ftr")) ThrowInvalidOpenXml();
+  PushPartContext(name);
+  struct Pop {
+    OpenXmlImporter& self;
+    ~Pop() { self.PopPartContext(); }
+  } pop{*this};
+  const bool progress = reportProgress_;
+  reportProgress_ = false;
+  ImportContent(reader, CreateHeaderFooterDestination(*this, header, pieceTable));
+  reportProgress_ = progress;
+}
+
+// --- Registry -------------------------------------------------------------------------------------
+
+const FileDialogFilter& OpenXmlDocumentImporter::Filter() const {
+  static const FileDialogFilter filter("Word Document", {"docx"});
+  return filter;
+}
+
+int32_t OpenXmlDocumentImporter::Calculate(const InputStream& stream) const {
+  std::span<const uint8_t> bytes = stream.RemainingBytes();
+  if (bytes.size() < 2 || bytes[0] != 'P' || bytes[1] != 'K') return 0;
+  return OpenXmlPackage::CountDocumentEntries(bytes);
+}
+
+bool OpenXmlDocumentImporter::LoadDocument(DocumentModel& model, InputStream& stream,
+                                           DocumentImporterOptions& options) const {
+  model.onBeforeImport_.Raise(DocumentFormat::OpenXml, options);
+  OpenXmlImporter importer(&model, options);
+  return importer.Import(&stream);
+}
+
+}  // namespace zeda::docx
