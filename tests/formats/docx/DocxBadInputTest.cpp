@@ -352,13 +352,13 @@ const std::vector<BadInput>& Cases() {
       {"OfficeDocumentPointsNowhere",
        [] {
          return Zip({{"_rels/.rels", PackageRels("word/nothing.xml")},
-                     {"word/document.xml", DocumentXml("<w:p/>")}});
+                     {"word/main.xml", DocumentXml("<w:p/>")}});
        },
        Outcome::Refused, "is not a valid value for 'stream'"},
       {"RootIsNotDocument",
        [] { return Zip({{"_rels/.rels", PackageRels()}, {"word/document.xml", Part("body", "<w:p/>")}}); },
        Outcome::Refused, "is not a valid value for 'stream'"},
-      {"MainPartEmpty", [] { return Zip({{"_rels/.rels", PackageRels()}, {"word/document.xml", ""}}); },
+      {"MainPartEmpty", [] { return WithDocument(Entry("word/document.xml", "")); },
        Outcome::Refused, "is not a valid value for 'stream'"},
       {"StylesRelationToMissingPart",
        [] {
@@ -385,7 +385,9 @@ const std::vector<BadInput>& Cases() {
       {"GarbageAfterDocument",
        [] {
          return Zip({{"_rels/.rels", PackageRels()},
-                     {"word/document.xml", DocumentXml("<w:p><w:r><w:t>before</w:t></w:r></w:p>") + "<<&\x01\xff"}});
+                     {"word/document.xml", DocumentXml("<w:p><w:r><w:t>before</w:t></w:r></w:p>" +
+                                                       Repeat("<w:p><w:r><w:t>filler</w:t></w:r></w:p>", 100)) +
+                                               "<<&\x01\xff"}});
        },
        Outcome::Loads, "before"},
       {"TruncatedStylesXml",
