@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
@@ -33,6 +34,9 @@ inline void LoadAndCheck(std::vector<uint8_t> bytes) {
   InputStream stream(std::move(bytes));
   const bool ok = docx::OpenXmlDocumentImporter().LoadDocument(model, stream, options);
   model.onInvalidFormatException_.Remove(token);
+  // Running an input by hand with this set tells why it was refused.
+  static const bool verbose = std::getenv("ZEDA_FUZZ_VERBOSE") != nullptr;
+  if (verbose) std::fprintf(stderr, "%s\n", ok ? "loaded" : error.c_str());
   if (!ok && (!reported || error.empty())) std::abort();
   for (const PieceTable* pt : model.GetPieceTables(true))
     if (!pt->CheckIntegrity().empty()) std::abort();

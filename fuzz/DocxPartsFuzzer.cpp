@@ -74,9 +74,10 @@ std::vector<uint8_t> StoredZip(const std::vector<std::pair<std::string_view, std
       Put(to, static_cast<uint32_t>(name.size()), 2);
       Put(to, 0, 2);
       if (central) {
-        Put(to, 0, 4);
-        Put(to, 0, 4);
-        Put(to, 0, 4);
+        Put(to, 0, 2);  // comment
+        Put(to, 0, 2);  // disk
+        Put(to, 0, 2);  // internal attributes
+        Put(to, 0, 4);  // external attributes
         Put(to, offset, 4);
       }
       to.insert(to.end(), name.begin(), name.end());
