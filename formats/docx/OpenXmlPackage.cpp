@@ -81,7 +81,7 @@ OpenXmlRelationCollection ReadRelations(std::span<const uint8_t> bytes) {
   return relations;
 }
 
-OpenXmlPackage::OpenXmlPackage(std::span<const uint8_t> bytes) {
+OpenXmlPackage::OpenXmlPackage(std::span<const uint8_t> bytes) : archiveSize_(bytes.size()) {
   zip_error_t error;
   zip_error_init(&error);
   ZipSourceGuard source{zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error)};
@@ -132,7 +132,10 @@ const std::vector<uint8_t>& OpenXmlPackage::Inflate(int32_t index) {
   if (zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &stat) != 0)
     throw PackageException("The package entry '" + name + "' cannot be read: " + zip_strerror(archive_));
   const uint64_t size = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
-  const uint64_t compressed = (stat.valid & ZIP_STAT_COMP_SIZE) ? stat.comp_size : 0;
+  // No entry holds more compressed bytes than the whole archive, whatever its headers claim; the
+  // ratio is judged on what can really be there, so a lie about both sizes claims nothing.
+  const uint64_t compressed =
+      std::min<uint64_t>((stat.valid & ZIP_STAT_COMP_SIZE) ? stat.comp_size : 0, archiveSize_);
   if (size > MaxEntrySize || (size > RatioCheckFloor && size / std::max<uint64_t>(compressed, 1) > MaxRatio))
     throw PackageException("The package entry '" + name + "' expands beyond the safe limit");
   zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);

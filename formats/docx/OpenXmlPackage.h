@@ -87,6 +87,7 @@ class OpenXmlPackage {
   const std::vector<uint8_t>& Inflate(int32_t index);
 
   zip* archive_ = nullptr;
+  uint64_t archiveSize_ = 0;
   std::vector<std::string> names_;
   std::unordered_map<std::string, int32_t> byLowerName_;
   std::vector<std::unique_ptr<std::vector<uint8_t>>> files_;

@@ -506,6 +506,10 @@ class SettingsDestination : public ElementDestination {
 }  // namespace
 
 Destination* OnInnerSection(OpenXmlImporter& importer, XmlReader&, Destination& parent) {
+  // Sections divide the main text only. In a header, a note or a text box the properties would end
+  // a section with a paragraph of another story, and their header references would read headers
+  // from inside a header, which a header naming itself turns into endless recursion.
+  if (importer.GetPieceTable() != importer.GetDocumentModel()->MainPieceTable()) return nullptr;
   static_cast<ParagraphPropertiesDestination&>(parent).Paragraph().SetSectionBreak();
   return new SectionDestination(&importer);
 }
