@@ -242,15 +242,29 @@ std::unique_ptr<Table> TableCellsManager::RemoveTable(Table* table) {
   return tables_.Remove(table);
 }
 
+template <typename F>
+void TableCellsManager::ForEachTableReaching(ParagraphIndex paragraphIndex, F&& f) const {
+  // Tables are ordered by their first paragraph, last first here: once a top-level table ends
+  // before the paragraph, so does every table before it, nested ones included. Typing or loading
+  // at the end of a long document then touches the last table only, not all of them.
+  for (auto it = tables_.end(); it != tables_.begin();) {
+    Table* table = (--it)->get();
+    const ParagraphIndex end = table->GetEndParagraphIndex();
+    if (end < paragraphIndex) {
+      if (end >= 0 && !table->GetParentCell()) break;
+      continue;
+    }
+    f(table);
+  }
+}
+
 void TableCellsManager::OnParagraphInserted(ParagraphIndex paragraphIndex, TableCell* cell) {
   if (tables_.Empty()) return;
   // The new paragraph's cells: the given cell and every cell around it.
   std::vector<TableCell*> chain;
   for (TableCell* c = cell; c; c = c->GetTable() ? c->GetTable()->GetParentCell() : nullptr) chain.push_back(c);
   auto inChain = [&](const TableCell* c) { return std::find(chain.begin(), chain.end(), c) != chain.end(); };
-  for (const auto& table : tables_) {
-    // A cell of the chain ends at least just before the new paragraph.
-    if (table->GetEndParagraphIndex() < paragraphIndex - 1) continue;
+  ForEachTableReaching(paragraphIndex - 1, [&](Table* table) {
     table->ForEachCell([&](TableCell* c) {
       const ParagraphIndex start = c->GetStartParagraphIndex();
       const ParagraphIndex end = c->GetEndParagraphIndex();
@@ -265,13 +279,12 @@ void TableCellsManager::OnParagraphInserted(ParagraphIndex paragraphIndex, Table
         c->SetEndParagraphIndexCore(end + 1);
       }
     });
-  }
+  });
 }
 
 void TableCellsManager::OnParagraphRemoved(ParagraphIndex paragraphIndex) {
   if (tables_.Empty()) return;
-  for (const auto& table : tables_) {
-    if (table->GetEndParagraphIndex() < paragraphIndex) continue;
+  ForEachTableReaching(paragraphIndex, [&](Table* table) {
     table->ForEachCell([&](TableCell* c) {
       const ParagraphIndex start = c->GetStartParagraphIndex();
       const ParagraphIndex end = c->GetEndParagraphIndex();
@@ -282,7 +295,7 @@ void TableCellsManager::OnParagraphRemoved(ParagraphIndex paragraphIndex) {
         c->SetEndParagraphIndexCore(end - 1);
       }
     });
-  }
+  });
 }
 
 void TableCellsManager::Clear() noexcept {

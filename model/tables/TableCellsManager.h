@@ -68,6 +68,9 @@ class TableCellsManager {
   std::string CheckIntegrity() const;
 
  private:
+  // Calls `f` for every table whose last paragraph is at or after `paragraphIndex`.
+  template <typename F>
+  void ForEachTableReaching(ParagraphIndex paragraphIndex, F&& f) const;
   struct Node {
     TableCell* cell = nullptr;
     std::vector<Node> children;  // sorted by start paragraph
