@@ -119,3 +119,5 @@ BENCHMARK(BM_DocxLoad)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zeda
+
+BENCHMARK_MAIN();
