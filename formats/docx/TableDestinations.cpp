@@ -26,6 +26,9 @@ namespace zeda::docx {
 namespace {
 
 constexpr int32_t kNotGiven = ImportInputPosition::kNotGiven;
+// More grid columns than any page shows. The model adds the spans of a row's cells and its grid
+// before and after in plain integers, so a file's values are bounded here before they get there.
+constexpr int32_t kMaxGridColumns = 1024;
 
 // --- Value tables -------------------------------------------------------------------------------
 
@@ -597,7 +600,7 @@ Destination* OnRowGrid(OpenXmlImporter& importer, XmlReader& reader, Destination
   const int32_t value = importer.GetIntegerValue(reader, "val", kNotGiven);
   if (value == kNotGiven) return DoneDestination();
   TableRowPropertiesInfo& info = RowInfoOf(parent);
-  info.generalSettings.*member = std::max(0, value);
+  info.generalSettings.*member = std::clamp(value, 0, kMaxGridColumns);
   info.options |= option;
   return DoneDestination();
 }
@@ -702,7 +705,7 @@ Destination* OnCellVerticalMerging(OpenXmlImporter&, XmlReader& reader, Destinat
 Destination* OnCellColumnSpan(OpenXmlImporter& importer, XmlReader& reader, Destination& parent) {
   // A cell covers at least one grid column; anything less would leave the row without a shape.
   const int32_t value = importer.GetIntegerValue(reader, "val", kNotGiven);
-  if (value >= 1) CellInfoOf(parent).generalSettings.columnSpan = value;
+  if (value >= 1) CellInfoOf(parent).generalSettings.columnSpan = std::min(value, kMaxGridColumns);
   return DoneDestination();
 }
 
