@@ -26,9 +26,9 @@ namespace zeda::docx {
 namespace {
 
 constexpr int32_t kNotGiven = ImportInputPosition::kNotGiven;
-// More grid columns than any page shows. The model adds the spans of a row's cells and its grid
-// before and after in plain integers, so a file's values are bounded here before they get there.
-constexpr int32_t kMaxGridColumns = 1024;
+// Writers stop far below this; more grid columns than this are damage, and the sums of spans a row
+// makes from them must stay far from overflowing.
+constexpr int32_t kMaxGridColumns = 1000;
 
 // --- Value tables -------------------------------------------------------------------------------
 

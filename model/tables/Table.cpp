@@ -97,9 +97,10 @@ const TablePropertiesInfo& TableRow::TablePropertiesExceptionInfo() const {
 }
 
 int32_t TableRow::GetTotalCellsInRowConsiderGrid() const {
-  int32_t total = GetGridBefore() + GetGridAfter();
+  // Spans come from files; their sum must not overflow whatever they say.
+  int64_t total = static_cast<int64_t>(GetGridBefore()) + GetGridAfter();
   for (const auto& cell : cells_) total += cell->GetColumnSpan();
-  return total;
+  return static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
 }
 
 TableCell* TableRow::GetCellByColumnIndex(int32_t columnIndex) const {
