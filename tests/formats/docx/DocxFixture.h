@@ -60,9 +60,13 @@ inline std::vector<uint8_t> Zip(const std::map<std::string, std::string>& parts)
   if (!archive) throw std::runtime_error("zip_open_from_source");
   zip_source_keep(buffer);
   for (auto& [name, data] : parts) {
-    auto* copy = static_cast<char*>(malloc(data.size() ? data.size() : 1));
-    std::copy(data.begin(), data.end(), copy);
-    zip_source_t* source = zip_source_buffer(archive, copy, data.size(), 1);
+    // The archive frees the copy; an empty part needs none.
+    char* copy = nullptr;
+    if (!data.empty()) {
+      copy = static_cast<char*>(malloc(data.size()));
+      std::copy(data.begin(), data.end(), copy);
+    }
+    zip_source_t* source = zip_source_buffer(archive, copy, data.size(), copy ? 1 : 0);
     if (zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE) < 0) throw std::runtime_error("zip_file_add");
   }
   if (zip_close(archive) != 0) throw std::runtime_error("zip_close");
