@@ -22,15 +22,20 @@ void Paragraph::OnNumberingChanged() noexcept {
 
 int32_t Paragraph::GetNumberingListIndex() const {
   if (numberingListIndex_ >= 0 || numberingListIndex_ == NumberingListIndexNoNumberingList) return numberingListIndex_;
-  for (const ParagraphStyle* style = GetParagraphStyle(); style; style = style->Parent())
-    if (style->NumberingListIndex() >= 0) return style->NumberingListIndex();
+  // A style that switches numbering off hides the list of the style it is based on.
+  for (const ParagraphStyle* style = GetParagraphStyle(); style; style = style->Parent()) {
+    const int32_t index = style->NumberingListIndex();
+    if (index >= 0 || index == NumberingListIndexNoNumberingList) return index;
+  }
   return NumberingListIndexListIndexNotSetting;
 }
 
 int32_t Paragraph::GetListLevelIndex() const {
   if (numberingListIndex_ >= 0) return listLevelIndex_;
-  for (const ParagraphStyle* style = GetParagraphStyle(); style; style = style->Parent())
+  for (const ParagraphStyle* style = GetParagraphStyle(); style; style = style->Parent()) {
     if (style->NumberingListIndex() >= 0) return style->ListLevelIndex();
+    if (style->NumberingListIndex() == NumberingListIndexNoNumberingList) break;
+  }
   return 0;
 }
 

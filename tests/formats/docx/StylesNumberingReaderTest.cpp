@@ -387,6 +387,9 @@ TEST_F(StylesNumberingReaderTest, NumberedStyleAndNumIdZeroOnAParagraph) {
   const ParagraphFormattingInfo& unnumbered = ParagraphAt(1).GetMergedParagraphFormatting();
   EXPECT_EQ(unnumbered.GetLeftIndent(), 0);
   EXPECT_EQ(unnumbered.GetRightIndent(), 50);
+  // A style that switches numbering off hides the list of the style it is based on.
+  EXPECT_EQ(ParagraphAt(2).GetNumberingListIndex(), -2);
+  EXPECT_FALSE(ParagraphAt(2).IsInList());
 }
 
 TEST_F(StylesNumberingReaderTest, ListThatRefersToANumberingStyleTakesThatStylesLevels) {
