@@ -66,7 +66,7 @@ void DestinationAndXmlBasedImporter::ImportContent(XmlReader& reader, Destinatio
   int64_t skipDepth = 0;
   uint32_t nodes = 0;
   while (destinations_.size() > depth && reader.Read()) {
-    if (reportProgress_ && (++nodes & 0xFFF) == 0) SetProgress(progressBase_ + reader.BytePosition());
+    if (reportProgress_ && (++nodes & 0xFFF) == 0) SetProgress(static_cast<int64_t>(progressScale_ * static_cast<double>(reader.BytePosition())));
     switch (reader.NodeType()) {
       case XmlNodeType::Element: {
         const bool empty = reader.IsEmptyElement();
@@ -382,6 +382,7 @@ int32_t EditorDestinationAndXmlBasedImporter::EndField() {
   const int32_t index = pieceTable->AddFieldCore(info.codeStartIndex, info.codeEndIndex, info.resultEndIndex);
   Field* field = pieceTable->Fields()[index];
   field->SetDisableUpdate(info.disableUpdate);
+  field->SetLocked(info.locked);
   // Nested fields close first; their parent is recorded when the parent closes.
   for (int32_t i = index - 1; i >= 0; --i) {
     Field* inner = pieceTable->Fields()[i];
@@ -532,6 +533,7 @@ void OpenXmlImporter::ImportCore(InputStream& stream) {
   XmlReader reader(*mainFile);
   if (!ReadRootElement(reader) || reader.LocalName() != "document") throw InvalidPropertyValueException("InputStream", "stream");
   documentRootFolder_ = FolderOf(mainPart);
+  progressScale_ = mainFile->empty() ? 0.0 : static_cast<double>(bytes.size()) / static_cast<double>(mainFile->size());
   PushPartContext(mainPart);
   ImportMainDocument(reader);
   PopPartContext();

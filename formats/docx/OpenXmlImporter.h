@@ -87,9 +87,6 @@ class DestinationBasedImporter : public DocumentModelImporter {
   ~DestinationBasedImporter() override;
 
  protected:
-  struct StackEntry {
-    Destination* destination;
-  };
   void PushDestination(Destination* destination);
   void PopDestination(XmlReader& reader);
   void ClearDestinations(size_t depth);
@@ -128,9 +125,9 @@ class DestinationAndXmlBasedImporter : public DestinationBasedImporter {
 
  protected:
   std::string InvalidFileMessage() const override { return kInvalidOpenXmlFile; }
-  // Progress is reported as the main part is read.
+  // Progress is reported as the main part is read: its bytes consumed, scaled to the stream's.
   bool reportProgress_ = false;
-  int64_t progressBase_ = 0;
+  double progressScale_ = 1.0;
   bool IgnoreParseErrors() const;
 };
 

@@ -151,7 +151,7 @@ TEST(DocxReader, Bookmarks) {
 
 TEST(DocxReader, ComplexSimpleAndNestedFieldsAndHyperlinks) {
   const std::string body =
-      P("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>IF 1 = 1 </w:instrText></w:r>"
+      P("<w:r><w:fldChar w:fldCharType=\"begin\" w:fldLock=\"1\"/></w:r><w:r><w:instrText>IF 1 = 1 </w:instrText></w:r>"
         "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>PAGE</w:instrText></w:r>"
         "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + R("7") + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
         "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + R("yes") + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
@@ -166,6 +166,8 @@ TEST(DocxReader, ComplexSimpleAndNestedFieldsAndHyperlinks) {
   const Field* page = main.Fields()[0];
   const Field* conditional = main.Fields()[1];
   EXPECT_EQ(page->Parent(), conditional);
+  EXPECT_TRUE(conditional->Locked());
+  EXPECT_FALSE(page->Locked());
   EXPECT_EQ(main.GetFieldCodeText(*conditional).substr(0, 9), u"IF 1 = 1 ");
   EXPECT_EQ(main.GetFieldCodeText(*main.Fields()[2]), u" AUTHOR ");
   const HyperlinkInfo* site = main.GetHyperlinkInfo(3);
