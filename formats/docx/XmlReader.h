@@ -63,11 +63,6 @@ class XmlReader {
   static XmlNamespace Classify(std::string_view uri) noexcept;
 
  private:
-  struct AttributeView {
-    std::string_view localName;
-    std::string_view nsUri;
-    std::string_view value;
-  };
   template <typename F>
   bool VisitAttributes(F&& f) const;
   XmlNamespace ClassifyNs(const _xmlNs* ns) const noexcept;
