@@ -1091,18 +1091,13 @@ class TableDisabledDestination : public ElementDestination {
 
  protected:
   const ElementHandlerTable& GetElementHandlerTable() const override {
-    static const ElementHandlerTable table{
-        {"tr", OnWalked},
-        {"tc", OnWalked},
-        {"p", OnParagraph},
-        {"tbl", OnTable},
-        {"bookmarkStart", OnBookmarkStart},
-        {"bookmarkEnd", OnBookmarkEnd},
-        {"permStart", OnPermissionStart},
-        {"permEnd", OnPermissionEnd},
-        {"sdt", OnStructuredDocument},
-        {"customXml", OnTransparent},
-    };
+    // What a cell holds, with rows and cells themselves walked through.
+    static const ElementHandlerTable table = [] {
+      ElementHandlerTable t = ContentHandlerTable(ContentKind::Note);
+      t.emplace("tr", OnWalked);
+      t.emplace("tc", OnWalked);
+      return t;
+    }();
     return table;
   }
 
