@@ -698,6 +698,17 @@ DumpProperties ProtectionProperties(const DocumentModel& model) {
   return out;
 }
 
+// The web page body's margins, which a DOCX carries for the HTML writer.
+DumpProperties WebBodyProperties(const DocumentModel& model) {
+  const WebSettingsDivision& body = *model.HtmlSettings().BodyDivision();
+  DumpProperties out;
+  AddInt(out, "margin-left", body.marginLeft);
+  AddInt(out, "margin-right", body.marginRight);
+  AddInt(out, "margin-top", body.marginTop);
+  AddInt(out, "margin-bottom", body.marginBottom);
+  return out;
+}
+
 std::string_view HeaderFooterTypeName(HeaderFooterType type) {
   switch (type) {
     case HeaderFooterType::First: return "first";
@@ -902,6 +913,7 @@ std::string DumpModel(const DocumentModel& model, bool json) {
       DumpStoryText(model, *story.story->GetPieceTable(), "  ", out);
     }
     if (HasProtection(model)) out += "protection" + PropertiesText(ProtectionProperties(model)) + "\n";
+    if (model.HtmlSettings().HasBodyMargins()) out += "web-body" + PropertiesText(WebBodyProperties(model)) + "\n";
     return out;
   }
 
@@ -929,6 +941,7 @@ std::string DumpModel(const DocumentModel& model, bool json) {
     }
   }
   if (HasProtection(model)) root.Set("protection", PropertiesJson(ProtectionProperties(model)));
+  if (model.HtmlSettings().HasBodyMargins()) root.Set("web-body", PropertiesJson(WebBodyProperties(model)));
   return root.Serialize() + "\n";
 }
 

@@ -91,6 +91,10 @@ void OpenXmlExporter::Export() {
     AddPackageContent("word\\footnotes.xml", CreateNotesContent(false));
   if (notesAllowed_ && !referencedEndNotes_.empty())
     AddPackageContent("word\\endnotes.xml", CreateNotesContent(true));
+  if (WebSettingsDivisionId()) {
+    AddPackageContent("word\\webSettings.xml", CreateWebSettingsContent());
+    overriddenContentTypes_.push_back({"/word/webSettings.xml", WordContentType("webSettings+xml")});
+  }
   AddPackageContent("_rels\\.rels", CreatePackageRelationsContent());
   AddPackageContent("[Content_Types].xml", CreateContentTypesContent());
   AddPackageContent("word\\_rels\\document.xml.rels", CreateDocumentRelationsContent());
@@ -255,6 +259,26 @@ std::string OpenXmlExporter::CreateNotesContent(bool endNotes) {
 }
 
 // --- Settings ------------------------------------------------------------------------------------
+
+std::string OpenXmlExporter::CreateWebSettingsContent() {
+  return CreateXmlContent([&] {
+    XmlWriter& w = Writer();
+    const WebSettingsDivision& body = *documentModel_->HtmlSettings().BodyDivision();
+    w.StartElement("w:webSettings");
+    w.WriteAttribute("xmlns:w", kWordMain);
+    w.StartElement("w:divs");
+    w.StartElement("w:div");
+    w.WriteAttribute("w:id", static_cast<int64_t>(*WebSettingsDivisionId()));
+    WriteWpIntValue("w:bodyDiv", 1);
+    WriteWpIntValue("w:marLeft", body.marginLeft);
+    WriteWpIntValue("w:marRight", body.marginRight);
+    WriteWpIntValue("w:marTop", body.marginTop);
+    WriteWpIntValue("w:marBottom", body.marginBottom);
+    w.EndElement();
+    w.EndElement();
+    w.EndElement();
+  });
+}
 
 std::string OpenXmlExporter::CreateSettingsContent() {
   return CreateXmlContent([&] {
@@ -433,6 +457,8 @@ std::string OpenXmlExporter::CreatePackageRelationsContent() {
 std::string OpenXmlExporter::CreateDocumentRelationsContent() {
   std::vector<Relation> relations;
   relations.push_back({"RelStyle1", RelationType("styles"), "styles.xml"});
+  if (WebSettingsDivisionId())
+    relations.push_back({"RelWebSettings1", RelationType("webSettings"), "webSettings.xml"});
   relations.push_back({"RelNum1", RelationType("numbering"), "numbering.xml"});
   relations.push_back({"RelSettings1", RelationType("settings"), "settings.xml"});
   for (const Relation& relation : imageStack_.front().relations) relations.push_back(relation);

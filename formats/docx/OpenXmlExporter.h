@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -153,10 +154,14 @@ class WordProcessingMLBaseExporter : public XmlBasedDocumentModelExporter {
     int32_t markStyleIndex = 0;
     const Section* section = nullptr;
     const ParagraphFrameFormattingInfo* frame = nullptr;
+    // The web-settings division every body paragraph names when the web body has margins.
+    std::optional<int32_t> webDivisionId;
   };
   void WriteParagraphProperties(const ParagraphPropertiesParts& parts);
   void WriteFrameProperties(const ParagraphFrameFormattingInfo& frame);
   bool HasParagraphProperties(const ParagraphPropertiesParts& parts) const;
+  // The number paragraphs and the web-settings part share; none when the web body has no margins.
+  std::optional<int32_t> WebSettingsDivisionId() const;
   void WriteTabs(const TabFormattingInfo& tabs);
 
   // --- Body ------------------------------------------------------------------------------------
@@ -270,6 +275,7 @@ class OpenXmlExporter final : public WordProcessingMLBaseExporter {
 
   std::string CreateDocumentContent();
   std::string CreateSettingsContent();
+  std::string CreateWebSettingsContent();
   void WriteDocumentProtection();
   std::string CreateNotesContent(bool endNotes);
   std::string CreateContentTypesContent();

@@ -598,8 +598,83 @@ Destination* CreateEndNotesDestination(OpenXmlImporter& importer) { return new N
 
 Destination* CreateSettingsDestination(OpenXmlImporter& importer) { return new SettingsDestination(&importer); }
 
-// Web settings only serve the HTML writer, which does not use them yet; comments are dropped.
-Destination* CreateWebSettingsDestination(OpenXmlImporter& importer) { return new EmptyDestination(&importer); }
+namespace {
+// One "div" of the web settings: its margins are kept as stored, in twips.
+class WebSettingsDivisionDestination : public ElementDestination {
+ public:
+  WebSettingsDivisionDestination(OpenXmlImporter* importer, size_t index) noexcept
+      : ElementDestination(importer), index_(index) {}
+
+ protected:
+  const ElementHandlerTable& GetElementHandlerTable() const override {
+    static const ElementHandlerTable table{
+        {"bodyDiv", OnValue<&WebSettingsDivisionDestination::SetBodyDiv>},
+        {"marLeft", OnValue<&WebSettingsDivisionDestination::SetLeft>},
+        {"marRight", OnValue<&WebSettingsDivisionDestination::SetRight>},
+        {"marTop", OnValue<&WebSettingsDivisionDestination::SetTop>},
+        {"marBottom", OnValue<&WebSettingsDivisionDestination::SetBottom>},
+    };
+    return table;
+  }
+
+ private:
+  using Setter = void (*)(WebSettingsDivision&, int32_t);
+  static void SetBodyDiv(WebSettingsDivision& d, int32_t v) { d.bodyDiv = v != 0; }
+  static void SetLeft(WebSettingsDivision& d, int32_t v) { d.marginLeft = v; }
+  static void SetRight(WebSettingsDivision& d, int32_t v) { d.marginRight = v; }
+  static void SetTop(WebSettingsDivision& d, int32_t v) { d.marginTop = v; }
+  static void SetBottom(WebSettingsDivision& d, int32_t v) { d.marginBottom = v; }
+
+  // Text that is not an integer leaves the value alone rather than failing the document: the
+  // divisions only ever feed an HTML page's margins.
+  template <Setter set>
+  static Destination* OnValue(OpenXmlImporter& importer, XmlReader& reader, Destination& parent) {
+    auto& self = static_cast<WebSettingsDivisionDestination&>(parent);
+    if (auto text = reader.AttributeOrUnqualified("val"))
+      if (auto value = importer.ParseInteger(*text))
+        set(importer.GetDocumentModel()->HtmlSettings().divisions[self.index_], *value);
+    return DoneDestination();
+  }
+
+  size_t index_;
+};
+
+class WebSettingsDivisionsDestination : public ElementDestination {
+ public:
+  using ElementDestination::ElementDestination;
+
+ protected:
+  const ElementHandlerTable& GetElementHandlerTable() const override {
+    static const ElementHandlerTable table{
+        {"div", [](OpenXmlImporter& importer, XmlReader& reader, Destination&) -> Destination* {
+           auto& divisions = importer.GetDocumentModel()->HtmlSettings().divisions;
+           WebSettingsDivision division;
+           if (auto text = reader.AttributeOrUnqualified("id"))
+             if (auto value = importer.ParseInteger(*text)) division.id = *value;
+           divisions.push_back(division);
+           return new WebSettingsDivisionDestination(&importer, divisions.size() - 1);
+         }}};
+    return table;
+  }
+};
+
+class WebSettingsDestination : public ElementDestination {
+ public:
+  using ElementDestination::ElementDestination;
+
+ protected:
+  const ElementHandlerTable& GetElementHandlerTable() const override {
+    static const ElementHandlerTable table{
+        {"divs", [](OpenXmlImporter& importer, XmlReader&, Destination&) -> Destination* {
+           return new WebSettingsDivisionsDestination(&importer);
+         }}};
+    return table;
+  }
+};
+}  // namespace
+
+// Web settings only serve the HTML writer; comments are dropped.
+Destination* CreateWebSettingsDestination(OpenXmlImporter& importer) { return new WebSettingsDestination(&importer); }
 
 namespace {
 class CommentsDestination : public ElementDestination {

@@ -171,8 +171,16 @@ void WordProcessingMLBaseExporter::WriteRunPropertiesContent(const CharacterForm
 bool WordProcessingMLBaseExporter::HasParagraphProperties(const ParagraphPropertiesParts& parts) const {
   return parts.styleIndex > 0 || (parts.formatting && parts.formatting->Options().value != 0) ||
          (parts.tabs && !parts.tabs->Empty()) || parts.listIndex != -1 || parts.section ||
-         (parts.frame && parts.frame->HasAnyProperty()) ||
+         (parts.frame && parts.frame->HasAnyProperty()) || parts.webDivisionId ||
          (parts.markFormatting && HasRunProperties(*parts.markFormatting, parts.markStyleIndex));
+}
+
+std::optional<int32_t> WordProcessingMLBaseExporter::WebSettingsDivisionId() const {
+  const WebSettings& settings = documentModel_->HtmlSettings();
+  if (!settings.HasBodyMargins()) return std::nullopt;
+  // A division read without an id still needs one that paragraphs can name.
+  const int32_t id = settings.BodyDivision()->id;
+  return id >= 0 ? id : 1;
 }
 
 // The spacing around the frame is written too, or a saved frame would lose it.
@@ -307,6 +315,7 @@ void WordProcessingMLBaseExporter::WriteParagraphProperties(const ParagraphPrope
     const int32_t level = f.GetOutlineLevel();
     WriteWpIntValue("w:outlineLvl", level >= 1 && level <= 9 ? level - 1 : 9);
   }
+  if (parts.webDivisionId) WriteWpIntValue("w:divId", *parts.webDivisionId);
   if (parts.markFormatting) WriteRunProperties(*parts.markFormatting, parts.markStyleIndex);
   if (parts.section) WriteSectionProperties(*parts.section);
   w.EndElement();
@@ -346,6 +355,7 @@ void WordProcessingMLBaseExporter::ExportParagraph(ParagraphIndex paragraphIndex
   if (ParagraphEndsSection(paragraphIndex)) parts.section = currentSection_;
   if (paragraph->HasFrameProperties())
     parts.frame = &cache.ParagraphFrameFormattingCache()[paragraph->FramePropertiesIndex()];
+  parts.webDivisionId = WebSettingsDivisionId();
 
   XmlWriter& w = Writer();
   w.StartElement("w:p");

@@ -486,6 +486,7 @@ void DocumentModel::ClearDocumentCore() {
   numberingListStyles_.clear();
   if (variables_) variables_->Clear();
   extendedProperties_ = ExtendedDocumentProperties();
+  htmlSettings_ = zeda::WebSettings();
   numberingLists_.clear();
   abstractNumberingLists_.clear();
   TakeCultureSeparators();

@@ -65,6 +65,36 @@ struct DocumentProperties {
       UpdateDocVariablesBeforePrint::Auto;
 };
 
+// The divisions a web page saved by a word processor records for itself. Only the HTML writer
+// uses them (the body division's margins become the page body's); the DOCX reader and writer keep
+// them so they survive a round trip.
+struct WebSettingsDivision {
+  int32_t id = -1;
+  bool bodyDiv = false;
+  int32_t marginLeft = 0;  // twips, as stored
+  int32_t marginRight = 0;
+  int32_t marginTop = 0;
+  int32_t marginBottom = 0;
+  bool HasMargins() const noexcept {
+    return marginLeft != 0 || marginRight != 0 || marginTop != 0 || marginBottom != 0;
+  }
+  bool operator==(const WebSettingsDivision&) const = default;
+};
+
+struct WebSettings {
+  std::vector<WebSettingsDivision> divisions;
+  // The division that stands for the page body, when one is marked so.
+  const WebSettingsDivision* BodyDivision() const noexcept {
+    for (const auto& division : divisions)
+      if (division.bodyDiv) return &division;
+    return nullptr;
+  }
+  bool HasBodyMargins() const noexcept {
+    const WebSettingsDivision* body = BodyDivision();
+    return body != nullptr && body->HasMargins();
+  }
+};
+
 // Whether formatting marks and hidden text are shown. Auto follows the "show all" switch.
 enum class FormattingMarkVisibility : uint8_t { Auto, Visible, Hidden };
 
@@ -342,6 +372,8 @@ class DocumentModel {
   // otherwise the stored value, or the empty value for an unknown name.
   FieldRawValue GetVariableValue(const std::u16string& name, const std::vector<std::u16string>& arguments);
   ExtendedDocumentProperties& ExtendedProperties() noexcept { return extendedProperties_; }
+  zeda::WebSettings& HtmlSettings() noexcept { return htmlSettings_; }
+  const zeda::WebSettings& HtmlSettings() const noexcept { return htmlSettings_; }
   const ExtendedDocumentProperties& ExtendedProperties() const noexcept { return extendedProperties_; }
   MailMergeDataMode GetMailMergeDataMode() const noexcept { return mailMergeDataMode_; }
   void SetMailMergeDataMode(MailMergeDataMode mode) noexcept { mailMergeDataMode_ = mode; }
@@ -457,6 +489,7 @@ class DocumentModel {
   zeda::FieldOptions fieldOptions_;
   std::unique_ptr<DocumentVariableCollection> variables_;
   ExtendedDocumentProperties extendedProperties_;
+  zeda::WebSettings htmlSettings_;
   MailMergeDataMode mailMergeDataMode_ = MailMergeDataMode::None;
   bool fieldResultModel_ = false;
   std::string documentFileName_;
