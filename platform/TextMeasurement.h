@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,7 +25,12 @@ struct FontDescriptor {
 };
 
 struct FontDescriptorHash {
-  size_t operator()(const FontDescriptor& d) const noexcept;
+  size_t operator()(const FontDescriptor& d) const noexcept {
+    size_t h = std::hash<std::u16string>()(d.family);
+    h ^= (static_cast<size_t>(d.sizeInHalfPoints) << 2 | (d.bold ? 1u : 0u) << 1 | (d.italic ? 1u : 0u)) +
+         0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    return h;
+  }
 };
 
 // The metrics the layout lines text up with, in layout units, each rounded on its own. Ascent and
