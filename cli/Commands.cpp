@@ -21,6 +21,7 @@
 
 #include "cli/Json.h"
 #include "cli/ModelDump.h"
+#include "layout/DocumentLayout.h"
 #include "formats/DocumentModelImporter.h"
 #include "formats/DocumentServer.h"
 #include "model/core/Exceptions.h"
@@ -91,7 +92,7 @@ const char kInfoHelp[] =
     "  paragraphs, sections, tables, fields, bookmarks, pictures (inline pictures) of the main text;\n"
     "              tables counts nested tables too, each on its own; fields also by type word\n"
     "              (DATE=2 PAGE=1; '=' for formulas)\n"
-    "  pages       not known without layout: 'unknown' (JSON null)\n"
+    "  pages       the pages the document prints, as laid out with the installed fonts\n"
     "FILE '-' reads standard input. A damaged file fails unless --partial is given.\n";
 
 const char kDumpHelp[] =
@@ -642,6 +643,12 @@ std::optional<LoadRequest> ParseReadCommand(const std::vector<std::string>& rawA
   return request;
 }
 
+// Lays the document out in the unit it prints in, with the installed fonts.
+int32_t CountPages(DocumentModel& model) {
+  layout::BoxMeasurer measurer(platform::CreateFontEngine(), layout::UnitsPerInch(model.LayoutUnit()));
+  return layout::FormatDocument(model, measurer)->GetPageCount();
+}
+
 int RunInfo(const std::vector<std::string>& rawArgs) {
   bool json = false;
   int exitCode = kExitOk;
@@ -653,6 +660,7 @@ int RunInfo(const std::vector<std::string>& rawArgs) {
 
   const DocumentCounts counts = CountDocument(server.Model());
   const std::string format(DocumentFormatShortName(server.Model().DocumentSaveOptions().CurrentFormat()));
+  const int32_t pages = CountPages(server.Model());
   if (json) {
     JsonValue root = JsonValue::MakeObject();
     root.Set("format", format);
@@ -674,7 +682,7 @@ int RunInfo(const std::vector<std::string>& rawArgs) {
       JsonValue& skipped = root.Set("skipped", JsonValue::MakeObject());
       for (const auto& [kind, count] : report->skipped) skipped.Set(kind, count);
     }
-    root.Set("pages", nullptr);
+    root.Set("pages", pages);
     WriteStdout(root.Serialize() + "\n");
     return kExitOk;
   }
@@ -699,7 +707,7 @@ int RunInfo(const std::vector<std::string>& rawArgs) {
     for (const auto& [kind, count] : report->skipped) out += " " + kind + "=" + std::to_string(count);
     out += "\n";
   }
-  out += "pages: unknown\n";
+  out += "pages: " + std::to_string(pages) + "\n";
   WriteStdout(out);
   return kExitOk;
 }

@@ -461,7 +461,7 @@ TEST_F(ZedaCli, InfoReportsStableKeysAndCounts) {
             "  \"fieldTypes\": {},\n"
             "  \"bookmarks\": 0,\n"
             "  \"pictures\": 0,\n"
-            "  \"pages\": null\n"
+            "  \"pages\": 1\n"
             "}\n");
 
   r = Run({"info", "three.txt"});
@@ -469,7 +469,7 @@ TEST_F(ZedaCli, InfoReportsStableKeysAndCounts) {
   EXPECT_EQ(r.out,
             "format: txt\nencoding: UTF-8\ncharacters: 12\nparagraphs: 3\nsections: 1\nheaders: 0\nfooters: 0\n"
             "footnotes: 0\nendnotes: 0\ntables: 0\nfields: 0\n"
-            "bookmarks: 0\npictures: 0\npages: unknown\n");
+            "bookmarks: 0\npictures: 0\npages: 1\n");
 
   // A file whose extension says nothing is still read as plain text.
   WriteFile(P("notes"), "");

@@ -1,0 +1,529 @@
+#include "layout/DocumentLayout.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "model/document/ContentType.h"
+#include "model/document/DocumentModel.h"
+#include "model/fields/FieldResultFormatting.h"
+#include "model/formatting/UnitConverter.h"
+#include "model/numbering/NumberConverters.h"
+#include "model/sections/Section.h"
+#include "model/sections/SectionGroups.h"
+#include "model/text/Paragraph.h"
+#include "model/text/PieceTable.h"
+#include "model/text/Runs.h"
+#include "model/text/VisibleTextFilter.h"
+
+namespace zeda::layout {
+
+// --- Counters --------------------------------------------------------------------------------------
+
+int32_t Counter::Increment(DocumentLogPosition position) {
+  auto it = std::lower_bound(items_.begin(), items_.end(), position,
+                             [](const auto& item, DocumentLogPosition p) { return item.first < p; });
+  if (it != items_.end() && it->first == position) return it->second;
+  const int32_t value = lastValue_++;
+  items_.insert(it, {position, value});
+  return value;
+}
+
+void Counter::ResetFrom(DocumentLogPosition position) {
+  auto it = std::lower_bound(items_.begin(), items_.end(), position,
+                             [](const auto& item, DocumentLogPosition p) { return item.first < p; });
+  items_.erase(it, items_.end());
+  lastValue_ = items_.empty() ? 1 : items_.back().second + 1;
+}
+
+// --- Driving the rows of a story ---------------------------------------------------------------------
+
+DocumentFormatter::DocumentFormatter(DocumentModel& model, PieceTable& pieceTable, BoxMeasurer& measurer,
+                                     IColumnHost& host)
+    : model_(model),
+      pieceTable_(pieceTable),
+      characterFormatter_(pieceTable, measurer),
+      rowFormatter_(model, pieceTable, measurer, host) {}
+
+FormattingProcess DocumentFormatter::FormatNextRow() {
+  const ParagraphIndex count = pieceTable_.Paragraphs().Count();
+  for (;;) {
+    switch (state_) {
+      case State::BeginParagraphFormatting:
+        if (paragraphIndex_ >= count) {
+          state_ = State::Final;
+          continue;
+        }
+        characterFormatter_.Format(paragraphIndex_, boxes_);
+        if (boxes_.boxes.empty()) {
+          // Nothing of the paragraph is visible.
+          ++paragraphIndex_;
+          continue;
+        }
+        rowFormatter_.BeginParagraphFormatting(boxes_);
+        state_ = State::ContinueParagraphFormatting;
+        continue;
+      case State::ContinueParagraphFormatting: {
+        const FormattingProcess result = rowFormatter_.FormatNextRow();
+        if (result == FormattingProcess::Finish) state_ = State::EndParagraphFormatting;
+        // One call formats one row; the paragraph's end is reported on the next call.
+        return FormattingProcess::Continue;
+      }
+      case State::EndParagraphFormatting: {
+        const bool sectionEnds = rowFormatter_.EndedWithSectionMark();
+        rowFormatter_.EndParagraphFormatting();
+        ++paragraphIndex_;
+        state_ = paragraphIndex_ < count ? State::BeginParagraphFormatting : State::Final;
+        if (sectionEnds && paragraphIndex_ < count && onSectionEnd_) onSectionEnd_(paragraphIndex_);
+        continue;
+      }
+      case State::Final: return FormattingProcess::Finish;
+    }
+  }
+}
+
+// --- Headers and footers ----------------------------------------------------------------------------
+
+namespace {
+// The one column a header or footer story is laid out in: as wide as the page's text, and so high
+// that nothing moves on; page fields show the number of the page the story is for.
+class HeaderFooterColumnHost final : public IColumnHost {
+ public:
+  HeaderFooterColumnHost(Column& column, std::function<std::u16string(RunIndex)> text)
+      : column_(column), text_(std::move(text)) {}
+  Column& CurrentColumn() override { return column_; }
+  Column& GetNextColumn() override { return column_; }
+  Column& GetNextPageColumn() override { return column_; }
+  bool SupportsBreaks() const override { return false; }
+  bool IsMainStory() const override { return false; }
+  std::u16string GetLayoutDependentText(RunIndex runIndex) override { return text_(runIndex); }
+  bool CanFitRow(const Column&, int32_t, int32_t) const override { return true; }
+
+ private:
+  Column& column_;
+  std::function<std::u16string(RunIndex)> text_;
+};
+
+int32_t ContentBottom(const Column& column) {
+  return column.rows.empty() ? column.bounds.y : column.rows.back().bounds.Bottom();
+}
+
+void MoveColumn(Column& column, int32_t dy) {
+  column.bounds.y += dy;
+  for (Row& row : column.rows) {
+    row.bounds.y += dy;
+    for (Box& box : row.boxes) box.bounds.y += dy;
+    for (Box& box : row.numberingListBoxes) box.bounds.y += dy;
+  }
+}
+
+std::u16string PageFieldText(const PieceTable& pieceTable, RunIndex runIndex, int32_t pageNumber, int32_t pageCount,
+                             NumberingFormat pageFormat) {
+  const TextRunBase* run = pieceTable.Runs()[runIndex];
+  if (run->Kind() != RunKind::LayoutDependentText) return u"1";
+  const auto& formatting = static_cast<const LayoutDependentTextRun*>(run)->GetFieldResultFormatting();
+  if (!formatting) return std::u16string(u"1");
+  const bool count = dynamic_cast<const NumPagesFieldResultFormatting*>(formatting.get()) != nullptr;
+  try {
+    return formatting->GetValue(count ? pageCount : pageNumber, pageFormat, false);
+  } catch (const std::exception&) {
+    return u"1";
+  }
+}
+}  // namespace
+
+// --- The main controller ---------------------------------------------------------------------------
+
+DocumentFormattingController::DocumentFormattingController(DocumentModel& model, BoxMeasurer& measurer,
+                                                           DocumentLayout& layout)
+    : model_(model), measurer_(measurer), layout_(layout) {
+  Reset();
+}
+
+DocumentFormattingController::~DocumentFormattingController() = default;
+
+void DocumentFormattingController::Reset() {
+  layout_.Pages().clear();
+  layout_.Counters().Reset();
+  currentSectionIndex_ = 0;
+  nextAreaIndex_ = 0;
+  nextColumnIndex_ = 0;
+  nextPageOrdinalType_ = SectionStartType::Continuous;
+  firstPageOfSection_ = true;
+  nextSection_ = false;
+  finished_ = false;
+  columnsBounds_.clear();
+  CalculatePageBounds();
+  GetNextColumn();
+  formatter_ = std::make_unique<DocumentFormatter>(model_, *model_.MainPieceTable(), measurer_, *this);
+  formatter_->onSectionEnd_ = [this](ParagraphIndex next) { BeginNextSectionFormatting(next); };
+}
+
+void DocumentFormattingController::CalculatePageBounds() {
+  const Section& section = *model_.Sections()[currentSectionIndex_];
+  const auto& converter = model_.LayoutUnitConverter();
+  const PageInfo& page = GetPageInfo(section);
+  const MarginsInfo& margins = GetMarginsInfo(section);
+  pageBounds_ = {0, 0, converter.ToLayoutUnits(page.Width()), converter.ToLayoutUnits(page.Height())};
+  const int32_t left = converter.ToLayoutUnits(margins.Left());
+  const int32_t top = converter.ToLayoutUnits(std::abs(margins.Top()));
+  const int32_t right = pageBounds_.width - converter.ToLayoutUnits(margins.Right());
+  const int32_t bottom = pageBounds_.height - converter.ToLayoutUnits(std::abs(margins.Bottom()));
+  // A page smaller than its margins still has a body of one unit, so that layout advances.
+  pageClientBounds_ = {left, top, std::max(1, right - left), std::max(1, bottom - top)};
+}
+
+void DocumentFormattingController::CalculateColumnsBounds() {
+  const Section& section = *model_.Sections()[currentSectionIndex_];
+  const auto& converter = model_.LayoutUnitConverter();
+  const ColumnsInfo& columns = GetColumnsInfo(section);
+  const int32_t areaWidth = currentPageClientBounds_.width > 0 ? currentPageClientBounds_.width : pageClientBounds_.width;
+  columnsBounds_.clear();
+  columnsBoundsWidth_ = areaWidth;
+  const int32_t count = std::max(1, columns.ColumnCount());
+  if (columns.EqualWidthColumns() && count > 1) {
+    const int32_t spacing = converter.ToLayoutUnits(columns.Space());
+    const int32_t width = areaWidth - spacing * (count - 1);
+    int32_t x = 0;
+    for (int32_t i = 0; i < count; ++i) {
+      // Zero or negative columns still get one unit, so that every row advances.
+      const int32_t w = std::max(1, width / count + (i < width % count ? 1 : 0));
+      columnsBounds_.push_back({x, w});
+      x += w + spacing;
+    }
+    return;
+  }
+  if (columns.EqualWidthColumns() || columns.Columns().empty()) {
+    columnsBounds_.push_back({0, std::max(1, areaWidth)});
+    return;
+  }
+  int32_t x = 0;
+  for (const ColumnInfo& column : columns.Columns()) {
+    const int32_t w = std::max(1, converter.ToLayoutUnits(column.Width()));
+    columnsBounds_.push_back({x, w});
+    x += w + converter.ToLayoutUnits(column.Space());
+  }
+}
+
+Column& DocumentFormattingController::CurrentColumn() { return LastPage().areas.back().columns.back(); }
+
+Column& DocumentFormattingController::GetNextColumn() {
+  if (nextColumnIndex_ == 0) GetNextPageArea();
+  if (columnsBounds_.empty()) CalculateColumnsBounds();
+  PageArea& area = LastPage().areas.back();
+  const size_t index = static_cast<size_t>(nextColumnIndex_) % columnsBounds_.size();
+  Column column;
+  column.bounds = {area.bounds.x + columnsBounds_[index].first, area.bounds.y, columnsBounds_[index].second,
+                   area.bounds.height};
+  nextColumnIndex_ = static_cast<int32_t>((index + 1) % columnsBounds_.size());
+  area.columns.push_back(std::move(column));
+  return area.columns.back();
+}
+
+Column& DocumentFormattingController::GetNextPageColumn() {
+  nextColumnIndex_ = 0;
+  nextAreaIndex_ = 0;
+  return GetNextColumn();
+}
+
+PageArea& DocumentFormattingController::GetNextPageArea() {
+  LayoutRectangle bounds;
+  if (nextAreaIndex_ > 0 && !layout_.Pages().empty()) {
+    // Below the page's last area, which ends where its content does.
+    PageArea& above = LastPage().areas.back();
+    int32_t bottom = above.bounds.y;
+    for (const Column& column : above.columns) bottom = std::max(bottom, ContentBottom(column));
+    above.bounds.height = bottom - above.bounds.y;
+    for (Column& column : above.columns) column.bounds.height = above.bounds.height;
+    bounds = currentPageClientBounds_;
+    bounds.height = currentPageClientBounds_.Bottom() - bottom;
+    bounds.y = bottom;
+    if (bounds.height <= 0) nextAreaIndex_ = 0;
+  }
+  if (nextAreaIndex_ == 0 || layout_.Pages().empty()) {
+    GetNextPage();
+    bounds = currentPageClientBounds_;
+  }
+  nextAreaIndex_ = 0;
+  PageArea area;
+  area.bounds = bounds;
+  area.sectionIndex = currentSectionIndex_;
+  area.pieceTable = model_.MainPieceTable();
+  LastPage().areas.push_back(std::move(area));
+  return LastPage().areas.back();
+}
+
+Page& DocumentFormattingController::GetNextPage() {
+  if (!layout_.Pages().empty()) CompleteCurrentPageFormatting();
+  footNotesHeight_ = 0;
+  auto page = std::make_unique<Page>();
+  page->bounds = pageBounds_;
+  page->clientBounds = pageClientBounds_;
+  page->pageIndex = static_cast<int32_t>(layout_.Pages().size());
+  CalculatePageOrdinal(*page);
+  page->numPages = model_.ExtendedProperties().pages;
+  nextPageOrdinalType_ = SectionStartType::Continuous;
+  layout_.Pages().push_back(std::move(page));
+  Page& added = *layout_.Pages().back();
+  const bool first = nextSection_ || firstPageOfSection_;
+  FormatHeaderFooter(added, true, first);
+  FormatHeaderFooter(added, false, first);
+  currentPageClientBounds_ = added.clientBounds;
+  if (columnsBoundsWidth_ != currentPageClientBounds_.width) columnsBounds_.clear();
+  nextSection_ = false;
+  firstPageOfSection_ = false;
+  layout_.SetPageCount(std::max(layout_.GetPageCount(), static_cast<int32_t>(layout_.Pages().size()) +
+                                                            added.numSkippedPages));
+  return added;
+}
+
+void DocumentFormattingController::CalculatePageOrdinal(Page& page) {
+  const Section& section = *model_.Sections()[currentSectionIndex_];
+  int32_t previousOrdinal = 0, previousSkipped = 0;
+  if (!layout_.Pages().empty()) {
+    previousOrdinal = LastPage().pageOrdinal;
+    previousSkipped = LastPage().numSkippedPages;
+  }
+  const PageNumberingInfo& numbering = GetPageNumberingInfo(section);
+  const bool firstOfSection = nextSection_ || firstPageOfSection_;
+  int32_t ordinal = !firstOfSection || numbering.ContinueNumbering() ? previousOrdinal + 1 : numbering.FirstPageNumber();
+  int32_t skipped = previousSkipped;
+  if ((nextPageOrdinalType_ == SectionStartType::OddPage && ordinal % 2 == 0) ||
+      (nextPageOrdinalType_ == SectionStartType::EvenPage && ordinal % 2 != 0)) {
+    ++ordinal;
+    ++skipped;
+  }
+  page.pageOrdinal = ordinal;
+  page.numSkippedPages = skipped;
+}
+
+void DocumentFormattingController::CompleteCurrentPageFormatting() {
+  PlaceFootNotes(LastPage());
+  LastPage().primaryFormattingComplete = true;
+}
+
+bool DocumentFormattingController::CanFitRow(const Column& column, int32_t rowTop, int32_t rowHeight) const {
+  if (column.rows.empty()) return true;
+  int32_t bottom = column.bounds.Bottom();
+  if (footNotesHeight_ > 0) bottom = std::min(bottom, currentPageClientBounds_.Bottom() - footNotesHeight_);
+  return rowTop + rowHeight <= bottom;
+}
+
+// Footnotes go to the bottom of the page that holds their references; the body gives up the room.
+void DocumentFormattingController::OnRowEnded(const Row& row) {
+  if (!(row.processingFlags & static_cast<uint16_t>(RowProcessingFlag::ContainsFootNotes))) return;
+  PieceTable& main = *model_.MainPieceTable();
+  Page& page = LastPage();
+  for (const Box& box : row.boxes) {
+    if (box.type != BoxType::LayoutDependentTextBox) continue;
+    const TextRunBase* run = main.Runs()[box.start.runIndex];
+    if (run->Kind() != RunKind::FootNote) continue;
+    const int32_t noteIndex = static_cast<const FootNoteRun*>(run)->NoteIndex();
+    if (noteIndex < 0 || noteIndex >= static_cast<int32_t>(model_.FootNotes().size())) continue;
+    PieceTable* notePieceTable = model_.FootNotes()[static_cast<size_t>(noteIndex)]->GetPieceTable();
+    if (!notePieceTable) continue;
+    const std::u16string number = GetLayoutDependentText(box.start.runIndex);
+    PageArea area;
+    area.sectionIndex = currentSectionIndex_;
+    area.pieceTable = notePieceTable;
+    area.bounds = {currentPageClientBounds_.x, 0, currentPageClientBounds_.width, 0x1FFFFFFF};
+    Column column;
+    column.bounds = area.bounds;
+    area.columns.push_back(std::move(column));
+    Column& target = area.columns.back();
+    const Section& section = *model_.Sections()[currentSectionIndex_];
+    const int32_t pageNumber = page.pageOrdinal;
+    HeaderFooterColumnHost host(target, [&](RunIndex runIndex) -> std::u16string {
+      const RunKind kind = notePieceTable->Runs()[runIndex]->Kind();
+      if (kind == RunKind::FootNote || kind == RunKind::EndNote) return number;
+      return PageFieldText(*notePieceTable, runIndex, pageNumber, layout_.GetPageCount(),
+                           GetPageNumberingInfo(section).NumberingFormat());
+    });
+    DocumentFormatter formatter(model_, *notePieceTable, measurer_, host);
+    while (formatter.FormatNextRow() != FormattingProcess::Finish) {
+    }
+    const int32_t height = ContentBottom(target);
+    area.bounds.height = target.bounds.height = height;
+    // The separator line above the first note of a page takes a line of the note's text.
+    if (page.footNotes.empty() && !target.rows.empty())
+      footNotesHeight_ += target.rows.front().bounds.height - target.rows.front().spaceBefore;
+    footNotesHeight_ += height;
+    page.footNotes.push_back(std::move(area));
+  }
+}
+
+void DocumentFormattingController::PlaceFootNotes(Page& page) {
+  if (page.footNotes.empty()) return;
+  int32_t notes = 0;
+  for (const PageArea& area : page.footNotes) notes += area.bounds.height;
+  int32_t y = page.clientBounds.Bottom() - notes;
+  for (PageArea& area : page.footNotes) {
+    const int32_t dy = y - area.bounds.y;
+    area.bounds.y = y;
+    for (Column& column : area.columns) MoveColumn(column, dy);
+    y += area.bounds.height;
+  }
+}
+
+void DocumentFormattingController::FormatHeaderFooter(Page& page, bool header, bool firstPageOfSection) {
+  Section& section = *model_.Sections()[currentSectionIndex_];
+  SectionHeaderFooterBase* object =
+      header ? section.Headers().CalculateActualObject(firstPageOfSection, page.IsEven())
+             : section.Footers().CalculateActualObject(firstPageOfSection, page.IsEven());
+  if (!object || !object->GetPieceTable()) return;
+  PieceTable& pieceTable = *object->GetPieceTable();
+  const auto& converter = model_.LayoutUnitConverter();
+  const MarginsInfo& margins = GetMarginsInfo(section);
+  const int32_t half = page.bounds.height / 2;
+  LayoutRectangle available{page.clientBounds.x, 0, page.clientBounds.width, half};
+  if (header)
+    available.y = converter.ToLayoutUnits(margins.HeaderOffset());
+  else
+    available.y = page.bounds.height - converter.ToLayoutUnits(margins.FooterOffset()) - half;
+
+  auto area = std::make_shared<HeaderFooterPageArea>();
+  area->sectionIndex = currentSectionIndex_;
+  area->pieceTable = &pieceTable;
+  area->bounds = available;
+  Column column;
+  column.bounds = {available.x, available.y, available.width, 0x1FFFFFFF};
+  area->columns.push_back(std::move(column));
+  Column& target = area->columns.back();
+  const int32_t pageNumber = page.pageOrdinal;
+  const NumberingFormat pageFormat = GetPageNumberingInfo(section).NumberingFormat();
+  HeaderFooterColumnHost host(target, [&](RunIndex runIndex) {
+    return PageFieldText(pieceTable, runIndex, pageNumber, std::max(layout_.GetPageCount(), page.numPages), pageFormat);
+  });
+  DocumentFormatter formatter(model_, pieceTable, measurer_, host);
+  // A header stops at half the page below its offset, a footer where it would pass its offset
+  // above the page bottom; the row that crosses the limit goes, unless it is the first.
+  const int32_t limit = header ? available.y + half : page.bounds.height - converter.ToLayoutUnits(margins.FooterOffset());
+  while (formatter.FormatNextRow() != FormattingProcess::Finish) {
+    if (target.rows.size() > 1 && target.rows.back().bounds.Bottom() > limit) {
+      target.rows.pop_back();
+      break;
+    }
+  }
+  const int32_t contentBottom = ContentBottom(target);
+  const int32_t contentHeight = std::max(0, contentBottom - available.y);
+  if (header) {
+    area->contentBounds = {available.x, available.y, available.width, contentHeight};
+  } else {
+    // A footer grows upwards from its offset above the page bottom.
+    const int32_t bottom = page.bounds.height - converter.ToLayoutUnits(margins.FooterOffset());
+    MoveColumn(target, bottom - contentBottom);
+    area->contentBounds = {available.x, bottom - contentHeight, available.width, contentHeight};
+  }
+  target.bounds.height = contentHeight;
+  target.bounds.y = area->contentBounds.y;
+  area->bounds = area->contentBounds;
+  if (header) {
+    if (margins.Top() >= 0 && area->contentBounds.Bottom() > page.clientBounds.y) {
+      const int32_t bottom = page.clientBounds.Bottom();
+      page.clientBounds.y = area->contentBounds.Bottom();
+      page.clientBounds.height = std::max(1, bottom - page.clientBounds.y);
+    }
+    page.header = std::move(area);
+  } else {
+    if (margins.Bottom() >= 0 && area->contentBounds.y < page.clientBounds.Bottom())
+      page.clientBounds.height = std::max(1, area->contentBounds.y - page.clientBounds.y);
+    page.footer = std::move(area);
+  }
+}
+
+std::u16string DocumentFormattingController::GetLayoutDependentText(RunIndex runIndex) {
+  PieceTable& pieceTable = *model_.MainPieceTable();
+  const TextRunBase* run = pieceTable.Runs()[runIndex];
+  const Section& section = *model_.Sections()[currentSectionIndex_];
+  if (run->Kind() == RunKind::FootNote || run->Kind() == RunKind::EndNote) {
+    const bool endNote = run->Kind() == RunKind::EndNote;
+    const FootNoteInfo& info = endNote ? GetEndNoteInfo(section) : GetFootNoteInfo(section);
+    if (!info.CustomMark().empty()) return info.CustomMark();
+    const int32_t number = layout_.Counters()
+                               .GetCounter(endNote ? Counters::kEndNotes : Counters::kFootNotes)
+                               .Increment(pieceTable.GetRunLogPosition(runIndex));
+    return OrdinalBasedNumberConverter::CreateConverter(info.NumberingFormat())->ConvertNumber(number);
+  }
+  return PageFieldText(pieceTable, runIndex, LastPage().pageOrdinal,
+                       std::max({layout_.GetPageCount(), LastPage().numPages,
+                                 static_cast<int32_t>(layout_.Pages().size())}),
+                       GetPageNumberingInfo(section).NumberingFormat());
+}
+
+void DocumentFormattingController::BeginNextSectionFormatting(ParagraphIndex nextParagraph) {
+  const SectionIndex index = model_.Sections().LookupSectionIndexByParagraphIndex(nextParagraph);
+  if (index < 0 || index == currentSectionIndex_) return;
+  const int32_t previousColumnCount = static_cast<int32_t>(columnsBounds_.size());
+  currentSectionIndex_ = index;
+  const Section& section = *model_.Sections()[index];
+  const SectionStartType start = GetGeneralSectionInfo(section).StartType();
+  // The page controller: the parity rule for the next page, the note counters, the page geometry.
+  nextPageOrdinalType_ =
+      start == SectionStartType::OddPage || start == SectionStartType::EvenPage ? start : SectionStartType::Continuous;
+  if (GetFootNoteInfo(section).NumberingRestartType() == LineNumberingRestart::NewSection)
+    layout_.Counters().GetCounter(Counters::kFootNotes).SetNextValue(GetFootNoteInfo(section).StartingNumber());
+  if (GetEndNoteInfo(section).NumberingRestartType() == LineNumberingRestart::NewSection)
+    layout_.Counters().GetCounter(Counters::kEndNotes).SetNextValue(GetEndNoteInfo(section).StartingNumber());
+  CalculatePageBounds();
+  nextSection_ = true;
+  columnsBounds_.clear();
+  CalculateColumnsBounds();
+  const int32_t columnCount = static_cast<int32_t>(columnsBounds_.size());
+  const bool columnsChanged = columnCount != previousColumnCount;
+  // The page areas and columns. A continuous section goes on below the previous one on the same
+  // page; a column start with the same columns goes on in the next column.
+  switch (start) {
+    case SectionStartType::NextPage:
+    case SectionStartType::OddPage:
+    case SectionStartType::EvenPage:
+      nextAreaIndex_ = 0;
+      nextColumnIndex_ = 0;
+      break;
+    case SectionStartType::Continuous:
+      nextAreaIndex_ = static_cast<int32_t>(LastPage().areas.size());
+      nextColumnIndex_ = 0;
+      nextSection_ = false;
+      break;
+    case SectionStartType::Column:
+      if (columnsChanged) {
+        nextAreaIndex_ = static_cast<int32_t>(LastPage().areas.size());
+        nextColumnIndex_ = 0;
+        nextSection_ = false;
+      }
+      break;
+  }
+  if (start != SectionStartType::Continuous && !(start == SectionStartType::Column && !columnsChanged))
+    firstPageOfSection_ = true;
+  // The rows: what came after the previous paragraph is forgotten; the next row opens the next column.
+  formatter_->RowFormatter().BeginSectionFormatting(false);
+  Column& next = GetNextColumn();
+  formatter_->RowFormatter().SetCurrentRowTop(next.bounds.y);
+}
+
+FormattingProcess DocumentFormattingController::FormatNextRow() {
+  if (finished_) return FormattingProcess::Finish;
+  const FormattingProcess result = formatter_->FormatNextRow();
+  if (result == FormattingProcess::Finish) FinishDocument();
+  return result;
+}
+
+void DocumentFormattingController::FinishDocument() {
+  finished_ = true;
+  CompleteCurrentPageFormatting();
+  const int32_t count = static_cast<int32_t>(layout_.Pages().size()) + LastPage().numSkippedPages;
+  layout_.SetPageCount(count);
+  for (auto& page : layout_.Pages()) page->numPages = count;
+}
+
+void DocumentFormattingController::FormatDocument() {
+  while (FormatNextRow() != FormattingProcess::Finish) {
+  }
+}
+
+std::unique_ptr<DocumentLayout> FormatDocument(DocumentModel& model, BoxMeasurer& measurer) {
+  auto layout = std::make_unique<DocumentLayout>(model);
+  DocumentFormattingController controller(model, measurer, *layout);
+  controller.FormatDocument();
+  return layout;
+}
+
+}  // namespace zeda::layout

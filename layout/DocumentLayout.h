@@ -1,0 +1,165 @@
+// Laying a document out into pages: the layout of a model (its pages and counters), the controller
+// that hands out pages, page areas and columns as sections ask, headers and footers, and the driver
+// that walks a story's paragraphs one row at a time.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "layout/BoxMeasurer.h"
+#include "layout/LayoutTree.h"
+#include "layout/ParagraphCharacterFormatter.h"
+#include "layout/RowFormatter.h"
+#include "model/sections/SectionInfos.h"
+
+namespace zeda {
+class DocumentModel;
+class PieceTable;
+class Section;
+}  // namespace zeda
+
+namespace zeda::layout {
+
+// Numbers handed out in document order (notes); laying the same position out again gives it the
+// number it had.
+class Counter {
+ public:
+  int32_t Increment(DocumentLogPosition position);
+  void Reset() {
+    items_.clear();
+    lastValue_ = 1;
+  }
+  void ResetFrom(DocumentLogPosition position);
+  void SetNextValue(int32_t value) noexcept { lastValue_ = value; }
+
+ private:
+  std::vector<std::pair<DocumentLogPosition, int32_t>> items_;
+  int32_t lastValue_ = 1;
+};
+
+class Counters {
+ public:
+  static constexpr const char* kFootNotes = "_counter_footnotes";
+  static constexpr const char* kEndNotes = "_counter_endnotes";
+  Counter& GetCounter(const std::string& name) { return counters_[name]; }
+  void Reset() {
+    for (auto& [name, counter] : counters_) counter.Reset();
+  }
+  void ResetFrom(DocumentLogPosition position) {
+    for (auto& [name, counter] : counters_) counter.ResetFrom(position);
+  }
+
+ private:
+  std::map<std::string, Counter> counters_;
+};
+
+class DocumentLayout {
+ public:
+  explicit DocumentLayout(DocumentModel& model) : model_(&model) {}
+  DocumentModel& GetDocumentModel() const noexcept { return *model_; }
+  std::vector<std::unique_ptr<Page>>& Pages() noexcept { return pages_; }
+  const std::vector<std::unique_ptr<Page>>& Pages() const noexcept { return pages_; }
+  zeda::layout::Counters& Counters() noexcept { return counters_; }
+  // The page count the document prints: pages and the blank pages odd and even starts imply.
+  int32_t GetPageCount() const noexcept { return pageCount_; }
+  void SetPageCount(int32_t value) noexcept { pageCount_ = value; }
+
+ private:
+  DocumentModel* model_;
+  std::vector<std::unique_ptr<Page>> pages_;
+  zeda::layout::Counters counters_;
+  int32_t pageCount_ = 0;
+};
+
+// Walks the paragraphs of one story, a row per call.
+class DocumentFormatter {
+ public:
+  enum class State : uint8_t {
+    BeginParagraphFormatting,
+    ContinueParagraphFormatting,
+    EndParagraphFormatting,
+    Final,
+  };
+  DocumentFormatter(DocumentModel& model, PieceTable& pieceTable, BoxMeasurer& measurer, IColumnHost& host);
+  // Continue while rows remain; Finish once the story is done.
+  FormattingProcess FormatNextRow();
+  ParagraphBoxFormatter& RowFormatter() noexcept { return rowFormatter_; }
+  // Called when a paragraph ending with a section mark is followed by another paragraph.
+  std::function<void(ParagraphIndex nextParagraph)> onSectionEnd_;
+
+ private:
+  DocumentModel& model_;
+  PieceTable& pieceTable_;
+  ParagraphCharacterFormatter characterFormatter_;
+  ParagraphBoxFormatter rowFormatter_;
+  ParagraphBoxCollection boxes_;
+  ParagraphIndex paragraphIndex_ = 0;
+  State state_ = State::BeginParagraphFormatting;
+};
+
+// Lays out the main text into pages: pages, page areas and columns as the sections ask, with the
+// headers and footers of each page.
+class DocumentFormattingController final : public IColumnHost {
+ public:
+  DocumentFormattingController(DocumentModel& model, BoxMeasurer& measurer, DocumentLayout& layout);
+  ~DocumentFormattingController() override;
+
+  // Formats the whole main story.
+  void FormatDocument();
+  // One row; Finish when the document is done.
+  FormattingProcess FormatNextRow();
+
+  Column& CurrentColumn() override;
+  Column& GetNextColumn() override;
+  Column& GetNextPageColumn() override;
+  bool SupportsBreaks() const override { return true; }
+  bool IsMainStory() const override { return true; }
+  std::u16string GetLayoutDependentText(RunIndex runIndex) override;
+  bool CanFitRow(const Column& column, int32_t rowTop, int32_t rowHeight) const override;
+  void OnRowEnded(const Row& row) override;
+
+ private:
+  void PlaceFootNotes(Page& page);
+  void Reset();
+  void BeginNextSectionFormatting(ParagraphIndex nextParagraph);
+  void CalculatePageBounds();
+  void CalculateColumnsBounds();
+  Page& GetNextPage();
+  PageArea& GetNextPageArea();
+  void CompleteCurrentPageFormatting();
+  void FormatHeaderFooter(Page& page, bool header, bool firstPageOfSection);
+  void CalculatePageOrdinal(Page& page);
+  void FinishDocument();
+  Page& LastPage() { return *layout_.Pages().back(); }
+
+  DocumentModel& model_;
+  BoxMeasurer& measurer_;
+  DocumentLayout& layout_;
+  std::unique_ptr<DocumentFormatter> formatter_;
+
+  int32_t currentSectionIndex_ = 0;
+  LayoutRectangle pageBounds_;
+  LayoutRectangle pageClientBounds_;
+  LayoutRectangle currentPageClientBounds_;
+  // 0: the next area opens a new page; n > 0: it goes below area n of the current page.
+  int32_t nextAreaIndex_ = 0;
+  int32_t nextColumnIndex_ = 0;
+  // Left edges and widths of the section's columns, relative to the area.
+  std::vector<std::pair<int32_t, int32_t>> columnsBounds_;
+  int32_t columnsBoundsWidth_ = -1;
+  SectionStartType nextPageOrdinalType_ = SectionStartType::Continuous;
+  bool firstPageOfSection_ = true;
+  bool nextSection_ = false;
+  bool finished_ = false;
+  // The room the footnotes referred to on the current page take at its bottom.
+  int32_t footNotesHeight_ = 0;
+};
+
+// Lays a model's main text out from the start.
+std::unique_ptr<DocumentLayout> FormatDocument(DocumentModel& model, BoxMeasurer& measurer);
+
+}  // namespace zeda::layout

@@ -1,0 +1,163 @@
+// The document layout: pages holding page areas, columns and rows of boxes, in layout units.
+// Boxes and rows are values: a row owns copies of the boxes the paragraph's cache measured, which
+// is cheaper than sharing them and keeps a finished page independent of later measuring.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/core/Types.h"
+#include "model/formatting/CharacterFormatting.h"
+#include "model/formatting/TabFormatting.h"
+
+namespace zeda {
+class PieceTable;
+class Section;
+class DocumentModel;
+}  // namespace zeda
+
+namespace zeda::layout {
+
+class FontInfo;
+struct TextViewInfo;
+
+struct LayoutRectangle {
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t Right() const noexcept { return x + width; }
+  int32_t Bottom() const noexcept { return y + height; }
+  bool operator==(const LayoutRectangle&) const = default;
+};
+
+// A place in a paragraph's text: the run, the character inside it, and the box of the paragraph's
+// box cache that holds it.
+struct FormatterPosition {
+  RunIndex runIndex = 0;
+  int32_t offset = 0;
+  int32_t boxIndex = 0;
+  bool operator==(const FormatterPosition& o) const noexcept { return runIndex == o.runIndex && offset == o.offset; }
+  bool operator<(const FormatterPosition& o) const noexcept {
+    return runIndex != o.runIndex ? runIndex < o.runIndex : offset < o.offset;
+  }
+  bool operator<=(const FormatterPosition& o) const noexcept { return !(o < *this); }
+};
+
+enum class BoxType : uint8_t {
+  TextBox,
+  SpecialTextBox,
+  LayoutDependentTextBox,
+  HyphenBox,
+  SpaceBoxa,
+  SingleSpaceBox,
+  TabSpaceBox,
+  LineBreakBox,
+  PageBreakBox,
+  ColumnBreakBox,
+  ParagraphMarkBox,
+  SectionMarkBox,
+  SeparatorBox,
+  InlinePictureBox,
+  FloatingObjectAnchorBox,
+  NumberingListBox,
+  NumberingListBoxWithSeparator,
+  LineNumberBox,
+};
+
+constexpr bool IsTextBoxType(BoxType t) noexcept {
+  return t == BoxType::TextBox || t == BoxType::SpecialTextBox || t == BoxType::LayoutDependentTextBox ||
+         t == BoxType::HyphenBox;
+}
+constexpr bool IsSpaceBoxType(BoxType t) noexcept { return t == BoxType::SpaceBoxa || t == BoxType::SingleSpaceBox; }
+// Marks that stand for the end of a line, paragraph, section, page or column.
+constexpr bool IsMarkBoxType(BoxType t) noexcept {
+  return t == BoxType::LineBreakBox || t == BoxType::PageBreakBox || t == BoxType::ColumnBreakBox ||
+         t == BoxType::ParagraphMarkBox || t == BoxType::SectionMarkBox;
+}
+// What a reader sees: text, tabs and objects; spaces and marks are not.
+constexpr bool IsVisibleBoxType(BoxType t) noexcept { return !IsSpaceBoxType(t) && !IsMarkBoxType(t); }
+
+struct Box {
+  LayoutRectangle bounds;
+  FormatterPosition start;
+  FormatterPosition end;  // inclusive
+  BoxType type = BoxType::TextBox;
+  CharacterFormattingScript script = CharacterFormattingScript::Normal;
+  // Tab boxes: the leader and how many leader characters fill the box.
+  TabLeaderType leader = TabLeaderType::None;
+  int32_t leaderCount = 0;
+  // The font the box was measured in (text, spaces, marks); none for objects.
+  const FontInfo* font = nullptr;
+  // The measured text of text boxes: size, caret positions and glyphs; owned by the layout's
+  // measurement cache, which outlives every layout built on it.
+  const TextViewInfo* text = nullptr;
+};
+
+// Underlines and strikeouts of a row, placed by the row finisher.
+struct CharacterLineBox {
+  LayoutRectangle bounds;
+  int32_t firstBoxIndex = 0;
+  int32_t lastBoxIndex = 0;  // inclusive
+  UnderlineType underlineType = UnderlineType::None;
+  StrikeoutType strikeoutType = StrikeoutType::None;
+  uint32_t color = 0;  // 0: the text's colour
+};
+
+struct Row {
+  LayoutRectangle bounds;
+  std::vector<Box> boxes;
+  // The list number (and its separator) of a paragraph's first row, kept apart from the text.
+  std::vector<Box> numberingListBoxes;
+  std::u16string numberingListText;
+  std::vector<CharacterLineBox> underlines;
+  std::vector<CharacterLineBox> strikeouts;
+  ParagraphIndex paragraphIndex = -1;
+  int32_t spaceBefore = 0;
+  int32_t baseLineOffset = 0;
+  int32_t textOffset = 0;
+  int32_t lineNumber = 0;
+  int32_t lastParagraphRowOriginalHeight = 0;
+  uint16_t processingFlags = 0;
+};
+
+struct Column {
+  LayoutRectangle bounds;
+  std::vector<Row> rows;
+};
+
+struct PageArea {
+  LayoutRectangle bounds;
+  std::deque<Column> columns;  // a column stays where it is while more are added
+  int32_t sectionIndex = 0;
+  PieceTable* pieceTable = nullptr;
+};
+
+// A header or footer: the rectangle its content takes beside the one it was given.
+struct HeaderFooterPageArea : PageArea {
+  LayoutRectangle contentBounds;
+};
+
+struct Page {
+  LayoutRectangle bounds;
+  LayoutRectangle clientBounds;
+  std::vector<PageArea> areas;
+  std::shared_ptr<HeaderFooterPageArea> header;
+  std::shared_ptr<HeaderFooterPageArea> footer;
+  // Footnotes placed at the bottom of the body, above the footer, in the order of their references.
+  std::vector<PageArea> footNotes;
+  int32_t pageIndex = 0;
+  int32_t pageOrdinal = 1;
+  int32_t numPages = 0;
+  int32_t numSkippedPages = 0;
+  bool primaryFormattingComplete = false;
+  bool secondaryFormattingComplete = false;
+  bool checkSpellingComplete = false;
+  bool IsEven() const noexcept { return pageOrdinal % 2 == 0; }
+  bool IsEmpty() const noexcept { return areas.empty() || areas.front().columns.empty(); }
+};
+
+}  // namespace zeda::layout

@@ -1,0 +1,251 @@
+// Pages, page areas and columns: section starts, page numbers, column rectangles, headers and
+// footers, and input that must still give a layout.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "layout/DocumentLayout.h"
+#include "layout/LayoutDump.h"
+#include "layout/ParagraphFinalFormatter.h"
+#include "model/formatting/UnitConverter.h"
+#include "tests/formats/docx/DocxFixture.h"
+#include "tests/layout/FakeFontEngine.h"
+
+namespace zeda::layout::testing {
+namespace {
+
+using docx::testing::LoadDocx;
+using docx::testing::MakeDocx;
+using docx::testing::Part;
+
+const std::string kStyles = Part("styles",
+                                 "<w:docDefaults><w:rPrDefault><w:rPr><w:sz w:val=\"20\"/></w:rPr></w:rPrDefault><w:pPrDefault/>"
+                                 "</w:docDefaults>");
+
+// A 4000 x 3000 page with 500 margins (a body of 10 rows), with what else the section says.
+std::string Section(const std::string& inner = "", int32_t width = 4000, int32_t height = 3000, int32_t margin = 500) {
+  const std::string m = std::to_string(margin);
+  return "<w:sectPr>" + inner + "<w:pgSz w:w=\"" + std::to_string(width) + "\" w:h=\"" + std::to_string(height) +
+         "\"/><w:pgMar w:top=\"" + m + "\" w:bottom=\"" + m + "\" w:left=\"" + m + "\" w:right=\"" + m +
+         "\" w:header=\"200\" w:footer=\"200\"/></w:sectPr>";
+}
+
+std::string P(const std::string& text) { return "<w:p><w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r></w:p>"; }
+// A paragraph that ends a section with these properties.
+std::string SectionEnd(const std::string& text, const std::string& sectPr) {
+  return "<w:p><w:pPr>" + sectPr + "</w:pPr><w:r><w:t>" + text + "</w:t></w:r></w:p>";
+}
+std::string Paragraphs(int n, const std::string& text = "line") {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += P(text);
+  return out;
+}
+
+struct Laid {
+  std::unique_ptr<DocumentModel> model;
+  std::unique_ptr<BoxMeasurer> measurer;
+  std::unique_ptr<DocumentLayout> layout;
+  const Page& page(size_t i) const { return *layout->Pages().at(i); }
+  std::string Dump() const { return DumpLayout(*layout, {false}); }
+};
+
+Laid Lay(const std::string& body, std::map<std::string, std::string> parts = {},
+         const std::vector<std::array<std::string, 3>>& relations = {}) {
+  Laid laid;
+  laid.model = std::make_unique<DocumentModel>();
+  parts.emplace("styles.xml", kStyles);
+  const auto result = LoadDocx(*laid.model, MakeDocx(body, parts, relations));
+  EXPECT_TRUE(result.ok) << result.error;
+  laid.model->SetLayoutUnit(DocumentLayoutUnit::Twip);
+  laid.measurer = std::make_unique<BoxMeasurer>(std::make_shared<FakeFontEngine>(), 1440);
+  laid.layout = FormatDocument(*laid.model, *laid.measurer);
+  ParagraphFinalFormatter(*laid.model, *laid.layout).FormatPages();
+  if (getenv("ZEDA_DUMP")) printf("%s\n", laid.Dump().c_str());
+  return laid;
+}
+
+TEST(Pages, RowsFlowOntoNewPages) {
+  const Laid laid = Lay(Paragraphs(25) + Section());
+  ASSERT_EQ(laid.layout->Pages().size(), 3u) << laid.Dump();
+  EXPECT_EQ(laid.page(0).areas[0].columns[0].rows.size(), 10u);
+  EXPECT_EQ(laid.page(2).areas[0].columns[0].rows.size(), 5u);
+  EXPECT_EQ(laid.page(2).pageOrdinal, 3);
+  EXPECT_EQ(laid.layout->GetPageCount(), 3);
+}
+
+TEST(Pages, SectionStartsAndPageNumbers) {
+  struct Case {
+    const char* name;
+    std::string second;  // the second section's own properties
+    std::vector<int32_t> ordinals;
+    int32_t pageCount;
+    std::vector<size_t> areasPerPage;
+  };
+  const Case cases[] = {
+      {"next page", "", {1, 2}, 2, {1, 1}},
+      // An odd start after page 1: page 2 is left blank, so the next page is numbered 3.
+      {"odd page", "<w:type w:val=\"oddPage\"/>", {1, 3}, 3, {1, 1}},
+      {"even page", "<w:type w:val=\"evenPage\"/>", {1, 2}, 2, {1, 1}},
+      // A continuous section goes on below the first, on the same page.
+      {"continuous", "<w:type w:val=\"continuous\"/>", {1}, 1, {2}},
+      {"restart at 5", "<w:pgNumType w:start=\"5\"/>", {1, 5}, 2, {1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Laid laid = Lay(P("one") + SectionEnd("two", Section()) + P("three") + Section(c.second));
+    ASSERT_EQ(laid.layout->Pages().size(), c.ordinals.size()) << laid.Dump();
+    for (size_t i = 0; i < c.ordinals.size(); ++i) {
+      EXPECT_EQ(laid.page(i).pageOrdinal, c.ordinals[i]);
+      EXPECT_EQ(laid.page(i).areas.size(), c.areasPerPage[i]);
+    }
+    EXPECT_EQ(laid.layout->GetPageCount(), c.pageCount);
+  }
+}
+
+TEST(Pages, ContinuousSectionStartsBelowThePreviousContent) {
+  const Laid laid = Lay(P("one") + SectionEnd("two", Section()) + P("three") + P("four") +
+                        Section("<w:type w:val=\"continuous\"/><w:cols w:num=\"2\" w:space=\"200\"/>"));
+  ASSERT_EQ(laid.layout->Pages().size(), 1u);
+  const Page& page = laid.page(0);
+  ASSERT_EQ(page.areas.size(), 2u);
+  EXPECT_EQ(page.areas[0].bounds, (LayoutRectangle{500, 500, 3000, 400}));
+  EXPECT_EQ(page.areas[1].bounds.y, 900);
+  // Two columns of 1400 with 200 between them.
+  const Column& first = page.areas[1].columns.at(0);
+  EXPECT_EQ(first.bounds.x, 500);
+  EXPECT_EQ(first.bounds.width, 1400);
+  EXPECT_EQ(first.rows.at(0).bounds.y, 900);
+}
+
+TEST(Pages, ColumnRectangles) {
+  struct Case {
+    int32_t width;
+    std::vector<std::pair<int32_t, int32_t>> columns;  // left, width
+  };
+  // Three equal columns with 50 between them, over 1000 and 1001 units.
+  const Case cases[] = {{1000, {{0, 300}, {350, 300}, {700, 300}}}, {1001, {{0, 301}, {351, 300}, {701, 300}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    const Laid laid = Lay(Paragraphs(25) + Section("<w:cols w:num=\"3\" w:space=\"50\"/>", c.width + 1000, 3000));
+    const PageArea& area = laid.page(0).areas.at(0);
+    ASSERT_EQ(area.columns.size(), 3u) << laid.Dump();
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(area.columns[i].bounds.x - 500, c.columns[i].first);
+      EXPECT_EQ(area.columns[i].bounds.width, c.columns[i].second);
+    }
+  }
+}
+
+TEST(Pages, ColumnBreakAndColumnSectionStart) {
+  const std::string cols = "<w:cols w:num=\"2\" w:space=\"200\"/>";
+  const Laid laid = Lay(P("a") + "<w:p><w:r><w:br w:type=\"column\"/></w:r><w:r><w:t>b</w:t></w:r></w:p>" +
+                        SectionEnd("c", Section(cols)) + P("d") + Section("<w:type w:val=\"nextColumn\"/>" + cols));
+  // "a" in the first column; "b", "c" in the second; the column section goes on in a new page's first.
+  ASSERT_EQ(laid.layout->Pages().size(), 2u) << laid.Dump();
+  EXPECT_EQ(laid.page(0).areas[0].columns.size(), 2u);
+  // The break ends its row in the first column.
+  EXPECT_EQ(laid.page(0).areas[0].columns[0].rows.size(), 2u);
+  EXPECT_EQ(laid.page(0).areas[0].columns[1].rows.size(), 2u);
+}
+
+TEST(Pages, HeadersPushTheBodyAndFootersGrowUpwards) {
+  const std::string header = Part("hdr", P("h1") + P("h2") + P("h3") + P("h4"));
+  const std::string footer = Part("ftr", P("f1") + P("f2"));
+  const std::string refs =
+      "<w:headerReference w:type=\"default\" r:id=\"rIdH\"/><w:footerReference w:type=\"default\" r:id=\"rIdF\"/>";
+  const Laid laid = Lay(P("text") + Section(refs), {{"header1.xml", header}, {"footer1.xml", footer}},
+                        {{"rIdH", "header", "header1.xml"}, {"rIdF", "footer", "footer1.xml"}});
+  const Page& page = laid.page(0);
+  ASSERT_TRUE(page.header && page.footer) << laid.Dump();
+  // Four rows from the header offset (200) end at 1000, below the top margin.
+  EXPECT_EQ(page.header->contentBounds, (LayoutRectangle{500, 200, 3000, 800}));
+  EXPECT_EQ(page.clientBounds.y, 1000);
+  // Two rows ending at the footer offset above the bottom: 2800.
+  EXPECT_EQ(page.footer->contentBounds, (LayoutRectangle{500, 2400, 3000, 400}));
+  EXPECT_EQ(page.clientBounds.Bottom(), 2400);
+  EXPECT_EQ(page.areas[0].columns[0].rows[0].bounds.y, 1000);
+}
+
+TEST(Pages, HeaderIsCutAtHalfThePage) {
+  std::string rows;
+  for (int i = 0; i < 12; ++i) rows += P("h");
+  const Laid laid = Lay(P("text") + Section("<w:headerReference w:type=\"default\" r:id=\"rIdH\"/>"),
+                        {{"header1.xml", Part("hdr", rows)}}, {{"rIdH", "header", "header1.xml"}});
+  const Page& page = laid.page(0);
+  // Half the page is 1500 below the offset of 200: seven rows end at 1600, the eighth would pass it.
+  EXPECT_EQ(page.header->contentBounds.Bottom(), 1600);
+  EXPECT_EQ(page.clientBounds.y, 1600);
+}
+
+TEST(Pages, PageFieldsShowTheirPage) {
+  const std::string footer = Part(
+      "ftr", "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>PAGE</w:instrText></w:r>"
+             "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>9</w:t></w:r>"
+             "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>");
+  const Laid laid = Lay(Paragraphs(15) + Section("<w:footerReference w:type=\"default\" r:id=\"rIdF\"/>"),
+                        {{"footer1.xml", footer}}, {{"rIdF", "footer", "footer1.xml"}});
+  ASSERT_EQ(laid.layout->Pages().size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    const Row& row = laid.page(i).footer->columns.at(0).rows.at(0);
+    bool found = false;
+    for (const Box& box : row.boxes)
+      if (box.type == BoxType::LayoutDependentTextBox) {
+        found = true;
+        EXPECT_EQ(box.bounds.width, 100);  // one digit
+      }
+    EXPECT_TRUE(found) << DumpLayout(*laid.layout);
+  }
+}
+
+TEST(Pages, FootnotesSitAtTheBottomOfTheirPage) {
+  const std::string notes = Part(
+      "footnotes",
+      "<w:footnote w:id=\"1\"><w:p><w:r><w:footnoteRef/></w:r><w:r><w:t>first note</w:t></w:r></w:p></w:footnote>"
+      "<w:footnote w:id=\"2\"><w:p><w:r><w:footnoteRef/></w:r><w:r><w:t>second note</w:t></w:r></w:p></w:footnote>");
+  const auto reference = [](int id) {
+    return "<w:p><w:r><w:t>see</w:t></w:r><w:r><w:footnoteReference w:id=\"" + std::to_string(id) + "\"/></w:r></w:p>";
+  };
+  const Laid laid = Lay(reference(1) + Paragraphs(12) + reference(2) + Section(), {{"footnotes.xml", notes}});
+  ASSERT_EQ(laid.layout->Pages().size(), 2u) << laid.Dump();
+  const Page& first = laid.page(0);
+  // One note of one row and the separator's row: the body keeps eight rows.
+  ASSERT_EQ(first.footNotes.size(), 1u);
+  EXPECT_EQ(first.areas[0].columns[0].rows.size(), 8u);
+  EXPECT_EQ(first.footNotes[0].bounds.Bottom(), 2500);
+  EXPECT_EQ(first.footNotes[0].columns[0].rows.at(0).bounds.y, 2300);
+  // Numbered in order of the references, the second on the second page.
+  const Page& second = laid.page(1);
+  ASSERT_EQ(second.footNotes.size(), 1u);
+  const Row& noteRow = second.footNotes[0].columns[0].rows.at(0);
+  ASSERT_FALSE(noteRow.boxes.empty());
+  EXPECT_EQ(noteRow.boxes[0].type, BoxType::LayoutDependentTextBox);
+}
+
+TEST(Pages, BadGeometryStillLaysOut) {
+  struct Case {
+    const char* name;
+    std::string body;
+  };
+  std::string tabs;
+  for (int i = 0; i < 10000; ++i) tabs += "\t";
+  const Case cases[] = {
+      {"page smaller than its margins", Paragraphs(3) + Section("", 800, 800, 500)},
+      {"negative column", Paragraphs(3) + Section("<w:cols w:num=\"2\" w:space=\"9000\"/>")},
+      {"word of 100000 characters", P(std::string(100000, 'z')) + Section()},
+      {"10000 tabs", P(tabs + "x") + Section()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Laid laid = Lay(c.body);
+    EXPECT_GE(laid.layout->Pages().size(), 1u);
+    int32_t rows = 0;
+    for (const auto& page : laid.layout->Pages())
+      for (const PageArea& area : page->areas)
+        for (const Column& column : area.columns) rows += static_cast<int32_t>(column.rows.size());
+    EXPECT_GE(rows, 1);
+  }
+}
+
+}  // namespace
+}  // namespace zeda::layout::testing
