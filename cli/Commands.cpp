@@ -21,6 +21,7 @@
 
 #include "cli/Json.h"
 #include "cli/ModelDump.h"
+#include "cli/RenderCommand.h"
 #include "layout/DocumentLayout.h"
 #include "formats/DocumentModelImporter.h"
 #include "formats/DocumentServer.h"
@@ -52,6 +53,7 @@ const char kGlobalHelp[] =
     "  convert   convert documents between formats\n"
     "  info      show a document's format, encoding and counts\n"
     "  dump      show the document model: paragraphs, runs, sections, fields, bookmarks\n"
+    "  render    draw a document's pages as a PDF document or PNG images\n"
     "\n"
     "Options:\n"
     "  --help      show this help (zeda COMMAND --help for a command's own)\n"
@@ -751,6 +753,13 @@ int RunCommand(const std::vector<std::string>& args) {
     if (command == "convert") return RunConvert(rest);
     if (command == "info") return RunInfo(rest);
     if (command == "dump") return RunDump(rest);
+    if (command == "render")
+      return RunRender(rest,
+                       {[](DocumentServer& server, const std::string& path) {
+                          ObservingImporter::Observation observation;
+                          return LoadInto(server, {path, DocumentFormat::Undefined, {}, false}, observation);
+                        },
+                        Report});
     return UsageError("unknown command '" + command + "'");
   } catch (const platform::FileError& error) {
     // Writing to a closed or full standard output.

@@ -6,7 +6,8 @@ packages=(cmake ninja-build g++ ccache pkg-config git
           libuchardet-dev uchardet libmimalloc-dev
           libxml2-dev libzip-dev zlib1g-dev libssl-dev
           libfontconfig-dev libfreetype-dev libharfbuzz-dev libcairo2-dev
-          fonts-crosextra-carlito fonts-crosextra-caladea fonts-liberation2 fonts-dejavu)
+          fonts-crosextra-carlito fonts-crosextra-caladea fonts-liberation2 fonts-dejavu
+          poppler-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

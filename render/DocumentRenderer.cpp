@@ -1,0 +1,117 @@
+#include "render/DocumentRenderer.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <new>
+#include <string>
+
+#include "layout/ParagraphFinalFormatter.h"
+#include "model/document/DocumentModel.h"
+#include "render/PagePainter.h"
+
+namespace zeda::render {
+
+namespace {
+
+cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(closure);
+  try {
+    out->insert(out->end(), data, data + length);
+  } catch (const std::bad_alloc&) {
+    return CAIRO_STATUS_NO_MEMORY;
+  }
+  return CAIRO_STATUS_SUCCESS;
+}
+
+void Check(cairo_status_t status, size_t pageIndex) {
+  if (status != CAIRO_STATUS_SUCCESS)
+    throw RenderError("cannot draw page " + std::to_string(pageIndex + 1) + ": " +
+                      cairo_status_to_string(status));
+}
+
+struct SurfaceDeleter {
+  void operator()(cairo_surface_t* s) const noexcept { cairo_surface_destroy(s); }
+};
+struct ContextDeleter {
+  void operator()(cairo_t* c) const noexcept { cairo_destroy(c); }
+};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+using ContextPtr = std::unique_ptr<cairo_t, ContextDeleter>;
+
+}  // namespace
+
+std::unique_ptr<layout::DocumentLayout> LayOutDocument(DocumentModel& model, layout::BoxMeasurer& measurer) {
+  auto result = layout::FormatDocument(model, measurer);
+  layout::ParagraphFinalFormatter(model, *result).FormatPages();
+  return result;
+}
+
+std::vector<uint8_t> RenderPdf(const layout::DocumentLayout& layout, size_t first, size_t last) {
+  const auto& pages = layout.Pages();
+  if (pages.empty() || first > last || last >= pages.size()) throw RenderError("no such pages");
+  const double scale = 72.0 / LayoutUnitsPerInch(layout.GetDocumentModel());
+  std::vector<uint8_t> bytes;
+  const layout::Page& firstPage = *pages[first];
+  SurfacePtr surface(cairo_pdf_surface_create_for_stream(AppendBytes, &bytes, firstPage.bounds.width * scale,
+                                                         firstPage.bounds.height * scale));
+  Check(cairo_surface_status(surface.get()), first);
+  cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "ZEDA Editor");
+  ContextPtr cr(cairo_create(surface.get()));
+  for (size_t i = first; i <= last; ++i) {
+    const layout::Page& page = *pages[i];
+    // Sections may have pages of their own sizes.
+    cairo_pdf_surface_set_size(surface.get(), page.bounds.width * scale, page.bounds.height * scale);
+    PaintPage(cr.get(), page, layout, scale);
+    cairo_show_page(cr.get());
+    Check(cairo_status(cr.get()), i);
+  }
+  cr.reset();
+  cairo_surface_finish(surface.get());
+  Check(cairo_surface_status(surface.get()), last);
+  return bytes;
+}
+
+PixelSize PagePixelSize(const layout::DocumentLayout& layout, const layout::Page& page, double dpi) {
+  const double scale = dpi / LayoutUnitsPerInch(layout.GetDocumentModel());
+  const auto pixels = [&](int32_t units) {
+    return static_cast<int32_t>(std::min(std::ceil(units * scale), static_cast<double>(INT32_MAX)));
+  };
+  return {pixels(page.bounds.width), pixels(page.bounds.height)};
+}
+
+std::vector<uint8_t> RenderPng(const layout::DocumentLayout& layout, size_t pageIndex, double dpi) {
+  if (pageIndex >= layout.Pages().size()) throw RenderError("no such page");
+  const layout::Page& page = *layout.Pages()[pageIndex];
+  const PixelSize size = PagePixelSize(layout, page, dpi);
+  // cairo's limit for image surfaces.
+  constexpr int32_t kMaxSide = 32767;
+  if (size.width < 1 || size.height < 1 || size.width > kMaxSide || size.height > kMaxSide)
+    throw RenderError("page " + std::to_string(pageIndex + 1) + " is too large for an image at " +
+                      std::to_string(static_cast<int64_t>(dpi)) + " dpi (" + std::to_string(size.width) +
+                      " x " + std::to_string(size.height) + " pixels)");
+  SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width, size.height));
+  Check(cairo_surface_status(surface.get()), pageIndex);
+  ContextPtr cr(cairo_create(surface.get()));
+  // The image is the sheet: white, or the page colour up to its edges, which the page's rounded
+  // bounds may miss by a fraction of a pixel.
+  const uint32_t sheet = layout.GetDocumentModel().DocumentProperties().pageBackColor;
+  if (sheet >> 24)
+    cairo_set_source_rgb(cr.get(), ((sheet >> 16) & 0xFF) / 255.0, ((sheet >> 8) & 0xFF) / 255.0,
+                         (sheet & 0xFF) / 255.0);
+  else
+    cairo_set_source_rgb(cr.get(), 1, 1, 1);
+  cairo_paint(cr.get());
+  PaintPage(cr.get(), page, layout, dpi / LayoutUnitsPerInch(layout.GetDocumentModel()));
+  Check(cairo_status(cr.get()), pageIndex);
+  cr.reset();
+  cairo_surface_flush(surface.get());
+  std::vector<uint8_t> bytes;
+  Check(cairo_surface_write_to_png_stream(surface.get(), AppendBytes, &bytes), pageIndex);
+  return bytes;
+}
+
+}  // namespace zeda::render
