@@ -265,6 +265,7 @@ Page& DocumentFormattingController::GetNextPage() {
   layout_.Pages().push_back(std::move(page));
   Page& added = *layout_.Pages().back();
   const bool first = nextSection_ || firstPageOfSection_;
+  added.firstPageOfSection = first;
   FormatHeaderFooter(added, true, first);
   FormatHeaderFooter(added, false, first);
   currentPageClientBounds_ = added.clientBounds;
@@ -390,8 +391,10 @@ void DocumentFormattingController::FormatHeaderFooter(Page& page, bool header, b
   Column& target = area->columns.back();
   const int32_t pageNumber = page.pageOrdinal;
   const NumberingFormat pageFormat = GetPageNumberingInfo(section).NumberingFormat();
+  const int32_t numPages = std::max(layout_.GetPageCount(), page.numPages);
+  page.headerFooterNumPages = numPages;
   HeaderFooterColumnHost host(target, [&](RunIndex runIndex) {
-    return PageFieldText(pieceTable, runIndex, pageNumber, std::max(layout_.GetPageCount(), page.numPages), pageFormat);
+    return PageFieldText(pieceTable, runIndex, pageNumber, numPages, pageFormat);
   });
   DocumentFormatter formatter(model_, pieceTable, measurer_, host);
   // A header stops at half the page below its offset, a footer where it would pass its offset
@@ -512,6 +515,24 @@ void DocumentFormattingController::FinishDocument() {
   const int32_t count = static_cast<int32_t>(layout_.Pages().size()) + LastPage().numSkippedPages;
   layout_.SetPageCount(count);
   for (auto& page : layout_.Pages()) page->numPages = count;
+  // Headers and footers that show the page count were laid out before it was known.
+  auto showsPageCount = [](const std::shared_ptr<HeaderFooterPageArea>& area) {
+    if (!area) return false;
+    for (const Column& column : area->columns)
+      for (const Row& row : column.rows)
+        for (const Box& box : row.boxes)
+          if (box.type == BoxType::LayoutDependentTextBox) return true;
+    return false;
+  };
+  const int32_t sectionIndex = currentSectionIndex_;
+  for (auto& page : layout_.Pages()) {
+    if (page->headerFooterNumPages == count || (!showsPageCount(page->header) && !showsPageCount(page->footer)))
+      continue;
+    currentSectionIndex_ = (page->header ? page->header : page->footer)->sectionIndex;
+    FormatHeaderFooter(*page, true, page->firstPageOfSection);
+    FormatHeaderFooter(*page, false, page->firstPageOfSection);
+  }
+  currentSectionIndex_ = sectionIndex;
 }
 
 void DocumentFormattingController::FormatDocument() {

@@ -153,6 +153,10 @@ struct Page {
   int32_t pageOrdinal = 1;
   int32_t numPages = 0;
   int32_t numSkippedPages = 0;
+  bool firstPageOfSection = false;
+  // The page count the header and footer were laid out with (NUMPAGES), known for sure only once
+  // the document is done.
+  int32_t headerFooterNumPages = 0;
   bool primaryFormattingComplete = false;
   bool secondaryFormattingComplete = false;
   bool checkSpellingComplete = false;

@@ -65,11 +65,14 @@ void ParagraphCharacterFormatter::Format(ParagraphIndex paragraphIndex, Paragrap
   for (RunIndex runIndex = paragraph.GetFirstRunIndex(); runIndex <= last; ++runIndex) {
     if (!filter.IsRunVisible(runIndex)) continue;
     TextRunBase& run = *pieceTable_.Runs()[runIndex];
-    const FontInfo& font = measurer_.Fonts().GetFontInfo(pieceTable_.GetMergedCharacterFormatting(runIndex));
+    const auto& formatting = pieceTable_.GetMergedCharacterFormatting(runIndex);
+    const FontInfo& font = measurer_.Fonts().GetFontInfo(formatting);
     const FormatterPosition at{runIndex, 0, static_cast<int32_t>(out.boxes.size())};
     auto single = [&](BoxType type, LayoutRectangle bounds) {
       CachedBox cached;
       cached.box.type = type;
+      // Note references are superscripts: the box stands where its script puts it.
+      cached.box.script = formatting.GetScript();
       cached.box.start = cached.box.end = at;
       cached.box.bounds = bounds;
       cached.box.font = &font;
