@@ -110,3 +110,5 @@ BENCHMARK(BM_LayoutGrowth)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMill
 
 }  // namespace
 }  // namespace zeda
+
+BENCHMARK_MAIN();
