@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "formats/PlainText.h"
 #include "formats/Streams.h"
 #include "formats/docx/OpenXmlImporter.h"
 #include "layout/DocumentLayout.h"
@@ -43,9 +44,7 @@ void Report(benchmark::State& state, const layout::DocumentLayout& laid, const l
             int64_t iterations) {
   const double pages = laid.GetPageCount();
   state.counters["pages"] = pages;
-  state.counters["us/page"] =
-      benchmark::Counter(pages * static_cast<double>(iterations) * 1e-6, benchmark::Counter::kIsRate |
-                                                                            benchmark::Counter::kInvert);
+  state.counters["pages/s"] = benchmark::Counter(pages * static_cast<double>(iterations), benchmark::Counter::kIsRate);
   const double hits = static_cast<double>(measurer.TextCache().Hits());
   const double all = hits + static_cast<double>(measurer.TextCache().Misses());
   state.counters["cache hit %"] = all > 0 ? 100.0 * hits / all : 0;
@@ -91,10 +90,35 @@ void BM_LayoutReportWarm(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutReportWarm)->Unit(benchmark::kMillisecond);
 
-// Generated documents of about 100 to 1,000 pages (48 numbered paragraphs a page): the time per
-// page must stay flat.
+// Text of `paragraphs` paragraphs of 40 to 120 words drawn from a vocabulary of 5,000, the commoner
+// words more often, as in prose: after the first pages the measurement cache knows most words.
+std::unique_ptr<DocumentModel> MakeProse(int64_t paragraphs) {
+  bench::SplitMix64 random{42};
+  std::vector<std::u16string> vocabulary;
+  for (int i = 0; i < 5000; ++i) {
+    std::u16string word;
+    const int length = 2 + static_cast<int>(random.Below(9));
+    for (int k = 0; k < length; ++k) word.push_back(static_cast<char16_t>(u'a' + random.Below(26)));
+    vocabulary.push_back(std::move(word));
+  }
+  std::u16string text;
+  for (int64_t p = 0; p < paragraphs; ++p) {
+    const int words = 40 + static_cast<int>(random.Below(81));
+    for (int w = 0; w < words; ++w) {
+      // The product of two uniform draws favours small indices: a few words are very common.
+      const uint32_t index = random.Below(5000) * random.Below(5000) / 5000;
+      text += vocabulary[index];
+      text.push_back(w + 1 < words ? u' ' : u'\n');
+    }
+  }
+  auto model = std::make_unique<DocumentModel>();
+  SetDocumentPlainTextContent(*model, text, DocumentModelChangeType::LoadNewDocument);
+  return model;
+}
+
+// Generated prose of about 100, 300 and 1,000 pages: the time per page must stay flat.
 void BM_LayoutGrowth(benchmark::State& state) {
-  auto model = bench::MakeNumberedDocument(state.range(0) * 48);
+  auto model = MakeProse(state.range(0) * 6);
   std::unique_ptr<layout::DocumentLayout> laid;
   std::unique_ptr<layout::BoxMeasurer> measurer;
   for (auto _ : state) {
