@@ -142,6 +142,7 @@ DocumentFormattingController::DocumentFormattingController(DocumentModel& model,
 DocumentFormattingController::~DocumentFormattingController() = default;
 
 void DocumentFormattingController::Reset() {
+  storyPieceTable_ = model_.MainPieceTable();
   layout_.Pages().clear();
   layout_.Counters().Reset();
   currentSectionIndex_ = 0;
@@ -154,6 +155,9 @@ void DocumentFormattingController::Reset() {
   columnsBounds_.clear();
   CalculatePageBounds();
   GetNextColumn();
+  endNotes_.clear();
+  nextEndNote_ = 0;
+  endNotesCollected_ = false;
   formatter_ = std::make_unique<DocumentFormatter>(model_, *model_.MainPieceTable(), measurer_, *this);
   formatter_->onSectionEnd_ = [this](ParagraphIndex next) { BeginNextSectionFormatting(next); };
 }
@@ -247,7 +251,7 @@ PageArea& DocumentFormattingController::GetNextPageArea() {
   PageArea area;
   area.bounds = bounds;
   area.sectionIndex = currentSectionIndex_;
-  area.pieceTable = model_.MainPieceTable();
+  area.pieceTable = storyPieceTable_ ? storyPieceTable_ : model_.MainPieceTable();
   LastPage().areas.push_back(std::move(area));
   return LastPage().areas.back();
 }
@@ -312,6 +316,7 @@ bool DocumentFormattingController::CanFitRow(const Column& column, int32_t rowTo
 // Footnotes go to the bottom of the page that holds their references; the body gives up the room.
 void DocumentFormattingController::OnRowEnded(const Row& row) {
   if (!(row.processingFlags & static_cast<uint16_t>(RowProcessingFlag::ContainsFootNotes))) return;
+  if (storyPieceTable_ != model_.MainPieceTable()) return;
   PieceTable& main = *model_.MainPieceTable();
   Page& page = LastPage();
   for (const Box& box : row.boxes) {
@@ -434,9 +439,12 @@ void DocumentFormattingController::FormatHeaderFooter(Page& page, bool header, b
 }
 
 std::u16string DocumentFormattingController::GetLayoutDependentText(RunIndex runIndex) {
-  PieceTable& pieceTable = *model_.MainPieceTable();
+  PieceTable& pieceTable = storyPieceTable_ ? *storyPieceTable_ : *model_.MainPieceTable();
   const TextRunBase* run = pieceTable.Runs()[runIndex];
   const Section& section = *model_.Sections()[currentSectionIndex_];
+  // A note's own mark shows the number of its reference.
+  if (&pieceTable != model_.MainPieceTable() && (run->Kind() == RunKind::FootNote || run->Kind() == RunKind::EndNote))
+    return currentNoteNumber_;
   if (run->Kind() == RunKind::FootNote || run->Kind() == RunKind::EndNote) {
     const bool endNote = run->Kind() == RunKind::EndNote;
     const FootNoteInfo& info = endNote ? GetEndNoteInfo(section) : GetFootNoteInfo(section);
@@ -504,9 +512,43 @@ void DocumentFormattingController::BeginNextSectionFormatting(ParagraphIndex nex
 
 FormattingProcess DocumentFormattingController::FormatNextRow() {
   if (finished_) return FormattingProcess::Finish;
-  const FormattingProcess result = formatter_->FormatNextRow();
-  if (result == FormattingProcess::Finish) FinishDocument();
+  FormattingProcess result = formatter_->FormatNextRow();
+  if (result == FormattingProcess::Finish) {
+    if (BeginNextEndNote()) return FormattingProcess::Continue;
+    FinishDocument();
+  }
   return result;
+}
+
+bool DocumentFormattingController::BeginNextEndNote() {
+  PieceTable& main = *model_.MainPieceTable();
+  if (!endNotesCollected_) {
+    endNotesCollected_ = true;
+    const auto& notes = model_.EndNotes();
+    std::vector<bool> seen(notes.size(), false);
+    const RunIndex count = main.Runs().Count();
+    for (RunIndex i = 0; i < count; ++i) {
+      const TextRunBase* run = main.Runs()[i];
+      if (run->Kind() != RunKind::EndNote || !main.VisibleTextFilter().IsRunVisible(i)) continue;
+      const int32_t index = static_cast<const EndNoteRun*>(run)->NoteIndex();
+      if (index < 0 || index >= static_cast<int32_t>(notes.size()) || seen[static_cast<size_t>(index)] ||
+          !notes[static_cast<size_t>(index)]->GetPieceTable())
+        continue;
+      seen[static_cast<size_t>(index)] = true;
+      // The number the reference was given where it was laid out.
+      endNotes_.emplace_back(index, GetLayoutDependentText(i));
+    }
+  }
+  if (nextEndNote_ >= endNotes_.size()) return false;
+  const auto& [index, number] = endNotes_[nextEndNote_++];
+  storyPieceTable_ = model_.EndNotes()[static_cast<size_t>(index)]->GetPieceTable();
+  currentNoteNumber_ = number;
+  // Below what is on the page, in the last section's columns.
+  nextAreaIndex_ = 1;
+  nextColumnIndex_ = 0;
+  GetNextColumn();
+  formatter_ = std::make_unique<DocumentFormatter>(model_, *storyPieceTable_, measurer_, *this);
+  return true;
 }
 
 void DocumentFormattingController::FinishDocument() {

@@ -134,6 +134,9 @@ class DocumentFormattingController final : public IColumnHost {
   void FormatHeaderFooter(Page& page, bool header, bool firstPageOfSection);
   void CalculatePageOrdinal(Page& page);
   void FinishDocument();
+  // Endnotes follow the main text, each in an area of its own story below what came before; false
+  // when none is left.
+  bool BeginNextEndNote();
   Page& LastPage() { return *layout_.Pages().back(); }
 
   DocumentModel& model_;
@@ -157,6 +160,13 @@ class DocumentFormattingController final : public IColumnHost {
   bool finished_ = false;
   // The room the footnotes referred to on the current page take at its bottom.
   int32_t footNotesHeight_ = 0;
+  // The story whose rows are being laid out: the main text, then each endnote in turn.
+  PieceTable* storyPieceTable_ = nullptr;
+  // Endnotes referred to by the main text, in order, with their numbers; the next one to lay out.
+  std::vector<std::pair<int32_t, std::u16string>> endNotes_;
+  size_t nextEndNote_ = 0;
+  bool endNotesCollected_ = false;
+  std::u16string currentNoteNumber_;
 };
 
 // Lays a model's main text out from the start.

@@ -239,6 +239,38 @@ TEST(Pages, FootnotesSitAtTheBottomOfTheirPage) {
   EXPECT_EQ(noteRow.boxes[0].type, BoxType::LayoutDependentTextBox);
 }
 
+TEST(Pages, EndnotesFollowTheTextInReferenceOrder) {
+  const std::string notes = Part(
+      "endnotes",
+      "<w:endnote w:id=\"1\"><w:p><w:r><w:endnoteRef/></w:r><w:r><w:t>late</w:t></w:r></w:p></w:endnote>"
+      "<w:endnote w:id=\"2\"><w:p><w:r><w:endnoteRef/></w:r><w:r><w:t>early</w:t></w:r></w:p>"
+      "<w:p><w:r><w:t>two</w:t></w:r></w:p><w:p><w:r><w:t>three</w:t></w:r></w:p></w:endnote>");
+  const auto reference = [](int id) {
+    return "<w:p><w:r><w:t>see</w:t></w:r><w:r><w:endnoteReference w:id=\"" + std::to_string(id) + "\"/></w:r></w:p>";
+  };
+  // Eight rows of text: two of the first note's three rows fit below them, the rest goes on.
+  const Laid laid = Lay(reference(2) + Paragraphs(6) + reference(1) + Section(), {{"endnotes.xml", notes}});
+  ASSERT_EQ(laid.layout->Pages().size(), 2u) << laid.Dump();
+  const Page& first = laid.page(0);
+  ASSERT_EQ(first.areas.size(), 2u) << laid.Dump();
+  EXPECT_EQ(first.areas[0].pieceTable, laid.model->MainPieceTable());
+  // The note referred to first comes first, whatever its place in the notes part.
+  const PieceTable* early = first.areas[1].pieceTable;
+  EXPECT_NE(early, laid.model->MainPieceTable());
+  EXPECT_EQ(first.areas[1].bounds.y, 500 + 8 * 200);
+  EXPECT_EQ(first.areas[1].columns[0].rows.size(), 2u);
+  const Page& second = laid.page(1);
+  ASSERT_EQ(second.areas.size(), 2u) << laid.Dump();
+  EXPECT_EQ(second.areas[0].pieceTable, early);
+  EXPECT_EQ(second.areas[0].columns[0].rows.size(), 1u);
+  EXPECT_NE(second.areas[1].pieceTable, early);
+  // The note's own mark shows its reference's number.
+  const Row& mark = first.areas[1].columns[0].rows.at(0);
+  ASSERT_FALSE(mark.boxes.empty());
+  EXPECT_EQ(mark.boxes[0].type, BoxType::LayoutDependentTextBox);
+  EXPECT_EQ(laid.layout->GetPageCount(), 2);
+}
+
 TEST(Pages, BadGeometryStillLaysOut) {
   struct Case {
     const char* name;
