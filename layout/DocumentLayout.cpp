@@ -10,6 +10,7 @@
 #include "model/numbering/NumberConverters.h"
 #include "model/sections/Section.h"
 #include "model/sections/SectionGroups.h"
+#include "model/styles/Styles.h"
 #include "model/text/Paragraph.h"
 #include "model/text/PieceTable.h"
 #include "model/text/Runs.h"
@@ -551,9 +552,78 @@ bool DocumentFormattingController::BeginNextEndNote() {
   return true;
 }
 
+void DocumentFormattingController::NumberLines() {
+  PieceTable& main = *model_.MainPieceTable();
+  const FontInfo* font = nullptr;
+  int32_t next = 1;
+  int32_t numberedSection = -1;
+  for (auto& page : layout_.Pages()) {
+    bool pageStarted = false;
+    for (PageArea& area : page->areas) {
+      area.lineNumbers.clear();
+      if (area.pieceTable != &main) continue;
+      const Section& section = *model_.Sections()[area.sectionIndex];
+      const LineNumberingInfo& info = GetLineNumberingInfo(section);
+      if (info.Step() <= 0) {
+        numberedSection = -1;
+        continue;
+      }
+      const bool restart = info.NumberingRestartType() == LineNumberingRestart::NewPage ? !pageStarted
+                           : info.NumberingRestartType() == LineNumberingRestart::NewSection
+                               ? numberedSection != area.sectionIndex
+                               : numberedSection < 0;
+      if (restart) next = std::max(1, info.StartingLineNumber());
+      pageStarted = true;
+      numberedSection = area.sectionIndex;
+      if (!font) {
+        // The line number style's font, else the document's default one.
+        MergedCharacterProperties merged;
+        if (const CharacterStyle* style = model_.CharacterStyles().GetStyleByName(u"Line Number"))
+          merged = style->GetMergedWithDefaultCharacterProperties();
+        else
+          merged = model_.CharacterStyles().GetDefaultItem()->GetMergedWithDefaultCharacterProperties();
+        merged.info.SetScript(CharacterFormattingScript::Normal);
+        font = &measurer_.Fonts().GetFontInfo(merged.info);
+      }
+      // A distance of nothing stands for a quarter inch.
+      const int32_t distance = info.Distance() > 0 ? model_.LayoutUnitConverter().ToLayoutUnits(info.Distance())
+                                                   : measurer_.UnitsPerInch() / 4;
+      for (size_t c = 0; c < area.columns.size(); ++c) {
+        Column& column = area.columns[c];
+        for (size_t r = 0; r < column.rows.size(); ++r) {
+          Row& row = column.rows[r];
+          Paragraph* paragraph = row.paragraphIndex >= 0 && row.paragraphIndex < main.Paragraphs().Count()
+                                     ? main.Paragraphs()[row.paragraphIndex]
+                                     : nullptr;
+          if (!paragraph || paragraph->GetCell() != nullptr ||
+              paragraph->GetMergedParagraphFormatting().GetSuppressLineNumbers()) {
+            row.lineNumber = -next;
+            continue;
+          }
+          const int32_t number = next++;
+          row.lineNumber = number % info.Step() == 0 ? number : -number;
+          if (row.lineNumber <= 0) continue;
+          std::u16string text;
+          for (char c8 : std::to_string(number)) text.push_back(static_cast<char16_t>(c8));
+          LineNumberBox line;
+          line.box.type = BoxType::LineNumberBox;
+          line.box.font = font;
+          line.box.text = &measurer_.MeasureText(text, *font);
+          const int32_t width = line.box.text->Width();
+          line.box.bounds = {column.bounds.x - distance - width, row.bounds.y, width, font->Height()};
+          line.columnIndex = static_cast<int32_t>(c);
+          line.rowIndex = static_cast<int32_t>(r);
+          area.lineNumbers.push_back(line);
+        }
+      }
+    }
+  }
+}
+
 void DocumentFormattingController::FinishDocument() {
   finished_ = true;
   CompleteCurrentPageFormatting();
+  NumberLines();
   const int32_t count = static_cast<int32_t>(layout_.Pages().size()) + LastPage().numSkippedPages;
   layout_.SetPageCount(count);
   for (auto& page : layout_.Pages()) page->numPages = count;

@@ -134,6 +134,9 @@ class DocumentFormattingController final : public IColumnHost {
   void FormatHeaderFooter(Page& page, bool header, bool firstPageOfSection);
   void CalculatePageOrdinal(Page& page);
   void FinishDocument();
+  // Numbers the rows of the main text as each section's line numbering asks, and puts the numbers
+  // shown beside them into their page areas.
+  void NumberLines();
   // Endnotes follow the main text, each in an area of its own story below what came before; false
   // when none is left.
   bool BeginNextEndNote();

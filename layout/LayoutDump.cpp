@@ -59,6 +59,10 @@ void DumpArea(std::string& out, const std::string& name, const PageArea& area, c
   const PieceTable& pieceTable = area.pieceTable ? *area.pieceTable : *layout.GetDocumentModel().MainPieceTable();
   out += "  " + name + " section " + std::to_string(area.sectionIndex) + " " + Rect(area.bounds) + "\n";
   for (const Column& column : area.columns) DumpColumn(out, column, pieceTable, options, "    ");
+  for (const LineNumberBox& line : area.lineNumbers) {
+    const Row& row = area.columns.at(static_cast<size_t>(line.columnIndex)).rows.at(static_cast<size_t>(line.rowIndex));
+    out += "    line-number " + std::to_string(row.lineNumber) + " " + Rect(line.box.bounds) + "\n";
+  }
 }
 }  // namespace
 

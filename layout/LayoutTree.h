@@ -129,9 +129,17 @@ struct Column {
   std::vector<Row> rows;
 };
 
+// A line number in the margin, beside row `rowIndex` of column `columnIndex` of its area.
+struct LineNumberBox {
+  Box box;
+  int32_t columnIndex = 0;
+  int32_t rowIndex = 0;
+};
+
 struct PageArea {
   LayoutRectangle bounds;
   std::deque<Column> columns;  // a column stays where it is while more are added
+  std::vector<LineNumberBox> lineNumbers;
   int32_t sectionIndex = 0;
   PieceTable* pieceTable = nullptr;
 };

@@ -171,6 +171,14 @@ void ParagraphFinalFormatter::FormatPage(Page& page) {
 void ParagraphFinalFormatter::FormatPageArea(PageArea& area) {
   PieceTable& pieceTable = area.pieceTable ? *area.pieceTable : *model_.MainPieceTable();
   for (Column& column : area.columns) FormatColumn(column, pieceTable);
+  // Line numbers stand on their rows' baselines.
+  for (LineNumberBox& line : area.lineNumbers) {
+    if (line.columnIndex < 0 || static_cast<size_t>(line.columnIndex) >= area.columns.size()) continue;
+    const Column& column = area.columns[static_cast<size_t>(line.columnIndex)];
+    if (line.rowIndex < 0 || static_cast<size_t>(line.rowIndex) >= column.rows.size()) continue;
+    const Row& row = column.rows[static_cast<size_t>(line.rowIndex)];
+    line.box.bounds.y = row.bounds.y + row.baseLineOffset - (line.box.font ? line.box.font->AscentAndFree() : 0);
+  }
 }
 
 void ParagraphFinalFormatter::FormatColumn(Column& column, PieceTable& pieceTable) {

@@ -383,6 +383,11 @@ class PagePainter {
       PaintParagraphFrames(column, pieceTable);
       for (const Row& row : column.rows) PaintRow(row, pieceTable);
     }
+    for (const layout::LineNumberBox& line : area.lineNumbers) {
+      if (!line.box.text || !line.box.font) continue;
+      SetColor(cr_, TextColor(0, 0));
+      PaintText(line.box.text->shaped, line.box.bounds.x, line.box.bounds.y + line.box.font->AscentAndFree(), {});
+    }
   }
 
   // Shading and borders go under the text. Consecutive paragraphs with the same borders and indents

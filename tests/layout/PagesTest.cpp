@@ -271,6 +271,32 @@ TEST(Pages, EndnotesFollowTheTextInReferenceOrder) {
   EXPECT_EQ(laid.layout->GetPageCount(), 2);
 }
 
+TEST(Pages, LineNumbersInTheMargin) {
+  // Every second line from 3, 100 left of the text; a paragraph that suppresses them is skipped
+  // without counting; numbering starts again on the next page.
+  const std::string lines = "<w:lnNumType w:countBy=\"2\" w:start=\"3\" w:distance=\"100\" w:restart=\"newPage\"/>";
+  const Laid laid = Lay(Paragraphs(3) + "<w:p><w:pPr><w:suppressLineNumbers/></w:pPr><w:r><w:t>quiet</w:t></w:r></w:p>" +
+                            Paragraphs(8) + Section(lines));
+  ASSERT_EQ(laid.layout->Pages().size(), 2u);
+  const auto numbers = [&](size_t page) {
+    std::vector<int32_t> out;
+    for (const Row& row : laid.page(page).areas[0].columns[0].rows) out.push_back(row.lineNumber);
+    return out;
+  };
+  EXPECT_EQ(numbers(0), (std::vector<int32_t>{-3, 4, -5, -6, 6, -7, 8, -9, 10, -11}));
+  EXPECT_EQ(numbers(1), (std::vector<int32_t>{-3, 4}));
+  const PageArea& area = laid.page(0).areas[0];
+  ASSERT_EQ(area.lineNumbers.size(), 4u);
+  // "4": one digit of 100, right-aligned 100 left of the column, on the row's baseline.
+  const Box& four = area.lineNumbers[0].box;
+  EXPECT_EQ(four.bounds.x, 500 - 100 - 100);
+  EXPECT_EQ(four.bounds.y, laid.page(0).areas[0].columns[0].rows[1].bounds.y);
+  // No numbering, no numbers.
+  const Laid plain = Lay(Paragraphs(3) + Section());
+  EXPECT_TRUE(plain.page(0).areas[0].lineNumbers.empty());
+  EXPECT_EQ(plain.page(0).areas[0].columns[0].rows[0].lineNumber, 0);
+}
+
 TEST(Pages, BadGeometryStillLaysOut) {
   struct Case {
     const char* name;
