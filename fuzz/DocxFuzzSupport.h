@@ -17,7 +17,8 @@
 
 namespace zeda::fuzz {
 
-inline void LoadAndCheck(std::vector<uint8_t> bytes) {
+// `then`, when given, goes on with a document that loaded.
+inline void LoadAndCheck(std::vector<uint8_t> bytes, void (*then)(DocumentModel&) = nullptr) {
   DocumentModel model;
   std::string error;
   bool reported = false;
@@ -40,6 +41,7 @@ inline void LoadAndCheck(std::vector<uint8_t> bytes) {
   if (!ok && (!reported || error.empty())) std::abort();
   for (const PieceTable* pt : model.GetPieceTables(true))
     if (!pt->CheckIntegrity().empty()) std::abort();
+  if (ok && then) then(model);
 }
 
 }  // namespace zeda::fuzz

@@ -1,7 +1,8 @@
 // Arbitrary bytes as the XML parts of a well-formed package. The input is split at NUL bytes (which
 // no XML part may hold) into the main document, styles, numbering, footnotes, endnotes, a header, a
 // footer, settings and comments, in that order; parts not given are left out. The package around
-// them is fixed, so every input reaches the XML reader and the importer.
+// them is fixed, so every input reaches the XML reader and the importer. Built with
+// ZEDA_FUZZ_LAYOUT, every document that loads is also laid out into pages with the installed fonts.
 #include <zlib.h>
 
 #include <array>
@@ -12,8 +13,26 @@
 #include <vector>
 
 #include "fuzz/DocxFuzzSupport.h"
+#ifdef ZEDA_FUZZ_LAYOUT
+#include "layout/DocumentLayout.h"
+#include "layout/ParagraphFinalFormatter.h"
+#include "platform/TextMeasurement.h"
+#endif
 
 namespace {
+
+#ifdef ZEDA_FUZZ_LAYOUT
+void LayOut(zeda::DocumentModel& model) {
+  static const std::shared_ptr<zeda::platform::IFontEngine> fonts = zeda::platform::CreateFontEngine();
+  zeda::layout::BoxMeasurer measurer(fonts, zeda::layout::UnitsPerInch(model.LayoutUnit()));
+  auto laid = zeda::layout::FormatDocument(model, measurer);
+  zeda::layout::ParagraphFinalFormatter(model, *laid).FormatPages();
+  if (laid->GetPageCount() < 1 || laid->Pages().empty()) std::abort();
+}
+constexpr void (*kThen)(zeda::DocumentModel&) = LayOut;
+#else
+constexpr void (*kThen)(zeda::DocumentModel&) = nullptr;
+#endif
 
 constexpr std::array<std::string_view, 9> kParts{
     "word/document.xml", "word/styles.xml", "word/numbering.xml", "word/footnotes.xml", "word/endnotes.xml",
@@ -111,6 +130,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // A picture part that is not a picture, for the relations that point at "rId9".
   entries.emplace_back("word/media/image1.png", "\x89PNG\r\n\x1a\n");
-  zeda::fuzz::LoadAndCheck(StoredZip(entries));
+  zeda::fuzz::LoadAndCheck(StoredZip(entries), kThen);
   return 0;
 }
