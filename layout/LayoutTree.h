@@ -34,12 +34,11 @@ struct LayoutRectangle {
   bool operator==(const LayoutRectangle&) const = default;
 };
 
-// A place in a paragraph's text: the run, the character inside it, and the box of the paragraph's
-// box cache that holds it.
+// A place in a paragraph's text: the run and the character inside it. Every box holds two, so it
+// stays this small.
 struct FormatterPosition {
   RunIndex runIndex = 0;
   int32_t offset = 0;
-  int32_t boxIndex = 0;
   bool operator==(const FormatterPosition& o) const noexcept { return runIndex == o.runIndex && offset == o.offset; }
   bool operator<(const FormatterPosition& o) const noexcept {
     return runIndex != o.runIndex ? runIndex < o.runIndex : offset < o.offset;
@@ -89,7 +88,7 @@ struct Box {
   CharacterFormattingScript script = CharacterFormattingScript::Normal;
   // Tab boxes: the leader and how many leader characters fill the box.
   TabLeaderType leader = TabLeaderType::None;
-  int32_t leaderCount = 0;
+  int16_t leaderCount = 0;
   // The font the box was measured in (text, spaces, marks); none for objects.
   const FontInfo* font = nullptr;
   // The measured text of text boxes: size, caret positions and glyphs; owned by the layout's

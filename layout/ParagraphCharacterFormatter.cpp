@@ -67,7 +67,7 @@ void ParagraphCharacterFormatter::Format(ParagraphIndex paragraphIndex, Paragrap
     TextRunBase& run = *pieceTable_.Runs()[runIndex];
     const auto& formatting = pieceTable_.GetMergedCharacterFormatting(runIndex);
     const FontInfo& font = measurer_.Fonts().GetFontInfo(formatting);
-    const FormatterPosition at{runIndex, 0, static_cast<int32_t>(out.boxes.size())};
+    const FormatterPosition at{runIndex, 0};
     auto single = [&](BoxType type, LayoutRectangle bounds) {
       CachedBox cached;
       cached.box.type = type;
@@ -127,7 +127,7 @@ void ParagraphCharacterFormatter::FormatTextRun(RunIndex runIndex, ParagraphBoxC
     for (size_t i = static_cast<size_t>(runTextStart); i < out.text.size(); ++i)
       out.text[i] = ConvertCase(out.text[i], CaseConversion::Upper, false);
   const int32_t length = static_cast<int32_t>(out.text.size()) - runTextStart;
-  for (int32_t i = 0; i < length; ++i) out.positions.push_back({runIndex, i, 0});
+  for (int32_t i = 0; i < length; ++i) out.positions.push_back({runIndex, i});
   // Positions are also kept for the non-text boxes, so that every box can find its characters.
   std::u16string_view text(out.text);
 
@@ -164,8 +164,8 @@ void ParagraphCharacterFormatter::FormatTextRun(RunIndex runIndex, ParagraphBoxC
     previousWasFirstDash = kind == CharacterKind::Dash && !previousWasFirstDash;
     CachedBox cached;
     cached.box.type = type;
-    cached.box.start = {runIndex, offset, static_cast<int32_t>(out.boxes.size())};
-    cached.box.end = {runIndex, end, static_cast<int32_t>(out.boxes.size())};
+    cached.box.start = {runIndex, offset};
+    cached.box.end = {runIndex, end};
     cached.box.font = &font;
     cached.box.script = formatting.GetScript();
     cached.textStart = runTextStart + offset;

@@ -354,7 +354,7 @@ void ParagraphBoxFormatter::FinishPendingTab() {
           const auto& positions = boxes_->positions;
           // Find the box's characters in the paragraph text by its start.
           for (size_t k = 0; k < box.text->shaped.caretPositions.size(); ++k) {
-            const FormatterPosition at{box.start.runIndex, box.start.offset + static_cast<int32_t>(k), 0};
+            const FormatterPosition at{box.start.runIndex, box.start.offset + static_cast<int32_t>(k)};
             auto it = std::lower_bound(positions.begin(), positions.end(), at);
             if (it == positions.end() || !(*it == at)) break;
             if (boxes_->text[static_cast<size_t>(it - positions.begin())] == separator) {
@@ -388,7 +388,7 @@ void ParagraphBoxFormatter::FinishPendingTab() {
       case TabLeaderType::EqualSign: charWidth = m.equalSignWidth; break;
       default: break;
     }
-    tab.leaderCount = std::max(1, width / std::max(1, charWidth));
+    tab.leaderCount = static_cast<int16_t>(std::clamp(width / std::max(1, charWidth), 1, 32767));
   }
 }
 
@@ -470,6 +470,8 @@ void ParagraphBoxFormatter::EndRow() {
   for (Box& box : row_.boxes) box.bounds.y = nextRowTop_;
   nextRowTop_ += row_.bounds.height;
   Column& column = host_.CurrentColumn();
+  // A finished row keeps its boxes for the life of the layout: no room to spare.
+  row_.boxes.shrink_to_fit();
   column.rows.push_back(std::move(row_));
   host_.OnRowEnded(column.rows.back());
   if (finished_) AvoidWidow(column);
@@ -737,7 +739,10 @@ FormattingProcess ParagraphBoxFormatter::FormatNextRow() {
         position_ = wordStart_;
         if (!row_.boxes.empty() && IsTabBox(row_.boxes.back())) {
           const Box& tab = row_.boxes.back();
-          position_ = {tab.start.boxIndex, 0};
+          const auto& cached = boxes_->boxes;
+          const auto at = std::lower_bound(cached.begin(), cached.end(), tab.start,
+                                           [](const CachedBox& c, const FormatterPosition& p) { return c.box.start < p; });
+          position_ = {static_cast<int32_t>(at - cached.begin()), 0};
           row_.boxes.pop_back();
         }
         RecomputeRowMetrics();

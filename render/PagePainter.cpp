@@ -738,7 +738,7 @@ class PagePainter {
       default:
         break;
     }
-    const size_t count = static_cast<size_t>(std::min(box.leaderCount, 10000));
+    const size_t count = static_cast<size_t>(std::min<int32_t>(box.leaderCount, 10000));
     const std::u16string text(count, ch);
     const platform::ShapedText shaped = box.font->Font().Shape(text);
     PaintText(shaped, box.bounds.x, baseline, text, static_cast<double>(box.bounds.width) / count);
