@@ -11,35 +11,11 @@
 #include <map>
 #include <unordered_map>
 
+#include "platform/TextEncoding.h"
+
 namespace zeda::platform {
 
 namespace {
-
-std::string Utf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
@@ -272,7 +248,7 @@ class FontEngine final : public IFontEngine {
     if (auto it = resolved_.find(key); it != resolved_.end()) return it->second;
     Resolved r;
     if (config_) {
-      r = Match(Utf8(d.family), d.bold, d.italic);
+      r = Match(Utf16ToUtf8(d.family), d.bold, d.italic);
       // A family fontconfig has never heard of ends at its default face; so does an empty name.
       if (!r.face) r = Match("sans-serif", d.bold, d.italic);
     }

@@ -23,6 +23,7 @@
 #include "model/text/Paragraph.h"
 #include "model/text/PieceTable.h"
 #include "model/text/Runs.h"
+#include "platform/TextEncoding.h"
 
 namespace zeda::render {
 
@@ -308,30 +309,6 @@ void DrawBorderSide(cairo_t* cr, double x0, double y0, double x1, double y1, dou
 
 // --- Text -------------------------------------------------------------------------------------------
 
-void AppendUtf8(std::string& out, std::u16string_view text) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000)
-      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    else if (c >= 0xD800 && c < 0xE000)
-      c = 0xFFFD;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-}
 
 // --- The painter --------------------------------------------------------------------------------------
 
@@ -702,7 +679,7 @@ class PagePainter {
       const size_t to = std::min(next, end);
       if (from >= to) return false;
       const size_t before = utf8_.size();
-      AppendUtf8(utf8_, chars.substr(from, to - from));
+      utf8_ += platform::Utf16ToUtf8(chars.substr(from, to - from));
       clusters_.push_back({static_cast<int>(utf8_.size() - before), static_cast<int>(count)});
       i += count;
     }
