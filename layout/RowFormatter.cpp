@@ -190,6 +190,8 @@ int32_t ParagraphBoxFormatter::SpacingAfter() const {
 void ParagraphBoxFormatter::StartRow(bool firstRowOfParagraph) {
   Column& column = host_.CurrentColumn();
   row_ = Row{};
+  row_.boxes = std::move(spareBoxes_);
+  row_.boxes.clear();
   row_.paragraphIndex = boxes_->paragraphIndex;
   rowLeft_ = column.bounds.x + leftIndent_ + (firstRowOfParagraph ? firstRowIndent_ : 0);
   rowRight_ = column.bounds.Right() - rightIndent_;
@@ -470,8 +472,11 @@ void ParagraphBoxFormatter::EndRow() {
   for (Box& box : row_.boxes) box.bounds.y = nextRowTop_;
   nextRowTop_ += row_.bounds.height;
   Column& column = host_.CurrentColumn();
-  // A finished row keeps its boxes for the life of the layout: no room to spare.
-  row_.boxes.shrink_to_fit();
+  // A finished row keeps its boxes for the life of the layout, so it gets them without room to
+  // spare; the grown vector is kept for building the next row.
+  std::vector<Box> exact(row_.boxes.begin(), row_.boxes.end());
+  spareBoxes_ = std::move(row_.boxes);
+  row_.boxes = std::move(exact);
   column.rows.push_back(std::move(row_));
   host_.OnRowEnded(column.rows.back());
   if (finished_) AvoidWidow(column);

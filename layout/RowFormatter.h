@@ -146,8 +146,9 @@ class ParagraphBoxFormatter {
   int32_t paragraphFirstColumnRows_ = -1;  // rows in the column before the paragraph started
   Column* paragraphColumn_ = nullptr;
 
-  // The row under construction.
+  // The row under construction, and the box vector of the last finished one, reused.
   Row row_;
+  std::vector<Box> spareBoxes_;
   bool rowStarted_ = false;
   bool firstRow_ = true;
   int32_t nextRowTop_ = 0;
