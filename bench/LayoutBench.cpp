@@ -51,22 +51,26 @@ void Report(benchmark::State& state, const layout::DocumentLayout& laid, const l
 }
 
 // A cold layout: fonts are loaded once for the process, the measurement cache starts empty.
+void LayOutCold(benchmark::State& state, DocumentModel& model) {
+  std::unique_ptr<layout::DocumentLayout> laid;
+  std::unique_ptr<layout::BoxMeasurer> measurer;
+  for (auto _ : state) {
+    state.PauseTiming();
+    laid.reset();
+    measurer = std::make_unique<layout::BoxMeasurer>(Fonts(), layout::UnitsPerInch(model.LayoutUnit()));
+    state.ResumeTiming();
+    laid = layout::FormatDocument(model, *measurer);
+  }
+  Report(state, *laid, *measurer, state.iterations());
+}
+
 void BM_LayoutReportCold(benchmark::State& state) {
   DocumentModel* model = Report();
   if (!model) {
     state.SkipWithError("no report.docx in " ZEDA_BENCH_DIR);
     return;
   }
-  std::unique_ptr<layout::DocumentLayout> laid;
-  std::unique_ptr<layout::BoxMeasurer> measurer;
-  for (auto _ : state) {
-    state.PauseTiming();
-    laid.reset();
-    measurer = std::make_unique<layout::BoxMeasurer>(Fonts(), layout::UnitsPerInch(model->LayoutUnit()));
-    state.ResumeTiming();
-    laid = layout::FormatDocument(*model, *measurer);
-  }
-  Report(state, *laid, *measurer, state.iterations());
+  LayOutCold(state, *model);
 }
 BENCHMARK(BM_LayoutReportCold)->Unit(benchmark::kMillisecond);
 
@@ -119,16 +123,7 @@ std::unique_ptr<DocumentModel> MakeProse(int64_t paragraphs) {
 // Generated prose of about 100, 300 and 1,000 pages: the time per page must stay flat.
 void BM_LayoutGrowth(benchmark::State& state) {
   auto model = MakeProse(state.range(0) * 6);
-  std::unique_ptr<layout::DocumentLayout> laid;
-  std::unique_ptr<layout::BoxMeasurer> measurer;
-  for (auto _ : state) {
-    state.PauseTiming();
-    laid.reset();
-    measurer = std::make_unique<layout::BoxMeasurer>(Fonts(), layout::UnitsPerInch(model->LayoutUnit()));
-    state.ResumeTiming();
-    laid = layout::FormatDocument(*model, *measurer);
-  }
-  Report(state, *laid, *measurer, state.iterations());
+  LayOutCold(state, *model);
 }
 BENCHMARK(BM_LayoutGrowth)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
 
