@@ -43,7 +43,8 @@ DocumentFormatter::DocumentFormatter(DocumentModel& model, PieceTable& pieceTabl
     : model_(model),
       pieceTable_(pieceTable),
       characterFormatter_(pieceTable, measurer),
-      rowFormatter_(model, pieceTable, measurer, host) {}
+      tables_(model, pieceTable, measurer, host),
+      rowFormatter_(model, pieceTable, measurer, tables_) {}
 
 FormattingProcess DocumentFormatter::FormatNextRow() {
   const ParagraphIndex count = pieceTable_.Paragraphs().Count();
@@ -52,6 +53,11 @@ FormattingProcess DocumentFormatter::FormatNextRow() {
       case State::BeginParagraphFormatting:
         if (paragraphIndex_ >= count) {
           state_ = State::Final;
+          continue;
+        }
+        if (auto top = tables_.BeginParagraph(paragraphIndex_, rowFormatter_.CurrentRowTop())) rowFormatter_.SetCurrentRowTop(*top);
+        if (tables_.IsParagraphSkipped()) {
+          ++paragraphIndex_;
           continue;
         }
         characterFormatter_.Format(paragraphIndex_, boxes_);
@@ -65,6 +71,13 @@ FormattingProcess DocumentFormatter::FormatNextRow() {
         continue;
       case State::ContinueParagraphFormatting: {
         const FormattingProcess result = rowFormatter_.FormatNextRow();
+        if (result == FormattingProcess::RestartFromTheStartOfRow) {
+          // The table row moved on: its first cell is laid out again there.
+          rowFormatter_.EndParagraphFormatting();
+          paragraphIndex_ = tables_.TakeRestartParagraph();
+          state_ = State::BeginParagraphFormatting;
+          return FormattingProcess::Continue;
+        }
         if (result == FormattingProcess::Finish) state_ = State::EndParagraphFormatting;
         // One call formats one row; the paragraph's end is reported on the next call.
         return FormattingProcess::Continue;
@@ -77,7 +90,9 @@ FormattingProcess DocumentFormatter::FormatNextRow() {
         if (sectionEnds && paragraphIndex_ < count && onSectionEnd_) onSectionEnd_(paragraphIndex_);
         continue;
       }
-      case State::Final: return FormattingProcess::Finish;
+      case State::Final:
+        if (auto top = tables_.EndStory()) rowFormatter_.SetCurrentRowTop(*top);
+        return FormattingProcess::Finish;
     }
   }
 }
@@ -104,17 +119,11 @@ class HeaderFooterColumnHost final : public IColumnHost {
   std::function<std::u16string(RunIndex)> text_;
 };
 
-int32_t ContentBottom(const Column& column) {
-  return column.rows.empty() ? column.bounds.y : column.rows.back().bounds.Bottom();
-}
+int32_t ContentBottom(const Column& column) { return ColumnContentBottom(column); }
 
 void MoveColumn(Column& column, int32_t dy) {
   column.bounds.y += dy;
-  for (Row& row : column.rows) {
-    row.bounds.y += dy;
-    for (Box& box : row.boxes) box.bounds.y += dy;
-    for (Box& box : row.numberingListBoxes) box.bounds.y += dy;
-  }
+  ShiftColumnContent(column, dy);
 }
 
 std::u16string PageFieldText(const PieceTable& pieceTable, RunIndex runIndex, int32_t pageNumber, int32_t pageCount,
@@ -305,6 +314,12 @@ void DocumentFormattingController::CalculatePageOrdinal(Page& page) {
 void DocumentFormattingController::CompleteCurrentPageFormatting() {
   PlaceFootNotes(LastPage());
   LastPage().primaryFormattingComplete = true;
+}
+
+int32_t DocumentFormattingController::ColumnBottomLimit(const Column& column) const {
+  int32_t bottom = column.bounds.Bottom();
+  if (footNotesHeight_ > 0) bottom = std::min(bottom, currentPageClientBounds_.Bottom() - footNotesHeight_);
+  return bottom;
 }
 
 bool DocumentFormattingController::CanFitRow(const Column& column, int32_t rowTop, int32_t rowHeight) const {

@@ -14,6 +14,7 @@
 #include "layout/LayoutTree.h"
 #include "layout/ParagraphCharacterFormatter.h"
 #include "layout/RowFormatter.h"
+#include "layout/TableLayout.h"
 #include "model/sections/SectionInfos.h"
 
 namespace zeda {
@@ -95,6 +96,7 @@ class DocumentFormatter {
   DocumentModel& model_;
   PieceTable& pieceTable_;
   ParagraphCharacterFormatter characterFormatter_;
+  TablesController tables_;
   ParagraphBoxFormatter rowFormatter_;
   ParagraphBoxCollection boxes_;
   ParagraphIndex paragraphIndex_ = 0;
@@ -120,6 +122,7 @@ class DocumentFormattingController final : public IColumnHost {
   bool IsMainStory() const override { return true; }
   std::u16string GetLayoutDependentText(RunIndex runIndex) override;
   bool CanFitRow(const Column& column, int32_t rowTop, int32_t rowHeight) const override;
+  int32_t ColumnBottomLimit(const Column& column) const override;
   void OnRowEnded(const Row& row) override;
 
  private:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <string>
@@ -17,6 +18,8 @@ namespace zeda {
 class PieceTable;
 class Section;
 class DocumentModel;
+class Table;
+class TableCell;
 }  // namespace zeda
 
 namespace zeda::layout {
@@ -123,9 +126,56 @@ struct Row {
   uint16_t processingFlags = 0;
 };
 
+struct TableViewInfo;
+
 struct Column {
   LayoutRectangle bounds;
   std::vector<Row> rows;
+  // The parts of tables laid out in this column (or cell), in order.
+  std::vector<std::unique_ptr<TableViewInfo>> tables;
+};
+
+// A separator between table rows: the room above it belongs to the cells ending there (their
+// bottom margin), the room below it to its border.
+struct TableCellVerticalAnchor {
+  int32_t verticalPosition = 0;
+  int32_t topTextIndent = 0;
+  int32_t bottomTextIndent = 0;
+};
+
+// One cell in one part of a table: its rectangle between two separators, and the column its
+// paragraphs are laid out in.
+struct TableCellViewInfo {
+  TableCell* cell = nullptr;
+  int32_t left = 0;
+  int32_t width = 0;
+  int32_t textLeft = 0;
+  int32_t textWidth = 0;
+  int32_t topAnchorIndex = 0;
+  int32_t bottomAnchorIndex = 1;
+  int32_t rowIndex = 0;  // the table row the cell starts in
+  int32_t rowSpan = 1;
+  Column content;
+};
+
+// The part of one table that lies in one column.
+struct TableViewInfo {
+  Table* table = nullptr;
+  bool isNested = false;
+  int32_t topRowIndex = 0;
+  int32_t left = 0;
+  int32_t right = 0;
+  // anchors[i] is the top of the part's i-th row; the last one is the part's bottom.
+  std::vector<TableCellVerticalAnchor> anchors;
+  std::vector<std::unique_ptr<TableCellViewInfo>> cells;
+  int32_t Top() const noexcept { return anchors.empty() ? 0 : anchors.front().verticalPosition; }
+  int32_t Bottom() const noexcept { return anchors.empty() ? 0 : anchors.back().verticalPosition; }
+  LayoutRectangle CellBounds(const TableCellViewInfo& cell) const noexcept {
+    const size_t last = anchors.empty() ? 0 : anchors.size() - 1;
+    const int32_t top = anchors.empty() ? 0 : anchors[std::min(last, static_cast<size_t>(cell.topAnchorIndex))].verticalPosition;
+    const int32_t bottom = anchors.empty() ? 0 : anchors[std::min(last, static_cast<size_t>(cell.bottomAnchorIndex))].verticalPosition;
+    return {cell.left, top, cell.width, bottom - top};
+  }
 };
 
 // A line number in the margin, beside row `rowIndex` of column `columnIndex` of its area.
@@ -151,11 +201,11 @@ struct HeaderFooterPageArea : PageArea {
 struct Page {
   LayoutRectangle bounds;
   LayoutRectangle clientBounds;
-  std::vector<PageArea> areas;
+  std::deque<PageArea> areas;  // an area stays where it is while more are added
   std::shared_ptr<HeaderFooterPageArea> header;
   std::shared_ptr<HeaderFooterPageArea> footer;
   // Footnotes placed at the bottom of the body, above the footer, in the order of their references.
-  std::vector<PageArea> footNotes;
+  std::deque<PageArea> footNotes;
   int32_t pageIndex = 0;
   int32_t pageOrdinal = 1;
   int32_t numPages = 0;

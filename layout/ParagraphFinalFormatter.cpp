@@ -184,6 +184,9 @@ void ParagraphFinalFormatter::FormatPageArea(PageArea& area) {
 void ParagraphFinalFormatter::FormatColumn(Column& column, PieceTable& pieceTable) {
   currentParagraph_ = -1;
   for (Row& row : column.rows) FormatRow(row, pieceTable);
+  for (auto& table : column.tables)
+    for (auto& cell : table->cells) FormatColumn(cell->content, pieceTable);
+  currentParagraph_ = -1;
 }
 
 void ParagraphFinalFormatter::UpdateCurrentParagraph(PieceTable& pieceTable, ParagraphIndex paragraphIndex) {

@@ -548,7 +548,12 @@ bool MoveRowsToColumnTop(Column& from, size_t first, Column& to) {
 
 }  // namespace
 
-void ParagraphBoxFormatter::RollbackToStartOfRow() {
+bool ParagraphBoxFormatter::RollbackToStartOfRow() {
+  if (boxes_->inTableCell && host_.RollbackToStartOfTableRow()) {
+    ResetRow();
+    finished_ = true;
+    return false;
+  }
   Column& column = host_.CurrentColumn();
   const int32_t rowsHere = paragraphColumn_ == &column
                                ? std::max(0, static_cast<int32_t>(column.rows.size()) - paragraphFirstColumnRows_)
@@ -584,6 +589,7 @@ void ParagraphBoxFormatter::RollbackToStartOfRow() {
   previousSpacingAfter_ = 0;
   StartRow(firstRow_);
   rowStarted_ = true;
+  return true;
 }
 
 void ParagraphBoxFormatter::MoveKeptParagraphs(Column& from, Column& to) {
@@ -653,7 +659,7 @@ FormattingProcess ParagraphBoxFormatter::FormatNextRow() {
       case BoxType::SectionMarkBox: {
         const bool counts = RowHoldsOnlySpacesOrLeadingTabs();
         if (!CanFitHeight(HeightWith(box, counts))) {
-          RollbackToStartOfRow();
+          if (!RollbackToStartOfRow()) return FormattingProcess::RestartFromTheStartOfRow;
           continue;
         }
         AddBox(box, counts);
@@ -671,7 +677,7 @@ FormattingProcess ParagraphBoxFormatter::FormatNextRow() {
         if (atParagraphStart && box.type != BoxType::LineBreakBox && host_.SupportsBreaks()) row_.spaceBefore = 0;
         const bool counts = RowHoldsOnlySpacesOrLeadingTabs();
         if (!CanFitHeight(HeightWith(box, counts))) {
-          RollbackToStartOfRow();
+          if (!RollbackToStartOfRow()) return FormattingProcess::RestartFromTheStartOfRow;
           continue;
         }
         AddBox(box, counts);
@@ -692,7 +698,7 @@ FormattingProcess ParagraphBoxFormatter::FormatNextRow() {
       case BoxType::SpaceBoxa:
         // Spaces may hang past the right edge.
         if (!CanFitHeight(HeightWith(box, true))) {
-          RollbackToStartOfRow();
+          if (!RollbackToStartOfRow()) return FormattingProcess::RestartFromTheStartOfRow;
           continue;
         }
         AddBox(box, true);
@@ -701,7 +707,7 @@ FormattingProcess ParagraphBoxFormatter::FormatNextRow() {
         continue;
       case BoxType::TabSpaceBox: {
         if (!CanFitHeight(HeightWith(box, true))) {
-          RollbackToStartOfRow();
+          if (!RollbackToStartOfRow()) return FormattingProcess::RestartFromTheStartOfRow;
           continue;
         }
         Overfull overfull = Overfull::None;
@@ -731,7 +737,7 @@ FormattingProcess ParagraphBoxFormatter::FormatNextRow() {
       wordStart_ = position_;
     }
     if (!CanFitHeight(HeightWith(box, true))) {
-      RollbackToStartOfRow();
+      if (!RollbackToStartOfRow()) return FormattingProcess::RestartFromTheStartOfRow;
       continue;
     }
     if (!horizontalOverflowSuppressed_ && currentX_ + box.bounds.width > rowRight_) {

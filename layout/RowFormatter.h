@@ -59,6 +59,11 @@ class IColumnHost {
   }
   // A row was appended to the current column (notes it refers to find their place here).
   virtual void OnRowEnded(const Row& row) {}
+  // How far down rows of the column may reach.
+  virtual int32_t ColumnBottomLimit(const Column& column) const { return column.bounds.Bottom(); }
+  // A table cell's row did not fit: true when the whole table row starts over in the next column,
+  // from a paragraph the table controller names; false to go on in the next column as usual.
+  virtual bool RollbackToStartOfTableRow() { return false; }
 };
 
 enum class FormattingProcess : uint8_t { ContinueFromParagraph, Continue, RestartFromTheStartOfRow, Finish };
@@ -107,7 +112,8 @@ class ParagraphBoxFormatter {
   // The row is finished and appended to the column.
   void EndRow();
   // The row did not fit the column: move it (or the whole paragraph) to the next column.
-  void RollbackToStartOfRow();
+  // False when the table row starts over instead, and the paragraph is abandoned.
+  bool RollbackToStartOfRow();
   void ResetRow();
   // Keep with next: paragraphs at the end of `from` that must stay with the one starting in `to`
   // go along, unless that would leave `from` empty.

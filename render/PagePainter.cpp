@@ -356,14 +356,51 @@ class PagePainter {
  private:
   void PaintArea(const PageArea& area) {
     PieceTable& pieceTable = area.pieceTable ? *area.pieceTable : *model_.MainPieceTable();
-    for (const Column& column : area.columns) {
-      PaintParagraphFrames(column, pieceTable);
-      for (const Row& row : column.rows) PaintRow(row, pieceTable);
-    }
+    for (const Column& column : area.columns) PaintColumn(column, pieceTable);
     for (const layout::LineNumberBox& line : area.lineNumbers) {
       if (!line.box.text || !line.box.font) continue;
       SetColor(cr_, TextColor(0, 0));
       PaintText(line.box.text->shaped, line.box.bounds.x, line.box.bounds.y + line.box.font->AscentAndFree(), {});
+    }
+  }
+
+  void PaintColumn(const Column& column, PieceTable& pieceTable) {
+    for (const auto& table : column.tables) PaintTable(*table, pieceTable);
+    PaintParagraphFrames(column, pieceTable);
+    for (const Row& row : column.rows) PaintRow(row, pieceTable);
+  }
+
+  // Cells: shading first, then their content, then the borders over both, each centred on the
+  // cell's edge so that neighbours' borders coincide.
+  void PaintTable(const layout::TableViewInfo& table, PieceTable& pieceTable) {
+    for (const auto& cell : table.cells) {
+      if (!cell->cell) continue;
+      const uint32_t color = cell->cell->GetActualBackgroundColor();
+      if (!IsPainted(color)) continue;
+      const layout::LayoutRectangle r = table.CellBounds(*cell);
+      SetColor(cr_, color);
+      cairo_rectangle(cr_, r.x, r.y, r.width, r.height);
+      cairo_fill(cr_);
+    }
+    for (const auto& cell : table.cells) PaintColumn(cell->content, pieceTable);
+    for (const auto& cell : table.cells) {
+      if (!cell->cell) continue;
+      const layout::LayoutRectangle r = table.CellBounds(*cell);
+      const BorderInfo top = cell->cell->GetActualTopCellBorder();
+      const BorderInfo bottom = cell->cell->GetActualBottomCellBorder();
+      const BorderInfo left = cell->cell->GetActualLeftCellBorder();
+      const BorderInfo right = cell->cell->GetActualRightCellBorder();
+      auto half = [&](const BorderInfo& b) { return IsDrawnBorder(b) ? BorderExtent(b, Width(b)) / 2 : 0.0; };
+      auto side = [&](const BorderInfo& b, double x0, double y0, double x1, double y1, double dx, double dy) {
+        if (!IsDrawnBorder(b)) return;
+        SetColor(cr_, IsPainted(b.Color()) ? b.Color() : kBlack);
+        DrawBorderSide(cr_, x0, y0, x1, y1, dx, dy, b, Width(b));
+      };
+      const double x0 = r.x - half(left), x1 = r.Right() + half(right);
+      side(top, x0, r.y - half(top), x1, r.y - half(top), 0, 1);
+      side(bottom, x0, r.Bottom() - half(bottom), x1, r.Bottom() - half(bottom), 0, 1);
+      side(left, r.x - half(left), r.y, r.x - half(left), r.Bottom(), 1, 0);
+      side(right, r.Right() - half(right), r.y, r.Right() - half(right), r.Bottom(), 1, 0);
     }
   }
 
