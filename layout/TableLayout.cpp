@@ -130,7 +130,8 @@ class TablesControllerTableState {
       tableRight = std::max(tableRight, x);
     }
     int32_t shift = 0;
-    if (alignment == TableRowAlignment::Center) shift = (maxWidth - tableRight) / 2;
+    // A centred table's edges, not its text, sit halfway across the column.
+    if (alignment == TableRowAlignment::Center) shift = (column.bounds.width - (tableRight - leftOffset)) / 2 - leftOffset;
     else if (alignment == TableRowAlignment::Right) shift = maxWidth + (nested ? 0 : -leftOffset) - tableRight;
     for (auto& [cell, place] : places_) place.left += shift;
     tableLeft_ = leftOffset + shift;

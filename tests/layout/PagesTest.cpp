@@ -9,61 +9,10 @@
 #include "layout/LayoutDump.h"
 #include "layout/ParagraphFinalFormatter.h"
 #include "model/formatting/UnitConverter.h"
-#include "tests/formats/docx/DocxFixture.h"
-#include "tests/layout/FakeFontEngine.h"
+#include "tests/layout/LayoutFixture.h"
 
 namespace zeda::layout::testing {
 namespace {
-
-using docx::testing::LoadDocx;
-using docx::testing::MakeDocx;
-using docx::testing::Part;
-
-const std::string kStyles = Part("styles",
-                                 "<w:docDefaults><w:rPrDefault><w:rPr><w:sz w:val=\"20\"/></w:rPr></w:rPrDefault><w:pPrDefault/>"
-                                 "</w:docDefaults>");
-
-// A 4000 x 3000 page with 500 margins (a body of 10 rows), with what else the section says.
-std::string Section(const std::string& inner = "", int32_t width = 4000, int32_t height = 3000, int32_t margin = 500) {
-  const std::string m = std::to_string(margin);
-  return "<w:sectPr>" + inner + "<w:pgSz w:w=\"" + std::to_string(width) + "\" w:h=\"" + std::to_string(height) +
-         "\"/><w:pgMar w:top=\"" + m + "\" w:bottom=\"" + m + "\" w:left=\"" + m + "\" w:right=\"" + m +
-         "\" w:header=\"200\" w:footer=\"200\"/></w:sectPr>";
-}
-
-std::string P(const std::string& text) { return "<w:p><w:r><w:t xml:space=\"preserve\">" + text + "</w:t></w:r></w:p>"; }
-// A paragraph that ends a section with these properties.
-std::string SectionEnd(const std::string& text, const std::string& sectPr) {
-  return "<w:p><w:pPr>" + sectPr + "</w:pPr><w:r><w:t>" + text + "</w:t></w:r></w:p>";
-}
-std::string Paragraphs(int n, const std::string& text = "line") {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += P(text);
-  return out;
-}
-
-struct Laid {
-  std::unique_ptr<DocumentModel> model;
-  std::unique_ptr<BoxMeasurer> measurer;
-  std::unique_ptr<DocumentLayout> layout;
-  const Page& page(size_t i) const { return *layout->Pages().at(i); }
-  std::string Dump() const { return DumpLayout(*layout, {false}); }
-};
-
-Laid Lay(const std::string& body, std::map<std::string, std::string> parts = {},
-         const std::vector<std::array<std::string, 3>>& relations = {}) {
-  Laid laid;
-  laid.model = std::make_unique<DocumentModel>();
-  parts.emplace("styles.xml", kStyles);
-  const auto result = LoadDocx(*laid.model, MakeDocx(body, parts, relations));
-  EXPECT_TRUE(result.ok) << result.error;
-  laid.model->SetLayoutUnit(DocumentLayoutUnit::Twip);
-  laid.measurer = std::make_unique<BoxMeasurer>(std::make_shared<FakeFontEngine>(), 1440);
-  laid.layout = FormatDocument(*laid.model, *laid.measurer);
-  ParagraphFinalFormatter(*laid.model, *laid.layout).FormatPages();
-  if (getenv("ZEDA_DUMP")) printf("%s\n", laid.Dump().c_str());
-  return laid;
-}
 
 TEST(Pages, RowsFlowOntoNewPages) {
   const Laid laid = Lay(Paragraphs(25) + Section());

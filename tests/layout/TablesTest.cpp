@@ -1,0 +1,165 @@
+// Tables in pages: cell columns, row heights, rows that move to the next page, alignment and
+// nesting. The page is 4000 x 3000 with 500 margins: a body 3000 wide and 10 rows of 200 high.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "layout/TableLayout.h"
+#include "tests/layout/LayoutFixture.h"
+
+namespace zeda::layout::testing {
+namespace {
+
+// Cells with 100 left and right margins and none above or below, no borders.
+std::string Tbl(const std::string& rows, const std::string& properties = "") {
+  return "<w:tbl><w:tblPr><w:tblLayout w:type=\"fixed\"/><w:tblCellMar><w:top w:w=\"0\" w:type=\"dxa\"/>"
+         "<w:left w:w=\"100\" w:type=\"dxa\"/><w:bottom w:w=\"0\" w:type=\"dxa\"/><w:right w:w=\"100\" w:type=\"dxa\"/>"
+         "</w:tblCellMar>" +
+         properties + "</w:tblPr>" + rows + "</w:tbl>";
+}
+std::string Tr(const std::string& cells, const std::string& properties = "") {
+  return "<w:tr>" + (properties.empty() ? "" : "<w:trPr>" + properties + "</w:trPr>") + cells + "</w:tr>";
+}
+std::string Tc(const std::string& content, int32_t width = 1500, const std::string& properties = "") {
+  return "<w:tc><w:tcPr><w:tcW w:w=\"" + std::to_string(width) + "\" w:type=\"dxa\"/>" + properties + "</w:tcPr>" +
+         content + "</w:tc>";
+}
+
+const TableViewInfo& TablePart(const Laid& laid, size_t page, size_t index = 0) {
+  return *laid.page(page).areas.at(0).columns.at(0).tables.at(index);
+}
+std::vector<int32_t> Separators(const TableViewInfo& table) {
+  std::vector<int32_t> out;
+  for (const TableCellVerticalAnchor& anchor : table.anchors) out.push_back(anchor.verticalPosition);
+  return out;
+}
+
+TEST(Tables, CellsAreColumnsSideBySide) {
+  const Laid laid = Lay(Tbl(Tr(Tc(P("a")) + Tc(P("b"))) + Tr(Tc(P("c")) + Tc(P("d")))) + P("after") + Section());
+  const TableViewInfo& table = TablePart(laid, 0);
+  EXPECT_EQ(Separators(table), (std::vector<int32_t>{500, 700, 900})) << laid.Dump();
+  ASSERT_EQ(table.cells.size(), 4u);
+  // The first cell's text lines up with the text outside: the table starts a margin to the left.
+  EXPECT_EQ(table.CellBounds(*table.cells[0]), (LayoutRectangle{400, 500, 1500, 200}));
+  EXPECT_EQ(table.CellBounds(*table.cells[1]), (LayoutRectangle{1900, 500, 1500, 200}));
+  EXPECT_EQ(table.cells[1]->content.rows.at(0).bounds.x, 2000);
+  EXPECT_EQ(table.CellBounds(*table.cells[3]).y, 700);
+  // The paragraph after the table starts below it.
+  const Column& column = laid.page(0).areas[0].columns[0];
+  ASSERT_EQ(column.rows.size(), 1u);
+  EXPECT_EQ(column.rows[0].bounds.y, 900);
+}
+
+TEST(Tables, RowHeights) {
+  struct Case {
+    const char* name;
+    std::string trPr;
+    std::string secondCell;
+    int32_t height;
+  };
+  const Case cases[] = {
+      {"the tallest cell", "", P("one two three four five"), 800},
+      {"exact, whatever the content", "<w:trHeight w:val=\"720\" w:hRule=\"exact\"/>", P("one two three four five"), 720},
+      {"at least", "<w:trHeight w:val=\"1440\"/>", P("x"), 1440},
+      {"at least, below the content", "<w:trHeight w:val=\"100\"/>", P("x"), 200},
+  };
+  for (const Case& c : cases) {
+    // The second cell is 1000 wide: 800 of text, where "one two three four five" takes four rows.
+    const Laid laid = Lay(Tbl(Tr(Tc(P("a")) + Tc(c.secondCell, 1000), c.trPr)) + P("after") + Section());
+    const TableViewInfo& table = TablePart(laid, 0);
+    ASSERT_EQ(table.anchors.size(), 2u) << c.name;
+    EXPECT_EQ(table.Bottom() - table.Top(), c.height) << c.name << "\n" << laid.Dump();
+    EXPECT_EQ(laid.page(0).areas[0].columns[0].rows.at(0).bounds.y, table.Bottom()) << c.name;
+  }
+}
+
+TEST(Tables, RowsThatDoNotFitMoveToTheNextPage) {
+  // Eight rows of text leave room for one table row on the first page.
+  const std::string rows = Tr(Tc(P("r1"))) + Tr(Tc(P("r2"))) + Tr(Tc(P("r3")));
+  const Laid laid = Lay(Paragraphs(8) + Tbl(rows) + Section());
+  ASSERT_EQ(laid.layout->Pages().size(), 2u) << laid.Dump();
+  EXPECT_EQ(Separators(TablePart(laid, 0)), (std::vector<int32_t>{2100, 2300, 2500}));
+  const TableViewInfo& next = TablePart(laid, 1);
+  EXPECT_EQ(next.topRowIndex, 2);
+  EXPECT_EQ(Separators(next), (std::vector<int32_t>{500, 700}));
+  EXPECT_EQ(next.cells.at(0)->content.rows.at(0).bounds.y, 500);
+}
+
+TEST(Tables, ARowSplitsUnlessItMayNot) {
+  // A cell of four lines starting two rows above the page bottom: two lines there, two on the
+  // next page; a row that may not split goes over whole.
+  const std::string cell = Tc(P("a") + P("b") + P("c") + P("d"));
+  for (const bool cantSplit : {false, true}) {
+    const Laid laid =
+        Lay(Paragraphs(6) + Tbl(Tr(Tc(P("first"))) + Tr(cell + Tc(P("x")), cantSplit ? "<w:cantSplit/>" : "")) +
+            Section());
+    ASSERT_EQ(laid.layout->Pages().size(), 2u) << laid.Dump();
+    const TableViewInfo& first = TablePart(laid, 0);
+    const TableViewInfo& second = TablePart(laid, 1);
+    if (cantSplit) {
+      EXPECT_EQ(Separators(first), (std::vector<int32_t>{1700, 1900}));
+      EXPECT_EQ(Separators(second), (std::vector<int32_t>{500, 1300}));
+    } else {
+      EXPECT_EQ(Separators(first), (std::vector<int32_t>{1700, 1900, 2500})) << laid.Dump();
+      EXPECT_EQ(Separators(second), (std::vector<int32_t>{500, 700}));
+      // The cell that ended on the first page still has its place (and borders) on the second.
+      EXPECT_EQ(second.cells.size(), 2u);
+    }
+  }
+}
+
+TEST(Tables, ATallRowIsLaidOutOnceNotMovedForever) {
+  const Laid laid = Lay(Paragraphs(3) + Tbl(Tr(Tc(P("x")), "<w:trHeight w:val=\"5000\" w:hRule=\"exact\"/>")) +
+                        P("after") + Section());
+  ASSERT_EQ(laid.layout->Pages().size(), 2u) << laid.Dump();
+  EXPECT_EQ(Separators(TablePart(laid, 0)), (std::vector<int32_t>{1100, 6100}));
+  EXPECT_EQ(laid.page(1).areas[0].columns[0].rows.at(0).bounds.y, 500);
+}
+
+TEST(Tables, AlignmentAndIndent) {
+  struct Case {
+    const char* name;
+    std::string tblPr;
+    int32_t left;
+  };
+  const Case cases[] = {
+      {"left", "", 400},
+      {"indented", "<w:tblInd w:w=\"300\" w:type=\"dxa\"/>", 700},
+      // 2000 wide in 3000 of text: half the difference to the right.
+      {"centred", "<w:jc w:val=\"center\"/>", 1000},
+  };
+  for (const Case& c : cases) {
+    const Laid laid = Lay(Tbl(Tr(Tc(P("a"), 1000) + Tc(P("b"), 1000)), c.tblPr) + Section());
+    const TableViewInfo& table = TablePart(laid, 0);
+    EXPECT_EQ(table.CellBounds(*table.cells.at(0)).x, c.left) << c.name << "\n" << laid.Dump();
+  }
+}
+
+TEST(Tables, NestedTableInsideTheCellText) {
+  const std::string inner = Tbl(Tr(Tc(P("i1"), 600) + Tc(P("i2"), 600)));
+  const Laid laid = Lay(Tbl(Tr(Tc(P("above") + inner + P("below"), 2000) + Tc(P("x"), 1000))) + Section());
+  const TableViewInfo& outer = TablePart(laid, 0);
+  const TableCellViewInfo& cell = *outer.cells.at(0);
+  ASSERT_EQ(cell.content.tables.size(), 1u) << laid.Dump();
+  const TableViewInfo& nested = *cell.content.tables[0];
+  EXPECT_TRUE(nested.isNested);
+  // Inside the cell's text: the nested cells start at the text's left edge, below "above".
+  EXPECT_EQ(nested.CellBounds(*nested.cells.at(0)), (LayoutRectangle{500, 700, 600, 200}));
+  ASSERT_EQ(cell.content.rows.size(), 2u);
+  EXPECT_EQ(cell.content.rows[1].bounds.y, 900);
+  EXPECT_EQ(Separators(outer), (std::vector<int32_t>{500, 1100}));
+}
+
+TEST(Tables, AVerticalMergeStretchesOverItsRows) {
+  const std::string merged = "<w:vMerge w:val=\"restart\"/>";
+  const std::string rows = Tr(Tc(P("a") + P("b") + P("c"), 1500, merged) + Tc(P("1"))) +
+                           Tr(Tc("<w:p/>", 1500, "<w:vMerge/>") + Tc(P("2")));
+  const Laid laid = Lay(Tbl(rows) + P("after") + Section());
+  const TableViewInfo& table = TablePart(laid, 0);
+  EXPECT_EQ(Separators(table), (std::vector<int32_t>{500, 700, 1100})) << laid.Dump();
+  EXPECT_EQ(table.CellBounds(*table.cells.at(0)).height, 600);
+  EXPECT_EQ(laid.page(0).areas[0].columns[0].rows.at(0).bounds.y, 1100);
+}
+
+}  // namespace
+}  // namespace zeda::layout::testing
