@@ -11,6 +11,7 @@
 #include "model/sections/Section.h"
 #include "model/sections/SectionGroups.h"
 #include "model/styles/Styles.h"
+#include "model/tables/Table.h"
 #include "model/text/Paragraph.h"
 #include "model/text/PieceTable.h"
 #include "model/text/Runs.h"
@@ -170,6 +171,82 @@ void DocumentFormattingController::Reset() {
   endNotesCollected_ = false;
   formatter_ = std::make_unique<DocumentFormatter>(model_, *model_.MainPieceTable(), measurer_, *this);
   formatter_->onSectionEnd_ = [this](ParagraphIndex next) { BeginNextSectionFormatting(next); };
+}
+
+std::pair<ParagraphIndex, bool> DocumentFormattingController::PageStart(const Page& page) const {
+  if (page.areas.empty() || page.areas.front().pieceTable != model_.MainPieceTable() ||
+      page.areas.front().columns.empty())
+    return {-1, false};
+  const Column& column = page.areas.front().columns.front();
+  const Row* row = column.rows.empty() ? nullptr : &column.rows.front();
+  const TableViewInfo* table = column.tables.empty() ? nullptr : column.tables.front().get();
+  if (table && (!row || table->Top() <= row->bounds.y)) {
+    const Table* model = table->table;
+    return {model ? model->GetStartParagraphIndex() : -1, false};
+  }
+  if (!row) return {-1, false};
+  return {row->paragraphIndex, (row->processingFlags & static_cast<uint16_t>(RowProcessingFlag::FirstParagraphRow)) != 0};
+}
+
+ParagraphIndex DocumentFormattingController::ResetFrom(ParagraphIndex paragraphIndex) {
+  PieceTable& main = *model_.MainPieceTable();
+  const ParagraphIndex count = main.Paragraphs().Count();
+  paragraphIndex = std::clamp(paragraphIndex, 0, std::max(0, count - 1));
+  // A table is laid out again from its start.
+  if (count > 0)
+    if (TableCell* cell = main.Paragraphs()[paragraphIndex]->GetCell()) {
+      Table* table = cell->GetTable();
+      while (table->GetParentCell()) table = table->GetParentCell()->GetTable();
+      paragraphIndex = table->GetStartParagraphIndex();
+    }
+  auto& pages = layout_.Pages();
+  // The last page starting at or before the paragraph, then back to one that starts cleanly.
+  size_t page = pages.size();
+  while (page > 0) {
+    const auto [start, clean] = PageStart(*pages[page - 1]);
+    --page;
+    if (start >= 0 && start <= paragraphIndex) break;
+  }
+  while (page > 0) {
+    const auto [start, clean] = PageStart(*pages[page]);
+    if (clean && start >= 0) {
+      // A paragraph kept with this one may have been moved here; start before it.
+      Paragraph* previous = start > 0 ? main.Paragraphs()[start - 1] : nullptr;
+      if (!previous || !previous->GetMergedParagraphFormatting().GetKeepWithNext()) break;
+    }
+    --page;
+  }
+  if (page == 0) {
+    Reset();
+    return 0;
+  }
+  const Page& old = *pages[page];
+  const ParagraphIndex start = PageStart(old).first;
+  const int32_t sectionIndex = old.areas.front().sectionIndex;
+  const bool firstPageOfSection = old.firstPageOfSection;
+  pages.resize(page);
+  layout_.Counters().ResetFrom(main.Paragraphs()[start]->GetLogPosition());
+  storyPieceTable_ = &main;
+  currentSectionIndex_ = sectionIndex;
+  nextAreaIndex_ = 0;
+  nextColumnIndex_ = 0;
+  nextSection_ = false;
+  firstPageOfSection_ = firstPageOfSection;
+  const SectionStartType startType = GetGeneralSectionInfo(*model_.Sections()[sectionIndex]).StartType();
+  nextPageOrdinalType_ = firstPageOfSection && (startType == SectionStartType::OddPage || startType == SectionStartType::EvenPage)
+                             ? startType
+                             : SectionStartType::Continuous;
+  finished_ = false;
+  endNotes_.clear();
+  nextEndNote_ = 0;
+  endNotesCollected_ = false;
+  columnsBounds_.clear();
+  CalculatePageBounds();
+  GetNextColumn();
+  formatter_ = std::make_unique<DocumentFormatter>(model_, main, measurer_, *this);
+  formatter_->onSectionEnd_ = [this](ParagraphIndex next) { BeginNextSectionFormatting(next); };
+  formatter_->BeginParagraphFormattingFrom(start);
+  return start;
 }
 
 void DocumentFormattingController::CalculatePageBounds() {

@@ -89,6 +89,13 @@ class DocumentFormatter {
   // Continue while rows remain; Finish once the story is done.
   FormattingProcess FormatNextRow();
   ParagraphBoxFormatter& RowFormatter() noexcept { return rowFormatter_; }
+  // Points the driver before the paragraph, to lay it out next.
+  void BeginParagraphFormattingFrom(ParagraphIndex paragraphIndex) {
+    paragraphIndex_ = paragraphIndex;
+    state_ = State::BeginParagraphFormatting;
+  }
+  ParagraphIndex CurrentParagraphIndex() const noexcept { return paragraphIndex_; }
+  bool IsInsideTable() const noexcept { return tables_.GetIsInsideTable(); }
   // Called when a paragraph ending with a section mark is followed by another paragraph.
   std::function<void(ParagraphIndex nextParagraph)> onSectionEnd_;
 
@@ -112,6 +119,13 @@ class DocumentFormattingController final : public IColumnHost {
 
   // Formats the whole main story.
   void FormatDocument();
+  // Cuts the layout back to the start of the page where paragraph `paragraphIndex` (or the table
+  // holding it) is laid out, or of an earlier page when that one does not start with a whole
+  // paragraph, and goes on from there. Pages before it are kept as they are. Answers the first
+  // paragraph laid out again.
+  ParagraphIndex ResetFrom(ParagraphIndex paragraphIndex);
+  bool IsFinished() const noexcept { return finished_; }
+  DocumentFormatter& Formatter() noexcept { return *formatter_; }
   // One row; Finish when the document is done.
   FormattingProcess FormatNextRow();
 
@@ -128,6 +142,9 @@ class DocumentFormattingController final : public IColumnHost {
  private:
   void PlaceFootNotes(Page& page);
   void Reset();
+  // The first paragraph of the main text laid out on the page, and whether the page starts with its
+  // first row (not inside a table, not a paragraph continued from the page before); -1 when none.
+  std::pair<ParagraphIndex, bool> PageStart(const Page& page) const;
   void BeginNextSectionFormatting(ParagraphIndex nextParagraph);
   void CalculatePageBounds();
   void CalculateColumnsBounds();

@@ -273,3 +273,35 @@ TEST(Pages, BadGeometryStillLaysOut) {
 
 }  // namespace
 }  // namespace zeda::layout::testing
+
+namespace zeda::layout::testing {
+namespace {
+
+// Laying out again from a paragraph after a change gives what laying out from scratch gives, and
+// pages before the one where the change lies stay the same objects.
+TEST(Pages, ResetFromGivesTheLayoutFromScratch) {
+  const std::string table = "<w:tbl><w:tblPr><w:tblLayout w:type=\"fixed\"/></w:tblPr><w:tr><w:tc><w:tcPr><w:tcW w:w=\"1500\" "
+                            "w:type=\"dxa\"/></w:tcPr>" +
+                            Paragraphs(3, "cell") + "</w:tc></w:tr></w:tbl>";
+  const std::string body = Paragraphs(14) + table + Paragraphs(14) +
+                           SectionEnd("end", Section("<w:type w:val=\"oddPage\"/>")) + Paragraphs(12) + Section();
+  for (const ParagraphIndex changed : {0, 5, 15, 16, 25, 33, 40}) {
+    Laid laid = Lay(body);
+    DocumentFormattingController controller(*laid.model, *laid.measurer, *laid.layout);
+    controller.FormatDocument();
+    std::vector<const Page*> before;
+    for (const auto& page : laid.layout->Pages()) before.push_back(page.get());
+    PieceTable& main = *laid.model->MainPieceTable();
+    main.InsertText(main.Paragraphs()[changed]->GetLogPosition(), u"longer words that wrap onto a second row ");
+    const ParagraphIndex restart = controller.ResetFrom(changed);
+    EXPECT_LE(restart, changed);
+    const size_t kept = laid.layout->Pages().size() - 1;
+    for (size_t i = 0; i < kept; ++i) EXPECT_EQ(laid.layout->Pages()[i].get(), before[i]) << changed;
+    controller.FormatDocument();
+    auto scratch = FormatDocument(*laid.model, *laid.measurer);
+    EXPECT_EQ(DumpLayout(*laid.layout, {false}), DumpLayout(*scratch, {false})) << "changed paragraph " << changed;
+  }
+}
+
+}  // namespace
+}  // namespace zeda::layout::testing
