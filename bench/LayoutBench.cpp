@@ -4,6 +4,7 @@
 // benchmarks are skipped.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,6 +17,8 @@
 #include "formats/docx/OpenXmlImporter.h"
 #include "layout/DocumentLayout.h"
 #include "model/document/DocumentModel.h"
+#include "model/text/Paragraph.h"
+#include "model/text/PieceTable.h"
 #include "platform/TextMeasurement.h"
 
 namespace zeda {
@@ -126,6 +129,82 @@ void BM_LayoutGrowth(benchmark::State& state) {
   LayOutCold(state, *model);
 }
 BENCHMARK(BM_LayoutGrowth)->Arg(100)->Arg(300)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Typing a character in a paragraph on page `page` of a document laid out in full: the time until
+// the page that shows it is laid out again (what the window waits for; the pages after it follow in
+// the background), with "rest ms" the time to lay out the rest of the document as well. Earlier
+// pages must stay the same objects.
+void TypeOnPage(benchmark::State& state, DocumentModel& model, int32_t page) {
+  layout::BoxMeasurer measurer(Fonts(), layout::UnitsPerInch(model.LayoutUnit()));
+  layout::DocumentLayout laid(model);
+  layout::DocumentFormattingController controller(model, measurer, laid);
+  controller.FormatDocument();
+  page = std::min<int32_t>(page, static_cast<int32_t>(laid.Pages().size()) - 1);
+  // A paragraph that starts on the page, away from its first row.
+  ParagraphIndex paragraph = -1;
+  for (const auto& column : laid.Pages()[static_cast<size_t>(page)]->areas.front().columns)
+    for (const auto& row : column.rows)
+      if (paragraph < 0 && row.paragraphIndex >= 0 && row.bounds.y > column.bounds.y + column.bounds.height / 3)
+        paragraph = row.paragraphIndex;
+  if (paragraph < 0) {
+    state.SkipWithError("no paragraph on the page");
+    return;
+  }
+  PieceTable& main = *model.MainPieceTable();
+  const layout::Page* first = laid.Pages().front().get();
+  double rest = 0;
+  bool kept = true;
+  for (auto _ : state) {
+    const DocumentLogPosition at = main.Paragraphs()[paragraph]->GetLogPosition() + 1;
+    main.InsertText(at, u"x");
+    controller.ResetFrom(paragraph);
+    while (static_cast<int32_t>(laid.Pages().size()) <= page + 1 && !controller.IsFinished())
+      controller.FormatNextRow();
+    state.PauseTiming();
+    kept = kept && laid.Pages().front().get() == first;
+    const auto start = std::chrono::steady_clock::now();
+    controller.FormatDocument();
+    rest += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    main.DeleteContent(at, 1, false);
+    controller.ResetFrom(paragraph);
+    controller.FormatDocument();
+    state.ResumeTiming();
+  }
+  state.counters["pages"] = static_cast<double>(laid.Pages().size());
+  state.counters["rest ms"] = rest / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+  if (!kept) state.SkipWithError("an earlier page was laid out again");
+}
+
+void BM_TypeInReport(benchmark::State& state) {
+  DocumentModel* model = Report();
+  if (!model) {
+    state.SkipWithError("no report.docx in " ZEDA_BENCH_DIR);
+    return;
+  }
+  TypeOnPage(state, *model, 310);
+}
+BENCHMARK(BM_TypeInReport)->Iterations(40)->Unit(benchmark::kMicrosecond);
+
+// Typing in the middle of generated prose of about 100, 300 and 1,000 pages: the time must not grow
+// with the document.
+void BM_TypeGrowth(benchmark::State& state) {
+  auto model = MakeProse(state.range(0) * 6);
+  TypeOnPage(state, *model, static_cast<int32_t>(state.range(0) / 2));
+}
+BENCHMARK(BM_TypeGrowth)->Arg(100)->Arg(300)->Arg(1000)->Iterations(40)->Unit(benchmark::kMicrosecond);
+
+// A freshly loaded document of about 1,000 pages: the time until its first page is laid out.
+void BM_FirstPageOfLongDocument(benchmark::State& state) {
+  auto model = MakeProse(6000);
+  for (auto _ : state) {
+    layout::BoxMeasurer measurer(Fonts(), layout::UnitsPerInch(model->LayoutUnit()));
+    layout::DocumentLayout laid(*model);
+    layout::DocumentFormattingController controller(*model, measurer, laid);
+    while (laid.Pages().size() < 2 && !controller.IsFinished()) controller.FormatNextRow();
+    benchmark::DoNotOptimize(laid.Pages().front().get());
+  }
+}
+BENCHMARK(BM_FirstPageOfLongDocument)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zeda

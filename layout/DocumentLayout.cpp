@@ -224,6 +224,9 @@ ParagraphIndex DocumentFormattingController::ResetFrom(ParagraphIndex paragraphI
   const ParagraphIndex start = PageStart(old).first;
   const int32_t sectionIndex = old.areas.front().sectionIndex;
   const bool firstPageOfSection = old.firstPageOfSection;
+  // Freeing hundreds of pages would cost more than laying one out again: the pages cut off are
+  // freed a few at a time as layout goes on.
+  for (size_t i = page; i < pages.size(); ++i) retiredPages_.push_back(std::move(pages[i]));
   pages.resize(page);
   layout_.Counters().ResetFrom(main.Paragraphs()[start]->GetLogPosition());
   storyPieceTable_ = &main;
@@ -604,6 +607,7 @@ void DocumentFormattingController::BeginNextSectionFormatting(ParagraphIndex nex
 }
 
 FormattingProcess DocumentFormattingController::FormatNextRow() {
+  if (!retiredPages_.empty()) retiredPages_.pop_back();
   if (finished_) return FormattingProcess::Finish;
   FormattingProcess result = formatter_->FormatNextRow();
   if (result == FormattingProcess::Finish) {

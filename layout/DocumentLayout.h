@@ -166,6 +166,8 @@ class DocumentFormattingController final : public IColumnHost {
   BoxMeasurer& measurer_;
   DocumentLayout& layout_;
   std::unique_ptr<DocumentFormatter> formatter_;
+  // Pages cut off by ResetFrom, not yet freed.
+  std::vector<std::unique_ptr<Page>> retiredPages_;
 
   int32_t currentSectionIndex_ = 0;
   LayoutRectangle pageBounds_;

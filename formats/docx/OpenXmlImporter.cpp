@@ -592,12 +592,35 @@ bool OpenXmlImporter::ImportPart(std::string_view relationType, std::string_view
   return true;
 }
 
+// The theme's heading (major) and body (minor) Latin typefaces, which run fonts may name instead
+// of a font of their own.
+void OpenXmlImporter::ImportThemeFonts() {
+  themeMajorFont_.clear();
+  themeMinorFont_.clear();
+  const std::string name = LookupRelationTargetByType(relationsStack_.front(), "theme", "theme/theme1.xml", documentRootFolder_);
+  const std::vector<uint8_t>* file = GetPackageFile(name);
+  if (!file) return;
+  XmlReader reader(*file);
+  std::u16string* target = nullptr;
+  while (reader.Read()) {
+    if (reader.NodeType() != XmlNodeType::Element) continue;
+    const std::string_view local = reader.LocalName();
+    if (local == "majorFont") target = &themeMajorFont_;
+    else if (local == "minorFont") target = &themeMinorFont_;
+    else if (local == "latin" && target) {
+      if (auto typeface = reader.Attribute("typeface", XmlNamespace::None)) *target = ToUtf16(*typeface);
+      target = nullptr;
+    }
+  }
+}
+
 void OpenXmlImporter::BeforeImportMainDocument() {
   altChunkInfos_.clear();
   footNotes_.clear();
   endNotes_.clear();
   ImportPart("settings", "settings.xml", "settings", CreateSettingsDestination);
   ImportPart("webSettings", "webSettings.xml", "webSettings", CreateWebSettingsDestination);
+  ImportThemeFonts();
   if (ImportPart("styles", "styles.xml", "styles", CreateStylesDestination)) {
     CreateStylesHierarchy();
     LinkStyles();

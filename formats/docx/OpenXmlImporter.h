@@ -287,6 +287,9 @@ class OpenXmlImporter final : public WordProcessingMLBaseImporter {
   // --- Package services -----------------------------------------------------------------------
   const std::string& DocumentRootFolder() const noexcept { return documentRootFolder_; }
   OpenXmlRelationCollection& CurrentRelations() { return relationsStack_.back(); }
+  // The theme's Latin typefaces for headings and body text; empty when the package has no theme.
+  const std::u16string& ThemeMajorFont() const noexcept { return themeMajorFont_; }
+  const std::u16string& ThemeMinorFont() const noexcept { return themeMinorFont_; }
   // The part a relation of the current part leads to, resolved as the package does.
   std::string LookupRelationTargetById(const OpenXmlRelationCollection& relations, std::string_view id,
                                        std::string_view defaultFileName, std::string_view rootFolder) const;
@@ -322,6 +325,7 @@ class OpenXmlImporter final : public WordProcessingMLBaseImporter {
  private:
   void ImportMainDocument(XmlReader& reader);
   void BeforeImportMainDocument();
+  void ImportThemeFonts();
   void AfterImportMainDocument();
   // A secondary part found by relation type; skipped when missing or of another root element.
   bool ImportPart(std::string_view relationType, std::string_view defaultFileName, std::string_view rootElement,
@@ -330,6 +334,8 @@ class OpenXmlImporter final : public WordProcessingMLBaseImporter {
 
   std::unique_ptr<OpenXmlPackage> package_;
   std::string documentRootFolder_;
+  std::u16string themeMajorFont_;
+  std::u16string themeMinorFont_;
   std::vector<OpenXmlRelationCollection> relationsStack_;
   std::vector<AltChunkInfo> altChunkInfos_;
   std::unordered_map<std::string, int32_t> footNotes_;

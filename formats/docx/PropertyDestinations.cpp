@@ -285,6 +285,18 @@ Destination* OnVerticalAlign(OpenXmlImporter&, XmlReader& reader, Destination& p
 }
 
 Destination* OnFonts(OpenXmlImporter& importer, XmlReader& reader, Destination& parent) {
+  // A theme font stands in for the named one.
+  auto theme = reader.Attribute("asciiTheme");
+  if (!theme) theme = reader.Attribute("hAnsiTheme");
+  if (theme) {
+    const std::u16string& font = theme->starts_with("major") ? importer.ThemeMajorFont()
+                                 : theme->starts_with("minor") ? importer.ThemeMinorFont()
+                                                               : std::u16string();
+    if (!font.empty()) {
+      RunTarget(parent).SetFontName(font);
+      return DoneDestination();
+    }
+  }
   auto name = reader.Attribute("ascii");
   if (!name) name = reader.Attribute("hAnsi");
   if (!name) name = reader.Attribute("h-ansi");

@@ -92,7 +92,7 @@ inline std::vector<uint8_t> MakeDocx(const std::string& body, const std::map<std
   static const std::map<std::string, std::string> knownTypes{
       {"styles.xml", "styles"},       {"numbering.xml", "numbering"}, {"settings.xml", "settings"},
       {"footnotes.xml", "footnotes"}, {"endnotes.xml", "endnotes"},   {"webSettings.xml", "webSettings"},
-      {"comments.xml", "comments"}};
+      {"comments.xml", "comments"},   {"theme/theme1.xml", "theme"}};
   for (auto& [name, xml] : wordParts) {
     parts["word/" + name] = xml;
     auto known = knownTypes.find(name);

@@ -121,6 +121,25 @@ TEST(DocxReader, RunPropertiesReachTheMergedFormatting) {
   EXPECT_EQ(f.GetScript(), CharacterFormattingScript::Superscript);
 }
 
+// Runs may name the theme's heading or body font instead of a font; the theme's name wins over an
+// explicit one, and without a theme the explicit one stays.
+TEST(DocxReader, ThemeFonts) {
+  const std::string theme =
+      "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:themeElements><a:fontScheme>"
+      "<a:majorFont><a:latin typeface=\"Carlito\"/></a:majorFont><a:minorFont><a:latin typeface=\"Caladea\"/>"
+      "</a:minorFont></a:fontScheme></a:themeElements></a:theme>";
+  const std::string runs = P(R("a", "<w:rFonts w:asciiTheme=\"majorHAnsi\" w:hAnsiTheme=\"majorHAnsi\"/>") +
+                             R("b", "<w:rFonts w:ascii=\"Arial\" w:asciiTheme=\"minorHAnsi\"/>") +
+                             R("c", "<w:rFonts w:ascii=\"Arial\"/>"));
+  auto doc = Load(MakeDocx(runs, {{"theme/theme1.xml", theme}}));
+  ASSERT_TRUE(doc.result.ok) << doc.result.error;
+  EXPECT_EQ(doc.Main().GetMergedCharacterFormatting(0).GetFontName(), u"Carlito");
+  EXPECT_EQ(doc.Main().GetMergedCharacterFormatting(1).GetFontName(), u"Caladea");
+  EXPECT_EQ(doc.Main().GetMergedCharacterFormatting(2).GetFontName(), u"Arial");
+  auto plain = Load(MakeDocx(P(R("b", "<w:rFonts w:ascii=\"Arial\" w:asciiTheme=\"minorHAnsi\"/>"))));
+  EXPECT_EQ(plain.Main().GetMergedCharacterFormatting(0).GetFontName(), u"Arial");
+}
+
 TEST(DocxReader, ShadingColours) {
   EXPECT_EQ(GetActualBackColor(std::nullopt, std::nullopt, ShadingPattern::Pct25), 0xFFBFBFBFu);
   EXPECT_EQ(GetActualBackColor("auto", "auto", ShadingPattern::Pct50), 0xFF7F7F7Fu);
