@@ -5,12 +5,14 @@
 // access to the model and the layout on both threads.
 //
 //   zeda_layout_stress [iterations [seed]]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "layout/BackgroundFormatter.h"
 #include "layout/DocumentChangesHandler.h"
@@ -36,6 +38,19 @@ void CheckFinishedPages(FakeLayoutFormatter& fake, const std::string& when) {
   for (int32_t page = 0; page < fake.PageCount(); ++page)
     if (fake.GetPage(page).secondaryFormattingComplete)
       Check(fake.finishedRows[page] == fake.pageRows[page], when + ": page " + std::to_string(page) + " finished stale");
+}
+
+// Whatever has been laid out so far is the start of the layout from scratch: a change that should
+// have restarted layout and did not leaves rows of the old text behind.
+void CheckLaidOutPrefix(FakeLayoutFormatter& fake, PieceTable& pt, const std::string& when) {
+  FakeLayoutFormatter scratch(pt);
+  scratch.versions = fake.versions;
+  scratch.FormatAll();
+  std::vector<FakeRow> laidOut, expected;
+  for (const auto& rows : fake.pageRows) laidOut.insert(laidOut.end(), rows.begin(), rows.end());
+  for (const auto& rows : scratch.pageRows) expected.insert(expected.end(), rows.begin(), rows.end());
+  Check(laidOut.size() <= expected.size() && std::equal(laidOut.begin(), laidOut.end(), expected.begin()),
+        when + ": the rows laid out are not the start of a layout from scratch");
 }
 
 }  // namespace
@@ -68,7 +83,10 @@ int main(int argc, char** argv) {
         case 0:
         case 1: {  // an edit
           formatter.BeginDocumentUpdate();
-          const ParagraphIndex first = random(0, paragraphCount - 1);
+          // A quarter of the edits land where layout stands: the changes that must restart it.
+          const ParagraphIndex first =
+              random(0, 3) == 0 ? std::clamp(formatter.CurrentPosition().paragraphIndex + random(-1, 1), 0, paragraphCount - 1)
+                                : random(0, paragraphCount - 1);
           const ParagraphIndex last = std::min(paragraphCount - 1, first + random(0, 2));
           DocumentModelChangeActions actions = ChangeActionsFor(DocumentModelChangeType::InsertText);
           const int32_t kind = random(0, 19);
@@ -85,6 +103,7 @@ int main(int argc, char** argv) {
           const auto to = DocumentModelPosition::FromParagraphEnd(&pt, last);
           ServerDocumentChangesHandler(fake, formatter).NotifyDocumentChanged(pt, actions, from, to, type);
           if (formatter.CurrentPosition().logPosition < before) ++restarts;
+          CheckLaidOutPrefix(fake, pt, "after an edit");
           formatter.EndDocumentUpdate();
           break;
         }
@@ -97,16 +116,23 @@ int main(int argc, char** argv) {
           std::this_thread::sleep_for(std::chrono::microseconds(random(0, 200)));
           Check(fake.rowsOffCreatingThread.load() == rows, "the worker ran while paused twice and resumed once");
           CheckFinishedPages(fake, "paused");
+          CheckLaidOutPrefix(fake, pt, "paused");
           formatter.ResumeWorkThread();
           break;
         }
         case 3: formatter.WaitForPrimaryLayoutReachesLogPosition(random(0, end)); break;
         case 4: formatter.WaitForPagePrimaryLayoutComplete(random(0, 80)); break;
         case 5:
-          if (random(0, 3) == 0)
-            formatter.WaitForSecondaryLayoutReachesPosition(DocumentModelPosition::FromLogPosition(&pt, random(0, end)));
-          else
+          if (random(0, 3) == 0) {
+            // Even reading the model races with the worker (the paragraph lookup caches its
+            // place), so the position is made while paused.
+            formatter.SuspendWorkThread();
+            const auto position = DocumentModelPosition::FromLogPosition(&pt, random(0, end));
+            formatter.ResumeWorkThread();
+            formatter.WaitForSecondaryLayoutReachesPosition(position);
+          } else {
             formatter.WaitForPrimaryLayoutReachesPreferredPage(random(0, 60));
+          }
           break;
         case 6: {  // painting a few pages
           const DocumentLogPosition shown = random(0, end);
