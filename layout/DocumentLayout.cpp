@@ -173,6 +173,10 @@ void DocumentFormattingController::Reset() {
   formatter_->onSectionEnd_ = [this](ParagraphIndex next) { BeginNextSectionFormatting(next); };
 }
 
+bool DocumentFormattingController::InMainStory() const noexcept {
+  return storyPieceTable_ == nullptr || storyPieceTable_ == model_.MainPieceTable();
+}
+
 std::pair<ParagraphIndex, bool> DocumentFormattingController::PageStart(const Page& page) const {
   if (page.areas.empty() || page.areas.front().pieceTable != model_.MainPieceTable() ||
       page.areas.front().columns.empty())

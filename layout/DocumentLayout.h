@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,6 +97,11 @@ class DocumentFormatter {
   }
   ParagraphIndex CurrentParagraphIndex() const noexcept { return paragraphIndex_; }
   bool IsInsideTable() const noexcept { return tables_.GetIsInsideTable(); }
+  // Where the row formatter stands in the current paragraph; none between paragraphs.
+  std::optional<FormatterPosition> CurrentRowFormatterPosition() const {
+    if (state_ != State::ContinueParagraphFormatting) return std::nullopt;
+    return rowFormatter_.CurrentPosition();
+  }
   // Called when a paragraph ending with a section mark is followed by another paragraph.
   std::function<void(ParagraphIndex nextParagraph)> onSectionEnd_;
 
@@ -125,6 +131,8 @@ class DocumentFormattingController final : public IColumnHost {
   // paragraph laid out again.
   ParagraphIndex ResetFrom(ParagraphIndex paragraphIndex);
   bool IsFinished() const noexcept { return finished_; }
+  // Endnotes are laid out after the main text, each a story of its own.
+  bool InMainStory() const noexcept;
   DocumentFormatter& Formatter() noexcept { return *formatter_; }
   // One row; Finish when the document is done.
   FormattingProcess FormatNextRow();

@@ -87,6 +87,14 @@ class ParagraphBoxFormatter {
   void Reset();
   int32_t CurrentRowTop() const noexcept { return nextRowTop_; }
   void SetCurrentRowTop(int32_t top) noexcept { nextRowTop_ = top; }
+  // The run and character the next row starts at.
+  FormatterPosition CurrentPosition() const noexcept {
+    if (!boxes_ || boxes_->boxes.empty()) return {};
+    const size_t box = std::min(static_cast<size_t>(position_.box), boxes_->boxes.size() - 1);
+    FormatterPosition at = boxes_->boxes[box].box.start;
+    if (static_cast<size_t>(position_.box) == box) at.offset += position_.offset;
+    return at;
+  }
   // The paragraph ended with a section mark.
   bool EndedWithSectionMark() const noexcept { return endedWithSectionMark_; }
 

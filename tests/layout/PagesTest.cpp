@@ -305,3 +305,46 @@ TEST(Pages, ResetFromGivesTheLayoutFromScratch) {
 
 }  // namespace
 }  // namespace zeda::layout::testing
+
+#include "layout/DocumentChangesHandler.h"
+#include "layout/DocumentLayoutFormatter.h"
+#include "model/core/ChangeActions.h"
+
+namespace zeda::layout::testing {
+namespace {
+
+// The worker lays the real main text out; edits told through the change handler while it is
+// paused give, once it is done, the layout from scratch, and pages before the change stay.
+TEST(Pages, BackgroundLayoutFollowsEdits) {
+  const std::string table = "<w:tbl><w:tblPr><w:tblLayout w:type=\"fixed\"/></w:tblPr><w:tr><w:tc><w:tcPr><w:tcW w:w=\"1500\" "
+                            "w:type=\"dxa\"/></w:tcPr>" +
+                            Paragraphs(3, "cell") + "</w:tc></w:tr></w:tbl>";
+  Laid laid = Lay(Paragraphs(30) + table + Paragraphs(40) + Section());
+  PieceTable& main = *laid.model->MainPieceTable();
+  DocumentLayout layout(*laid.model);
+  DocumentLayoutFormatter formatter(*laid.model, *laid.measurer, layout);
+  BackgroundFormatter background(formatter);
+  background.Start();
+  background.WaitForPagePrimaryLayoutComplete(0);
+  for (const ParagraphIndex changed : {50, 31, 5, 70}) {
+    background.WaitForPrimaryLayoutComplete();
+    background.BeginDocumentUpdate();
+    const Page* first = layout.Pages().front().get();
+    const DocumentLogPosition at = main.Paragraphs()[changed]->GetLogPosition();
+    main.InsertText(at, u"several more words to wrap ");
+    const auto position = DocumentModelPosition::FromLogPosition(&main, at);
+    const DocumentModelChangeActions actions = ChangeActionsFor(DocumentModelChangeType::InsertText);
+    ServerDocumentChangesHandler(formatter, background)
+        .NotifyDocumentChanged(main, actions, position, position, CalculateDocumentLayoutResetType(actions));
+    background.EndDocumentUpdate();
+    background.WaitForPrimaryLayoutComplete();
+    background.BeginDocumentUpdate();
+    if (changed > 20) EXPECT_EQ(layout.Pages().front().get(), first) << changed;
+    auto scratch = FormatDocument(*laid.model, *laid.measurer);
+    EXPECT_EQ(DumpLayout(layout, {false}), DumpLayout(*scratch, {false})) << "changed paragraph " << changed;
+    background.EndDocumentUpdate();
+  }
+}
+
+}  // namespace
+}  // namespace zeda::layout::testing
