@@ -262,6 +262,44 @@ TEST(TableGrid, NestedTableCountsAsContent) {
   EXPECT_EQ(doc.Grid(10000), (std::vector<int32_t>{2550, 100}));
 }
 
+TEST(TableGrid, AutoWidthTableEstimatesItsPercentBase) {
+  struct Case {
+    const char* name;
+    std::string table;
+    std::vector<int32_t> widths;
+  };
+  const std::string autoWidth = "<w:tblW w:w=\"0\" w:type=\"auto\"/>";
+  const std::string row = Tr(TcText("a", Dxa("tcW", 2000)) + TcText("b", Pct("tcW", 2500)));
+  const std::vector<Case> cases = {
+      // The absolute 2000 is the other half: a base of 4000.
+      {"absolute and percent", Tbl(row, autoWidth), {2000, 2000}},
+      {"the same without a table width", Tbl(row), {2000, 5000}},
+      // Only percentages: the base comes from the content (the widest word at its share), and the
+      // cells, narrower than their percentages, are shrunk back towards their content.
+      {"percent only", Tbl(Tr(TcText("aa", Pct("tcW", 2500)) + TcText("bbbb", Pct("tcW", 2500))), autoWidth), {400, 400}},
+      {"percent only, shrunk", Tbl(Tr(TcText("a", Pct("tcW", 1250)) + TcText("b", Pct("tcW", 1250))), autoWidth), {100, 100}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Load(c.table).Grid(10000), c.widths) << c.name;
+}
+
+TEST(TableGrid, ContinuingCellIsMeasuredAsItsMergeGroup) {
+  const Doc doc = Load(Tbl(Tr(TcText(Word(20), "<w:vMerge w:val=\"restart\"/>") + TcText("b")) +
+                           Tr(TcText("", "<w:vMerge/>") + TcText("c"))));
+  ASSERT_EQ(doc.cell(1, 0).GetVerticalMerging(), MergingState::Continue);
+  EXPECT_EQ(doc.widths->CalculateCellWidths(doc.cell(1, 0), 10000, false).minWidth, 2000);
+}
+
+TEST(TableGrid, ColumnUnderSpansOnlyKeepsRoomForMargins) {
+  // The middle column is never a whole cell; the cell spanning it has 600 of margins, which the
+  // merged widths (990 + 10) do not leave it. The other columns give the room back.
+  const Doc doc = Load(Tbl(Tr(TcText("a", Dxa("tcW", 1000) + "<w:gridSpan w:val=\"2\"/><w:tcMar>" + Dxa("left", 300) +
+                                              Dxa("right", 300) + "</w:tcMar>") +
+                              TcText("b", Dxa("tcW", 1000))) +
+                               Tr(TcText("c", Dxa("tcW", 990)) + TcText("d", Dxa("tcW", 1010) + "<w:gridSpan w:val=\"2\"/>")),
+                           Dxa("tblW", 2000) + "<w:tblLayout w:type=\"fixed\"/>"));
+  EXPECT_EQ(doc.Grid(10000), (std::vector<int32_t>{846, 300, 854}));
+}
+
 TEST(TableGrid, GridIsCachedUntilTheTableChanges) {
   Doc doc = Load(Tbl(Tr(TcText("aa") + TcText("bbb"))));
   Table& table = doc.table();
