@@ -90,7 +90,7 @@ void DocumentLayoutFormatter::ResetBoxCaches(ParagraphIndex from, ParagraphIndex
   const ParagraphIndex count = main.Paragraphs().Count();
   for (ParagraphIndex p = std::max(0, from); p <= std::min(to, count - 1); ++p)
     for (TableCell* cell = main.Paragraphs()[p]->GetCell(); cell; cell = cell->GetTable()->GetParentCell())
-      (void)cell;  // table width caches: with the grid
+      cell->GetTable()->ResetCachedLayoutInfo();
 }
 
 std::unique_ptr<IPageFinisher> DocumentLayoutFormatter::CreatePageFinisher() {

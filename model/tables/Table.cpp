@@ -67,6 +67,16 @@ std::vector<TableCell*> TableCell::GetVerticalSpanCells() const {
   return result;
 }
 
+void TableCell::SetStartParagraphIndexCore(ParagraphIndex value) noexcept {
+  startParagraphIndex_ = value;
+  if (Table* table = GetTable()) table->ResetCachedLayoutInfo();
+}
+
+void TableCell::SetEndParagraphIndexCore(ParagraphIndex value) noexcept {
+  endParagraphIndex_ = value;
+  if (Table* table = GetTable()) table->ResetCachedLayoutInfo();
+}
+
 void TableCell::SetStyleIndexCore(int32_t value) noexcept {
   styleIndex_ = value;
   if (Table* table = GetTable()) table->OnPropertiesChanged();
@@ -128,12 +138,14 @@ void TableRow::InsertCellCore(int32_t index, std::unique_ptr<TableCell> cell) {
   cell->row_ = this;
   cells_.insert(cells_.begin() + index, std::move(cell));
   RenumberCells(static_cast<size_t>(index));
+  if (table_) table_->ResetCachedLayoutInfo();
 }
 
 std::unique_ptr<TableCell> TableRow::RemoveCellCore(int32_t index) {
   auto cell = std::move(cells_[static_cast<size_t>(index)]);
   cells_.erase(cells_.begin() + index);
   RenumberCells(static_cast<size_t>(index));
+  if (table_) table_->ResetCachedLayoutInfo();
   return cell;
 }
 
@@ -163,6 +175,8 @@ void Table::RecalcNestedLevel() noexcept {
 }
 
 void Table::SetParentCellCore(TableCell* cell) noexcept {
+  // The old parent's table measured this one as its content, and so will the new one's.
+  ResetCachedLayoutInfo();
   parentCell_ = cell;
   RecalcNestedLevel();
 }
@@ -252,7 +266,14 @@ void Table::SetStyleIndexCore(int32_t value) noexcept {
 
 void Table::OnPropertiesChanged() { ResetConditionalFormatting(0); }
 
+void Table::ResetCachedLayoutInfo() noexcept {
+  for (Table* table = this; table; table = table->parentCell_ ? table->parentCell_->GetTable() : nullptr)
+    table->cachedTableLayoutInfo_.reset();
+}
+
 void Table::ResetConditionalFormatting(int32_t rowIndex) {
+  // Every caller changed the table's rows, cells or properties: its grid no longer holds.
+  ResetCachedLayoutInfo();
   if (rowIndex >= RowCount()) rowIndex = RowCount() - 1;
   if (rowIndex < 0) return;
   ParagraphIndex first = -1, last = -1;

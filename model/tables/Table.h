@@ -25,6 +25,12 @@ class TableCellStyle;
 struct MergedParagraphProperties;
 struct MergedCharacterProperties;
 
+// What the layout keeps about a table between layouts (its grid); the model only owns and drops it.
+class TableLayoutInfoBase {
+ public:
+  virtual ~TableLayoutInfoBase() = default;
+};
+
 class TableCell {
  public:
   explicit TableCell(TableRow* row) noexcept : row_(row) {}
@@ -103,8 +109,8 @@ class TableCell {
   void MergeCharacterProperties(MergedCharacterProperties& merged) const;
 
   // --- Core (history items only) ----------------------------------------------------------------
-  void SetStartParagraphIndexCore(ParagraphIndex value) noexcept { startParagraphIndex_ = value; }
-  void SetEndParagraphIndexCore(ParagraphIndex value) noexcept { endParagraphIndex_ = value; }
+  void SetStartParagraphIndexCore(ParagraphIndex value) noexcept;
+  void SetEndParagraphIndexCore(ParagraphIndex value) noexcept;
   void SetStyleIndexCore(int32_t value) noexcept;
   void SetPropertiesIndexCore(int32_t value) noexcept { propertiesIndex_ = value; }
   void ResetConditionalType() noexcept { conditionalType_ = ConditionalColumnType::Unknown; }
@@ -284,6 +290,12 @@ class Table {
   // A property or style of the table, a row or a cell changed.
   void OnPropertiesChanged();
 
+  // --- Layout cache ------------------------------------------------------------------------------
+  TableLayoutInfoBase* GetCachedLayoutInfo() const noexcept { return cachedTableLayoutInfo_.get(); }
+  void SetCachedLayoutInfo(std::unique_ptr<TableLayoutInfoBase> info) noexcept { cachedTableLayoutInfo_ = std::move(info); }
+  // Drops this table's cache and those of the tables around it, whose widths count this one's.
+  void ResetCachedLayoutInfo() noexcept;
+
   // --- Normalization (undoable; TableNormalization.cpp) -------------------------------------------
   // RemoveInvalidVerticalSpans, then a Restart in the last row becomes None.
   void Normalize(bool fixLastRow = false);
@@ -322,6 +334,7 @@ class Table {
   int32_t nestedLevel_ = 0;
   int32_t propertiesIndex_ = 0;
   std::vector<std::unique_ptr<TableRow>> rows_;
+  std::unique_ptr<TableLayoutInfoBase> cachedTableLayoutInfo_;
 };
 
 // The tables of a piece table, ordered by first paragraph (an outer table before the tables nested

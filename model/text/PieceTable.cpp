@@ -239,6 +239,13 @@ TextRunBase* PieceTable::InsertTextRunCore(ParagraphIndex paragraphIndex, RunInd
   return InsertRunCore(paragraphIndex, runIndex, std::move(run), notificationId);
 }
 
+// Text of a cell paragraph changed: the widths of its table's columns may have changed with it.
+void PieceTable::ResetTableLayoutCacheAt(ParagraphIndex paragraphIndex) {
+  if (myTables_->Empty()) return;
+  if (TableCell* cell = myTables_->GetCell(paragraphIndex))
+    if (Table* table = cell->GetTable()) table->ResetCachedLayoutInfo();
+}
+
 void PieceTable::RunInserted(Paragraph* paragraph, ParagraphIndex paragraphIndex, RunIndex newRunIndex,
                              int32_t length, int32_t notificationId) {
   paragraph->SetLength(paragraph->Length() + length);
@@ -249,6 +256,7 @@ void PieceTable::RunInserted(Paragraph* paragraph, ParagraphIndex paragraphIndex
     bookmarks_.ForEach([&](Bookmark& b) { b.OnRunInserted(newRunIndex, length, notificationId); });
     rangePermissions_.ForEach([&](RangePermission& b) { b.OnRunInserted(newRunIndex, length, notificationId); });
   }
+  ResetTableLayoutCacheAt(paragraphIndex);
   documentModel_->StructureListener().OnRunInserted(this, paragraphIndex, newRunIndex, length, notificationId);
 }
 
@@ -262,6 +270,7 @@ void PieceTable::RunRemoved(ParagraphIndex paragraphIndex, RunIndex runIndex, in
     bookmarks_.ForEach([&](Bookmark& b) { b.OnRunRemoved(runIndex, length); });
     rangePermissions_.ForEach([&](RangePermission& b) { b.OnRunRemoved(runIndex, length); });
   }
+  ResetTableLayoutCacheAt(paragraphIndex);
   documentModel_->StructureListener().OnRunRemoved(this, paragraphIndex, runIndex, length, notificationId);
 }
 
@@ -275,6 +284,7 @@ void PieceTable::AppendTextToRunCore(ParagraphIndex paragraphIndex, RunIndex run
     bookmarks_.ForEach([&](Bookmark& b) { b.OnRunMerged(runIndex, delta); });
     rangePermissions_.ForEach([&](RangePermission& b) { b.OnRunMerged(runIndex, delta); });
   }
+  ResetTableLayoutCacheAt(paragraphIndex);
   documentModel_->StructureListener().OnRunMerged(this, paragraphIndex, runIndex, delta);
 }
 
@@ -289,6 +299,7 @@ void PieceTable::RemoveTextFromRunEndCore(ParagraphIndex paragraphIndex, RunInde
     bookmarks_.ForEach([&](Bookmark& b) { b.OnRunUnmerged(runIndex, delta); });
     rangePermissions_.ForEach([&](RangePermission& b) { b.OnRunUnmerged(runIndex, delta); });
   }
+  ResetTableLayoutCacheAt(paragraphIndex);
   documentModel_->StructureListener().OnRunUnmerged(this, paragraphIndex, runIndex, delta);
 }
 

@@ -465,6 +465,7 @@ class PieceTable {
   TextRunBase* InsertRunAt(Paragraph* paragraph, ParagraphIndex paragraphIndex, RunIndex runIndex,
                            std::unique_ptr<TextRunBase> run, int32_t notificationId);
   void RunRemoved(ParagraphIndex paragraphIndex, RunIndex runIndex, int32_t length, int32_t notificationId);
+  void ResetTableLayoutCacheAt(ParagraphIndex paragraphIndex);
   void NotifyDependents(const std::function<void(IDocumentModelStructureChangedListener&)>& notify);
   bool ShouldNotifyIntervals() const;
   Paragraph* ParagraphOf(ParagraphIndex paragraphIndex) const { return paragraphs_[paragraphIndex]; }
