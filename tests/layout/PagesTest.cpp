@@ -338,11 +338,15 @@ TEST(Pages, BackgroundLayoutFollowsEdits) {
         .NotifyDocumentChanged(main, actions, position, position, CalculateDocumentLayoutResetType(actions));
     background.EndDocumentUpdate();
     background.WaitForPrimaryLayoutComplete();
-    background.BeginDocumentUpdate();
+    // Painting waits for the pages to be finished.
+    background.BeginDocumentRendering([](const DocumentModelPosition&) { return true; });
     if (changed > 20) EXPECT_EQ(layout.Pages().front().get(), first) << changed;
     auto scratch = FormatDocument(*laid.model, *laid.measurer);
+    // Pages nobody looked at may be unfinished; rows and their places are what must agree.
+    ParagraphFinalFormatter(*laid.model, *scratch).FormatPages();
+    ParagraphFinalFormatter(*laid.model, layout).FormatPages();
     EXPECT_EQ(DumpLayout(layout, {false}), DumpLayout(*scratch, {false})) << "changed paragraph " << changed;
-    background.EndDocumentUpdate();
+    background.EndDocumentRendering();
   }
 }
 
