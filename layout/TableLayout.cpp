@@ -234,7 +234,6 @@ class TablesControllerTableState {
     rowTopAnchor_ = 0;
     PartInfo(rowStartPart_).topRowIndex = currentRow_;
     rowCells_.clear();
-    std::erase_if(pendingBottoms_, [&](const auto& item) { return item.second.part > rowStartPart_; });
     currentCell_ = nullptr;
     currentView_ = nullptr;
     for (const auto& cell : row->Cells())
@@ -263,10 +262,6 @@ class TablesControllerTableState {
     int32_t bottom = 0;
     int32_t bottomMargin = 0;
     bool spansRows = false;
-  };
-  struct PendingBottom {
-    size_t part = 0;
-    int32_t bottom = 0;
   };
 
   int32_t ToLayout(int32_t twips) const { return model_.LayoutUnitConverter().ToLayoutUnits(twips); }
@@ -386,11 +381,6 @@ class TablesControllerTableState {
     done.bottomMargin = margin;
     done.bottom = ColumnContentBottom(currentView_->content) + margin;
     done.spansRows = currentView_->rowSpan > 1;
-    if (done.spansRows) {
-      PendingBottom& pending = pendingBottoms_[currentRow_ + currentView_->rowSpan];
-      if (pending.part < currentPart_ || pending.bottom == 0) pending = {currentPart_, done.bottom};
-      else pending.bottom = std::max(pending.bottom, done.bottom);
-    }
     rowCells_.push_back(done);
     currentView_ = nullptr;
     currentCell_ = nullptr;
@@ -409,15 +399,16 @@ class TablesControllerTableState {
       for (const auto& view : info.cells) {
         if (view->rowIndex > currentRow_ || view->rowIndex + view->rowSpan - 1 < currentRow_) continue;
         if (view->rowSpan > 1 && view->rowIndex + view->rowSpan - 1 > currentRow_) continue;
-        bottom = std::max(bottom, ColumnContentBottom(view->content));
+        // A merged cell ending here pushes this row's separator down, its margin included.
+        const bool mergedEndsHere = view->rowSpan > 1 && view->cell && p == lastPart;
+        bottom = std::max(bottom, ColumnContentBottom(view->content) +
+                                      (mergedEndsHere ? Margin(*view->cell, TableBorderKind::Bottom) : 0));
       }
       for (const FinishedCell& done : rowCells_)
         if (done.part == p && !done.spansRows) {
           bottom = std::max(bottom, done.bottom);
           topTextIndent = std::max(topTextIndent, done.bottomMargin);
         }
-      if (auto it = pendingBottoms_.find(currentRow_ + 1); it != pendingBottoms_.end() && it->second.part == p)
-        bottom = std::max(bottom, it->second.bottom);
       if (row && p == rowStartPart_ && lastPart == rowStartPart_) {
         const HeightUnitInfo height = row->GetHeight();
         const int32_t value = ToLayout(height.value);
@@ -471,7 +462,6 @@ class TablesControllerTableState {
   TableCell* currentCell_ = nullptr;
   TableCellViewInfo* currentView_ = nullptr;
   std::vector<FinishedCell> rowCells_;
-  std::map<int32_t, PendingBottom> pendingBottoms_;
 };
 
 // --- The controller ------------------------------------------------------------------------------------
