@@ -49,6 +49,13 @@ inline std::string Paragraphs(int n, const std::string& text = "line") {
   return out;
 }
 
+// A fixed table of one cell, 1500 wide, holding `content`.
+inline std::string OneCellTable(const std::string& content) {
+  return "<w:tbl><w:tblPr><w:tblLayout w:type=\"fixed\"/></w:tblPr><w:tr><w:tc><w:tcPr><w:tcW w:w=\"1500\" "
+         "w:type=\"dxa\"/></w:tcPr>" +
+         content + "</w:tc></w:tr></w:tbl>";
+}
+
 struct Laid {
   std::unique_ptr<DocumentModel> model;
   std::unique_ptr<BoxMeasurer> measurer;

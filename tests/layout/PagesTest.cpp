@@ -280,9 +280,7 @@ namespace {
 // Laying out again from a paragraph after a change gives what laying out from scratch gives, and
 // pages before the one where the change lies stay the same objects.
 TEST(Pages, ResetFromGivesTheLayoutFromScratch) {
-  const std::string table = "<w:tbl><w:tblPr><w:tblLayout w:type=\"fixed\"/></w:tblPr><w:tr><w:tc><w:tcPr><w:tcW w:w=\"1500\" "
-                            "w:type=\"dxa\"/></w:tcPr>" +
-                            Paragraphs(3, "cell") + "</w:tc></w:tr></w:tbl>";
+  const std::string table = OneCellTable(Paragraphs(3, "cell"));
   const std::string body = Paragraphs(14) + table + Paragraphs(14) +
                            SectionEnd("end", Section("<w:type w:val=\"oddPage\"/>")) + Paragraphs(12) + Section();
   for (const ParagraphIndex changed : {0, 5, 15, 16, 25, 33, 40}) {
@@ -316,9 +314,7 @@ namespace {
 // The worker lays the real main text out; edits told through the change handler while it is
 // paused give, once it is done, the layout from scratch, and pages before the change stay.
 TEST(Pages, BackgroundLayoutFollowsEdits) {
-  const std::string table = "<w:tbl><w:tblPr><w:tblLayout w:type=\"fixed\"/></w:tblPr><w:tr><w:tc><w:tcPr><w:tcW w:w=\"1500\" "
-                            "w:type=\"dxa\"/></w:tcPr>" +
-                            Paragraphs(3, "cell") + "</w:tc></w:tr></w:tbl>";
+  const std::string table = OneCellTable(Paragraphs(3, "cell"));
   Laid laid = Lay(Paragraphs(30) + table + Paragraphs(40) + Section());
   PieceTable& main = *laid.model->MainPieceTable();
   DocumentLayout layout(*laid.model);
