@@ -166,20 +166,31 @@ int RunRender(const std::vector<std::string>& args, const CommandServices& servi
   try {
     DocumentModel& model = server.Model();
     layout::BoxMeasurer measurer(platform::CreateFontEngine(), render::LayoutUnitsPerInch(model));
-    const auto laidOut = render::LayOutDocument(model, measurer);
-    const int64_t count = static_cast<int64_t>(laidOut->Pages().size());
-    if (range.first > count) {
+    auto tooFew = [&](int64_t count) {
       services.report(inputName, "--pages " + pagesText.value_or("1") + ": the document has " +
                                      std::to_string(count) + (count == 1 ? " page" : " pages"));
       return kExitUsage;
-    }
-    const size_t first = static_cast<size_t>(range.first - 1);
-    const size_t last = static_cast<size_t>(std::min(range.last, count) - 1);
+    };
     if (kind == OutputKind::Pdf) {
-      const std::vector<uint8_t> bytes = render::RenderPdf(*laidOut, first, last);
+      // Pages go into the PDF as they are laid out, so that long documents never sit in memory
+      // laid out whole.
+      size_t count = 0;
+      std::vector<uint8_t> bytes;
+      try {
+        bytes = render::RenderPdf(model, measurer, static_cast<size_t>(range.first - 1),
+                                  static_cast<size_t>(std::max<int64_t>(range.first, range.last) - 1), count);
+      } catch (const render::RenderError&) {
+        if (static_cast<int64_t>(count) < range.first) return tooFew(static_cast<int64_t>(count));
+        throw;
+      }
       platform::WriteFileAtomically(output, bytes);
       return kExitOk;
     }
+    const auto laidOut = render::LayOutDocument(model, measurer);
+    const int64_t count = static_cast<int64_t>(laidOut->Pages().size());
+    if (range.first > count) return tooFew(count);
+    const size_t first = static_cast<size_t>(range.first - 1);
+    const size_t last = static_cast<size_t>(std::min(range.last, count) - 1);
     // Every image is drawn before any is written: a page that cannot be drawn leaves no files.
     std::vector<std::pair<std::string, std::vector<uint8_t>>> images;
     for (size_t i = first; i <= last; ++i)

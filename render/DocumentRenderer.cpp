@@ -11,6 +11,8 @@
 
 #include "layout/ParagraphFinalFormatter.h"
 #include "model/document/DocumentModel.h"
+#include "model/sections/Section.h"
+#include "model/sections/SectionGroups.h"
 #include "render/PagePainter.h"
 
 namespace zeda::render {
@@ -69,6 +71,101 @@ std::vector<uint8_t> RenderPdf(const layout::DocumentLayout& layout, size_t firs
     cairo_show_page(cr.get());
     Check(cairo_status(cr.get()), i);
   }
+  cr.reset();
+  cairo_surface_finish(surface.get());
+  Check(cairo_surface_status(surface.get()), last);
+  return bytes;
+}
+
+namespace {
+
+// What painting a page needs no more: its rows and boxes.
+void ReleasePage(layout::Page& page) {
+  page.areas.clear();
+  page.footNotes.clear();
+  page.header.reset();
+  page.footer.reset();
+}
+
+// Rows still move between the last pages (widows, paragraphs kept with the next), and a table
+// being laid out still reaches back to its earlier parts: those pages stay whole.
+constexpr size_t kPagesKept = 3;
+
+bool NumbersLines(DocumentModel& model) {
+  const auto& sections = model.Sections();
+  for (SectionIndex i = 0; i < sections.Count(); ++i)
+    if (GetLineNumberingInfo(*sections[i]).Step() > 0) return true;
+  return false;
+}
+
+// Lays the document out, handing each page to `onPage` once nothing can change it any more;
+// `onPage` answers false to stop.
+template <typename OnPage>
+void FormatPagesInTurn(DocumentModel& model, layout::BoxMeasurer& measurer, layout::DocumentLayout& laid,
+                       OnPage&& onPage) {
+  layout::DocumentFormattingController controller(model, measurer, laid);
+  size_t done = 0;
+  auto& pages = laid.Pages();
+  while (controller.FormatNextRow() != layout::FormattingProcess::Finish) {
+    if (controller.Formatter().IsInsideTable()) continue;
+    for (; done + kPagesKept < pages.size(); ++done)
+      if (!onPage(*pages[done], done)) return;
+  }
+  for (; done < pages.size(); ++done)
+    if (!onPage(*pages[done], done)) return;
+}
+
+}  // namespace
+
+std::vector<uint8_t> RenderPdf(DocumentModel& model, layout::BoxMeasurer& measurer, size_t first, size_t last,
+                               size_t& pageCount) {
+  // Line numbers are counted across all pages once the layout is done.
+  if (NumbersLines(model)) {
+    const auto laid = LayOutDocument(model, measurer);
+    pageCount = laid->Pages().size();
+    if (first >= pageCount) throw RenderError("no such pages");
+    return RenderPdf(*laid, first, std::min(last, pageCount - 1));
+  }
+  int32_t printedCount = 0;
+  {
+    layout::DocumentLayout counting(model);
+    FormatPagesInTurn(model, measurer, counting, [](layout::Page& page, size_t) {
+      ReleasePage(page);
+      return true;
+    });
+    pageCount = counting.Pages().size();
+    printedCount = counting.GetPageCount();
+  }
+  if (first >= pageCount || first > last) throw RenderError("no such pages");
+  last = std::min(last, pageCount - 1);
+
+  const double scale = 72.0 / LayoutUnitsPerInch(model);
+  std::vector<uint8_t> bytes;
+  SurfacePtr surface;
+  ContextPtr cr;
+  layout::DocumentLayout laid(model);
+  // Page counts show the final number from the first page on.
+  laid.SetPageCount(printedCount);
+  layout::ParagraphFinalFormatter finisher(model, laid);
+  FormatPagesInTurn(model, measurer, laid, [&](layout::Page& page, size_t index) {
+    if (index >= first && index <= last) {
+      finisher.FormatPage(page);
+      if (!surface) {
+        surface.reset(cairo_pdf_surface_create_for_stream(AppendBytes, &bytes, page.bounds.width * scale,
+                                                          page.bounds.height * scale));
+        Check(cairo_surface_status(surface.get()), index);
+        cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "ZEDA Editor");
+        cr.reset(cairo_create(surface.get()));
+      }
+      cairo_pdf_surface_set_size(surface.get(), page.bounds.width * scale, page.bounds.height * scale);
+      PaintPage(cr.get(), page, laid, scale);
+      cairo_show_page(cr.get());
+      Check(cairo_status(cr.get()), index);
+    }
+    ReleasePage(page);
+    return index < last;
+  });
+  if (!surface) throw RenderError("no such pages");
   cr.reset();
   cairo_surface_finish(surface.get());
   Check(cairo_surface_status(surface.get()), last);

@@ -33,6 +33,14 @@ std::unique_ptr<layout::DocumentLayout> LayOutDocument(DocumentModel& model, lay
 // the glyphs are kept for searching and copying.
 std::vector<uint8_t> RenderPdf(const layout::DocumentLayout& layout, size_t first, size_t last);
 
+// The same PDF straight from the model, pages `first`..`last` (0-based, inclusive; `last` is cut to
+// the document), for documents too long to hold laid out whole: one layout counts the pages,
+// freeing them as it goes, and a second paints each page as soon as it is final and frees it, so
+// memory holds the model and a few pages. `pageCount` receives the document's page count; a
+// `first` beyond it raises RenderError before anything is drawn.
+std::vector<uint8_t> RenderPdf(DocumentModel& model, layout::BoxMeasurer& measurer, size_t first, size_t last,
+                               size_t& pageCount);
+
 // The pixel size of a page at `dpi`.
 struct PixelSize {
   int32_t width = 0;

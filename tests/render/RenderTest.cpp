@@ -234,6 +234,46 @@ TEST_F(RenderFiles, PdfHasAPageOfEachSizeAndItsText) {
     EXPECT_NE(extracted.find(expected), std::string::npos) << expected << " in:\n" << extracted;
 }
 
+// Long documents are painted into the PDF page by page as they are laid out: the same pages with
+// the same text, a range cut to the document, and a first page beyond it refused with the count.
+TEST_F(RenderFiles, PdfStreamedFromTheModelIsTheWholeLayoutsPdf) {
+  std::string body;
+  for (int i = 0; i < 150; ++i) body += P(RunXml("Line " + std::to_string(i) + " of the long document"));
+  // A table, a page count in the footer (NUMPAGES), and a second page size late in the document.
+  body += "<w:tbl><w:tr><w:tc>" + P(RunXml("cell one")) + "</w:tc><w:tc>" + P(RunXml("cell two")) +
+          "</w:tc></w:tr></w:tbl>" + P(RunXml("after"), SectPr(8000, 6000)) + P(RunXml("last")) + SectPr(6000, 8000);
+  const std::string footer = Part(
+      "ftr", "<w:p><w:r><w:t xml:space=\"preserve\">of </w:t></w:r><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r>"
+             "<w:r><w:instrText>NUMPAGES</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
+             "<w:r><w:t>9</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>");
+  const Rendered r = LayOut(MakeDocx(body, {{"header1.xml", Part("hdr", P(RunXml("Header")))}, {"footer1.xml", footer}},
+                                     {{"rIdH", "header", "header1.xml"}, {"rIdF", "footer", "footer1.xml"}}));
+  const size_t pages = r.layout->Pages().size();
+  ASSERT_GT(pages, 8u);
+  size_t count = 0;
+  const std::vector<uint8_t> streamed = RenderPdf(*r.model, *r.measurer, 0, 1000, count);
+  EXPECT_EQ(count, pages);
+  const std::vector<uint8_t> whole = RenderPdf(*r.layout, 0, pages - 1);
+  EXPECT_EQ(PdfPageSizes(streamed), PdfPageSizes(whole));
+  EXPECT_EQ(PdfPageSizes(RenderPdf(*r.model, *r.measurer, 2, 3, count)).size(), 2u);
+  EXPECT_THROW(RenderPdf(*r.model, *r.measurer, pages, pages + 2, count), RenderError);
+  EXPECT_EQ(count, pages);
+
+  if (!HasProgram("pdftotext")) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+  auto text = [&](const std::vector<uint8_t>& pdf, const std::string& name) {
+    WriteFile(dir_ / (name + ".pdf"), pdf);
+    const fs::path out = dir_ / (name + ".txt");
+    EXPECT_EQ(std::system(("pdftotext -layout -enc UTF-8 '" + (dir_ / (name + ".pdf")).string() + "' '" +
+                           out.string() + "'").c_str()),
+              0);
+    return ReadFile(out);
+  };
+  const std::string streamedText = text(streamed, "streamed");
+  EXPECT_EQ(streamedText, text(whole, "whole"));
+  EXPECT_NE(streamedText.find("of " + std::to_string(pages)), std::string::npos);
+  EXPECT_NE(streamedText.find("cell two"), std::string::npos);
+}
+
 TEST(Render, PngHasThePageSizeAndInkOnlyWhereTextIs) {
   const Rendered r = LayOut(FixtureDocx());
   ASSERT_EQ(r.layout->Pages().size(), 2u);
