@@ -31,8 +31,8 @@ constexpr int kDefaultDpi = 96;
 constexpr int kMaxDpi = 1200;
 
 const char kRenderHelp[] =
-    "Usage: zeda render INPUT OUTPUT.pdf [--pages FIRST-LAST]\n"
-    "       zeda render INPUT OUTPUT.png [--pages FIRST-LAST] [--dpi N]\n"
+    "Usage: zeda render INPUT OUTPUT.pdf [--pages FIRST-LAST] [--marks]\n"
+    "       zeda render INPUT OUTPUT.png [--pages FIRST-LAST] [--dpi N] [--marks]\n"
     "\n"
     "Lays INPUT out in pages and draws them. A .pdf OUTPUT is one PDF document of the pages, its\n"
     "text searchable and its fonts embedded. A .png OUTPUT is a PNG image per page, named after\n"
@@ -42,7 +42,8 @@ const char kRenderHelp[] =
     "Options:\n"
     "  --pages FIRST-LAST   only these pages, counted from 1, both included; one number for one\n"
     "                       page; a LAST past the end of the document stops at its last page\n"
-    "  --dpi N              resolution of PNG images in dots per inch, 1 to 1200 (default 96)\n";
+    "  --dpi N              resolution of PNG images in dots per inch, 1 to 1200 (default 96)\n"
+    "  --marks              show formatting marks: paragraph marks, spaces, tabs and breaks\n";
 
 enum class OutputKind { Pdf, Png };
 
@@ -110,6 +111,7 @@ int RunRender(const std::vector<std::string>& args, const CommandServices& servi
   };
   std::vector<std::string> positional;
   std::optional<std::string> pagesText, dpiText;
+  render::PaintOptions paintOptions;
   bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -124,6 +126,10 @@ int RunRender(const std::vector<std::string>& args, const CommandServices& servi
     if (arg == "--help") {
       std::fputs(kRenderHelp, stdout);
       return kExitOk;
+    }
+    if (arg == "--marks") {
+      paintOptions.formattingMarks = true;
+      continue;
     }
     std::string name = arg;
     std::optional<std::string> value;
@@ -178,7 +184,8 @@ int RunRender(const std::vector<std::string>& args, const CommandServices& servi
       std::vector<uint8_t> bytes;
       try {
         bytes = render::RenderPdf(model, measurer, static_cast<size_t>(range.first - 1),
-                                  static_cast<size_t>(std::max<int64_t>(range.first, range.last) - 1), count);
+                                  static_cast<size_t>(std::max<int64_t>(range.first, range.last) - 1), count,
+                                  paintOptions);
       } catch (const render::RenderError&) {
         if (static_cast<int64_t>(count) < range.first) return tooFew(static_cast<int64_t>(count));
         throw;
@@ -194,7 +201,7 @@ int RunRender(const std::vector<std::string>& args, const CommandServices& servi
     // Every image is drawn before any is written: a page that cannot be drawn leaves no files.
     std::vector<std::pair<std::string, std::vector<uint8_t>>> images;
     for (size_t i = first; i <= last; ++i)
-      images.emplace_back(PngPageName(output, i + 1), render::RenderPng(*laidOut, i, dpi));
+      images.emplace_back(PngPageName(output, i + 1), render::RenderPng(*laidOut, i, dpi, paintOptions));
     for (const auto& [name, bytes] : images) {
       target = name;
       platform::WriteFileAtomically(name, bytes);

@@ -52,7 +52,8 @@ std::unique_ptr<layout::DocumentLayout> LayOutDocument(DocumentModel& model, lay
   return result;
 }
 
-std::vector<uint8_t> RenderPdf(const layout::DocumentLayout& layout, size_t first, size_t last) {
+std::vector<uint8_t> RenderPdf(const layout::DocumentLayout& layout, size_t first, size_t last,
+                               const PaintOptions& options) {
   const auto& pages = layout.Pages();
   if (pages.empty() || first > last || last >= pages.size()) throw RenderError("no such pages");
   const double scale = 72.0 / LayoutUnitsPerInch(layout.GetDocumentModel());
@@ -67,7 +68,7 @@ std::vector<uint8_t> RenderPdf(const layout::DocumentLayout& layout, size_t firs
     const layout::Page& page = *pages[i];
     // Sections may have pages of their own sizes.
     cairo_pdf_surface_set_size(surface.get(), page.bounds.width * scale, page.bounds.height * scale);
-    PaintPage(cr.get(), page, layout, scale);
+    PaintPage(cr.get(), page, layout, scale, options);
     cairo_show_page(cr.get());
     Check(cairo_status(cr.get()), i);
   }
@@ -118,13 +119,13 @@ void FormatPagesInTurn(DocumentModel& model, layout::BoxMeasurer& measurer, layo
 }  // namespace
 
 std::vector<uint8_t> RenderPdf(DocumentModel& model, layout::BoxMeasurer& measurer, size_t first, size_t last,
-                               size_t& pageCount) {
+                               size_t& pageCount, const PaintOptions& options) {
   // Line numbers are counted across all pages once the layout is done.
   if (NumbersLines(model)) {
     const auto laid = LayOutDocument(model, measurer);
     pageCount = laid->Pages().size();
     if (first >= pageCount) throw RenderError("no such pages");
-    return RenderPdf(*laid, first, std::min(last, pageCount - 1));
+    return RenderPdf(*laid, first, std::min(last, pageCount - 1), options);
   }
   int32_t printedCount = 0;
   {
@@ -158,7 +159,7 @@ std::vector<uint8_t> RenderPdf(DocumentModel& model, layout::BoxMeasurer& measur
         cr.reset(cairo_create(surface.get()));
       }
       cairo_pdf_surface_set_size(surface.get(), page.bounds.width * scale, page.bounds.height * scale);
-      PaintPage(cr.get(), page, laid, scale);
+      PaintPage(cr.get(), page, laid, scale, options);
       cairo_show_page(cr.get());
       Check(cairo_status(cr.get()), index);
     }
@@ -180,7 +181,8 @@ PixelSize PagePixelSize(const layout::DocumentLayout& layout, const layout::Page
   return {pixels(page.bounds.width), pixels(page.bounds.height)};
 }
 
-std::vector<uint8_t> RenderPng(const layout::DocumentLayout& layout, size_t pageIndex, double dpi) {
+std::vector<uint8_t> RenderPng(const layout::DocumentLayout& layout, size_t pageIndex, double dpi,
+                               const PaintOptions& options) {
   if (pageIndex >= layout.Pages().size()) throw RenderError("no such page");
   const layout::Page& page = *layout.Pages()[pageIndex];
   const PixelSize size = PagePixelSize(layout, page, dpi);
@@ -202,7 +204,7 @@ std::vector<uint8_t> RenderPng(const layout::DocumentLayout& layout, size_t page
   else
     cairo_set_source_rgb(cr.get(), 1, 1, 1);
   cairo_paint(cr.get());
-  PaintPage(cr.get(), page, layout, dpi / LayoutUnitsPerInch(layout.GetDocumentModel()));
+  PaintPage(cr.get(), page, layout, dpi / LayoutUnitsPerInch(layout.GetDocumentModel()), options);
   Check(cairo_status(cr.get()), pageIndex);
   cr.reset();
   cairo_surface_flush(surface.get());

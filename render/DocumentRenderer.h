@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "layout/DocumentLayout.h"
+#include "render/PagePainter.h"
 
 namespace zeda {
 class DocumentModel;
@@ -31,7 +32,8 @@ std::unique_ptr<layout::DocumentLayout> LayOutDocument(DocumentModel& model, lay
 // Pages first..last (0-based, inclusive, within the layout) as one PDF document of as many pages,
 // each as large as its layout page. Text stays text: fonts are embedded and the characters behind
 // the glyphs are kept for searching and copying.
-std::vector<uint8_t> RenderPdf(const layout::DocumentLayout& layout, size_t first, size_t last);
+std::vector<uint8_t> RenderPdf(const layout::DocumentLayout& layout, size_t first, size_t last,
+                               const PaintOptions& options = {});
 
 // The same PDF straight from the model, pages `first`..`last` (0-based, inclusive; `last` is cut to
 // the document), for documents too long to hold laid out whole: one layout counts the pages,
@@ -39,7 +41,7 @@ std::vector<uint8_t> RenderPdf(const layout::DocumentLayout& layout, size_t firs
 // memory holds the model and a few pages. `pageCount` receives the document's page count; a
 // `first` beyond it raises RenderError before anything is drawn.
 std::vector<uint8_t> RenderPdf(DocumentModel& model, layout::BoxMeasurer& measurer, size_t first, size_t last,
-                               size_t& pageCount);
+                               size_t& pageCount, const PaintOptions& options = {});
 
 // The pixel size of a page at `dpi`.
 struct PixelSize {
@@ -49,6 +51,7 @@ struct PixelSize {
 PixelSize PagePixelSize(const layout::DocumentLayout& layout, const layout::Page& page, double dpi);
 
 // One page as a PNG image at `dpi` on white paper.
-std::vector<uint8_t> RenderPng(const layout::DocumentLayout& layout, size_t pageIndex, double dpi);
+std::vector<uint8_t> RenderPng(const layout::DocumentLayout& layout, size_t pageIndex, double dpi,
+                               const PaintOptions& options = {});
 
 }  // namespace zeda::render

@@ -333,8 +333,9 @@ struct ParagraphFrame {
 
 class PagePainter {
  public:
-  PagePainter(cairo_t* cr, const layout::DocumentLayout& layout)
-      : cr_(cr),
+  PagePainter(cairo_t* cr, const layout::DocumentLayout& layout, const PaintOptions& options)
+      : options_(options),
+        cr_(cr),
         model_(layout.GetDocumentModel()),
         converter_(model_.LayoutUnitConverter()),
         withText_(cairo_surface_has_show_text_glyphs(cairo_get_target(cr)) != 0) {}
@@ -609,6 +610,8 @@ class PagePainter {
         PaintLeader(box);
     }
 
+    if (options_.formattingMarks) PaintFormattingMarks(row);
+
     for (int pass = 0; pass < 2; ++pass) {
       const bool underline = pass == 0;
       for (const CharacterLineBox& line : underline ? row.underlines : row.strikeouts) {
@@ -632,6 +635,63 @@ class PagePainter {
         }
       }
     }
+  }
+
+  // Signs in the boxes of spaces, tabs and marks, in the mark's own font size, and a dotted line
+  // with its name across the rest of a row a page, column or section break ends.
+  void PaintFormattingMarks(const Row& row) {
+    constexpr uint32_t kMarkColor = 0xFF4A6FA5;
+    cairo_save(cr_);
+    SetColor(cr_, kMarkColor);
+    cairo_select_font_face(cr_, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    for (const Box& box : row.boxes) {
+      const char* sign = nullptr;
+      const char* name = nullptr;
+      switch (box.type) {
+        case BoxType::ParagraphMarkBox: sign = "\xC2\xB6"; break;       // pilcrow
+        case BoxType::SpaceBoxa:
+        case BoxType::SingleSpaceBox: sign = "\xC2\xB7"; break;         // middle dot
+        case BoxType::TabSpaceBox: sign = "\xE2\x86\x92"; break;        // rightwards arrow
+        case BoxType::LineBreakBox: sign = "\xE2\x86\xB5"; break;       // downwards arrow with corner
+        case BoxType::PageBreakBox: name = "Page Break"; break;
+        case BoxType::ColumnBreakBox: name = "Column Break"; break;
+        case BoxType::SectionMarkBox: name = "Section Break"; break;
+        default: break;
+      }
+      if (!sign && !name) continue;
+      const double size = box.font ? box.font->Height() * 0.8 : row.bounds.height * 0.6;
+      const double baseline = box.font ? box.bounds.y + box.font->AscentAndFree() : row.bounds.Bottom();
+      cairo_set_font_size(cr_, size);
+      if (sign) {
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr_, sign, &extents);
+        const bool centred = box.type != BoxType::ParagraphMarkBox && box.type != BoxType::LineBreakBox;
+        const double x = centred ? box.bounds.x + (box.bounds.width - extents.x_advance) / 2 : box.bounds.x;
+        cairo_move_to(cr_, x, baseline);
+        cairo_show_text(cr_, sign);
+        continue;
+      }
+      const double x0 = box.bounds.x, x1 = std::max<double>(x0 + size, row.bounds.Right());
+      const double y = box.bounds.y + row.bounds.height / 2.0;
+      const double dash[] = {size / 6, size / 6};
+      cairo_set_dash(cr_, dash, 2, 0);
+      cairo_set_line_width(cr_, std::max(1.0, size / 16));
+      cairo_move_to(cr_, x0, y);
+      cairo_line_to(cr_, x1, y);
+      cairo_stroke(cr_);
+      cairo_set_dash(cr_, nullptr, 0, 0);
+      cairo_set_font_size(cr_, size * 0.7);
+      cairo_text_extents_t extents;
+      cairo_text_extents(cr_, name, &extents);
+      const double tx = (x0 + x1 - extents.x_advance) / 2;
+      SetColor(cr_, 0xFFFFFFFF);
+      cairo_rectangle(cr_, tx - size / 4, y - extents.height, extents.x_advance + size / 2, extents.height * 1.6);
+      cairo_fill(cr_);
+      SetColor(cr_, kMarkColor);
+      cairo_move_to(cr_, tx, y + extents.height / 2);
+      cairo_show_text(cr_, name);
+    }
+    cairo_restore(cr_);
   }
 
   // The characters a text box shows, as it was measured (capitals for all-caps runs); empty when
@@ -758,6 +818,7 @@ class PagePainter {
     PaintText(shaped, box.bounds.x, baseline, text, static_cast<double>(box.bounds.width) / count);
   }
 
+  PaintOptions options_;
   cairo_t* cr_;
   DocumentModel& model_;
   const DocumentModelUnitToLayoutUnitConverter& converter_;
@@ -778,7 +839,8 @@ int32_t LayoutUnitsPerInch(const DocumentModel& model) {
   return std::max(1, model.LayoutUnitConverter().ToLayoutUnits(1440));
 }
 
-void PaintPage(cairo_t* cr, const Page& page, const layout::DocumentLayout& layout, double scale) {
+void PaintPage(cairo_t* cr, const Page& page, const layout::DocumentLayout& layout, double scale,
+               const PaintOptions& paintOptions) {
   cairo_save(cr);
   cairo_scale(cr, scale, scale);
   cairo_translate(cr, -page.bounds.x, -page.bounds.y);
@@ -789,7 +851,7 @@ void PaintPage(cairo_t* cr, const Page& page, const layout::DocumentLayout& layo
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
   cairo_set_font_options(cr, options);
   cairo_font_options_destroy(options);
-  PagePainter(cr, layout).Paint(page);
+  PagePainter(cr, layout, paintOptions).Paint(page);
   cairo_restore(cr);
 }
 

@@ -274,6 +274,31 @@ TEST_F(RenderFiles, PdfStreamedFromTheModelIsTheWholeLayoutsPdf) {
   EXPECT_NE(streamedText.find("cell two"), std::string::npos);
 }
 
+// Formatting marks show only when asked for, as ink where the marks' boxes are.
+TEST(Render, FormattingMarksOnlyWhenAsked) {
+  const Rendered r = LayOut(FixtureDocx());
+  const std::vector<uint8_t> plain = RenderPng(*r.layout, 0, 72);
+  EXPECT_EQ(plain, RenderPng(*r.layout, 0, 72, {false}));
+  const Image withMarks = DecodePng(RenderPng(*r.layout, 0, 72, {true}));
+  const Image without = DecodePng(plain);
+  ASSERT_EQ(withMarks.width, without.width);
+  // The first paragraph's mark stands right of its last word: the marks' ink is there and only
+  // the marks change the page.
+  const layout::Row& row = r.layout->Pages()[0]->areas[0].columns[0].rows.at(0);
+  const layout::Box& mark = row.boxes.back();
+  ASSERT_EQ(mark.type, layout::BoxType::ParagraphMarkBox);
+  const double scale = 72.0 / LayoutUnitsPerInch(*r.model);
+  const int x0 = static_cast<int>(mark.bounds.x * scale), y0 = static_cast<int>(row.bounds.y * scale);
+  const int y1 = static_cast<int>(row.bounds.Bottom() * scale) + 1;
+  int changed = 0, changedElsewhere = 0;
+  for (int y = 0; y < without.height; ++y)
+    for (int x = 0; x < without.width; ++x)
+      if (withMarks.At(x, y) != without.At(x, y)) ++(x >= x0 && x < x0 + 8 && y >= y0 && y < y1 ? changed : changedElsewhere);
+  EXPECT_GT(changed, 0);
+  // Spaces between the words carry dots too.
+  EXPECT_GT(changedElsewhere, 0);
+}
+
 TEST(Render, PngHasThePageSizeAndInkOnlyWhereTextIs) {
   const Rendered r = LayOut(FixtureDocx());
   ASSERT_EQ(r.layout->Pages().size(), 2u);
