@@ -637,35 +637,63 @@ class PagePainter {
     }
   }
 
-  // Signs in the boxes of spaces, tabs and marks, in the mark's own font size, and a dotted line
+  // Signs in the boxes of spaces, tabs and marks, drawn in the box's own font, and a dotted line
   // with its name across the rest of a row a page, column or section break ends.
   void PaintFormattingMarks(const Row& row) {
     constexpr uint32_t kMarkColor = 0xFF4A6FA5;
     cairo_save(cr_);
     SetColor(cr_, kMarkColor);
-    cairo_select_font_face(cr_, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     for (const Box& box : row.boxes) {
       const char* sign = nullptr;
       const char* name = nullptr;
       switch (box.type) {
-        case BoxType::ParagraphMarkBox: sign = "\xC2\xB6"; break;       // pilcrow
+        case BoxType::ParagraphMarkBox: sign = "\xC2\xB6"; break;  // pilcrow
         case BoxType::SpaceBoxa:
-        case BoxType::SingleSpaceBox: sign = "\xC2\xB7"; break;         // middle dot
-        case BoxType::TabSpaceBox: sign = "\xE2\x86\x92"; break;        // rightwards arrow
-        case BoxType::LineBreakBox: sign = "\xE2\x86\xB5"; break;       // downwards arrow with corner
+        case BoxType::SingleSpaceBox: sign = "\xC2\xB7"; break;  // middle dot
         case BoxType::PageBreakBox: name = "Page Break"; break;
         case BoxType::ColumnBreakBox: name = "Column Break"; break;
         case BoxType::SectionMarkBox: name = "Section Break"; break;
-        default: break;
+        case BoxType::TabSpaceBox:
+        case BoxType::LineBreakBox: break;
+        default: continue;
       }
-      if (!sign && !name) continue;
+      // The document's own font, not one looked up by name: its glyphs are at hand.
+      cairo_font_face_t* face = box.font ? FaceFor(&box.font->Font().Face()) : nullptr;
       const double size = box.font ? box.font->Height() * 0.8 : row.bounds.height * 0.6;
       const double baseline = box.font ? box.bounds.y + box.font->AscentAndFree() : row.bounds.Bottom();
+      const double line = std::max(1.0, size / 14);
+      cairo_set_line_width(cr_, line);
+      if (box.type == BoxType::TabSpaceBox) {
+        // An arrow across the tab's middle.
+        const double y = baseline - size * 0.3;
+        const double x0 = box.bounds.x + size * 0.1, x1 = std::max(x0 + size * 0.4, box.bounds.Right() - size * 0.1);
+        cairo_move_to(cr_, x0, y);
+        cairo_line_to(cr_, x1, y);
+        cairo_move_to(cr_, x1 - size * 0.25, y - size * 0.2);
+        cairo_line_to(cr_, x1, y);
+        cairo_line_to(cr_, x1 - size * 0.25, y + size * 0.2);
+        cairo_stroke(cr_);
+        continue;
+      }
+      if (box.type == BoxType::LineBreakBox) {
+        // A hooked arrow pointing back to the line's start.
+        const double x = box.bounds.x + size * 0.1, w = size * 0.5, y = baseline - size * 0.25;
+        cairo_move_to(cr_, x + w, baseline - size * 0.6);
+        cairo_line_to(cr_, x + w, y);
+        cairo_line_to(cr_, x, y);
+        cairo_move_to(cr_, x + size * 0.2, y - size * 0.15);
+        cairo_line_to(cr_, x, y);
+        cairo_line_to(cr_, x + size * 0.2, y + size * 0.15);
+        cairo_stroke(cr_);
+        continue;
+      }
+      if (!face) continue;
+      cairo_set_font_face(cr_, face);
       cairo_set_font_size(cr_, size);
       if (sign) {
         cairo_text_extents_t extents;
         cairo_text_extents(cr_, sign, &extents);
-        const bool centred = box.type != BoxType::ParagraphMarkBox && box.type != BoxType::LineBreakBox;
+        const bool centred = box.type != BoxType::ParagraphMarkBox;
         const double x = centred ? box.bounds.x + (box.bounds.width - extents.x_advance) / 2 : box.bounds.x;
         cairo_move_to(cr_, x, baseline);
         cairo_show_text(cr_, sign);
@@ -675,7 +703,6 @@ class PagePainter {
       const double y = box.bounds.y + row.bounds.height / 2.0;
       const double dash[] = {size / 6, size / 6};
       cairo_set_dash(cr_, dash, 2, 0);
-      cairo_set_line_width(cr_, std::max(1.0, size / 16));
       cairo_move_to(cr_, x0, y);
       cairo_line_to(cr_, x1, y);
       cairo_stroke(cr_);
