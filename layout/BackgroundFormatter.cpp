@@ -89,29 +89,24 @@ int32_t WaitAny(std::initializer_list<WaitableEvent*> events, std::chrono::milli
   index = 0;
   for (WaitableEvent* event : events) event->EnqueueLocked(&waiters[index++]);
 
+  // The first event that lets the caller pass, -1 when none does yet.
+  auto firstPassing = [&]() -> int32_t {
+    int32_t i = 0;
+    for (WaitableEvent* event : events) {
+      if (waiters[i].granted || event->TryTakeLocked()) return i;
+      ++i;
+    }
+    return -1;
+  };
   int32_t result = -1;
   for (;;) {
-    index = 0;
-    for (WaitableEvent* event : events) {
-      if (waiters[index].granted || event->TryTakeLocked()) {
-        result = index;
-        break;
-      }
-      ++index;
-    }
+    result = firstPassing();
     if (result >= 0) break;
     if (forever) {
       hub.changed.wait(lock);
     } else if (hub.changed.wait_until(lock, deadline) == std::cv_status::timeout) {
       // One last look: the event may have come with the time.
-      index = 0;
-      for (WaitableEvent* event : events) {
-        if (waiters[index].granted || event->TryTakeLocked()) {
-          result = index;
-          break;
-        }
-        ++index;
-      }
+      result = firstPassing();
       break;
     }
   }
