@@ -54,12 +54,14 @@ void DumpColumn(std::string& out, const Column& column, const PieceTable& pieceT
   }
   for (const auto& table : column.tables) {
     out += indent + "  table rows " + std::to_string(table->topRowIndex) + "+" +
-           std::to_string(std::max<size_t>(1, table->anchors.size()) - 1) + " separators";
+           std::to_string(std::max<size_t>(1, table->anchors.size()) - 1) +
+           (table->repeatedHeaderRows ? " header " + std::to_string(table->repeatedHeaderRows) : "") + " separators";
     for (const TableCellVerticalAnchor& anchor : table->anchors) out += " " + std::to_string(anchor.verticalPosition);
     out += "\n";
     for (const auto& cell : table->cells) {
       out += indent + "    cell row " + std::to_string(cell->rowIndex) + " " + Rect(table->CellBounds(*cell));
       if (cell->rowSpan > 1) out += " span " + std::to_string(cell->rowSpan);
+      if (cell->repeatedHeader) out += " repeated";
       out += "\n";
       DumpColumn(out, cell->content, pieceTable, options, indent + "      ");
     }

@@ -155,6 +155,9 @@ struct TableCellViewInfo {
   int32_t bottomAnchorIndex = 1;
   int32_t rowIndex = 0;  // the table row the cell starts in
   int32_t rowSpan = 1;
+  // A copy of a header row's cell, repeated at the top of a later part of its table; edits and
+  // hit tests belong to the original.
+  bool repeatedHeader = false;
   Column content;
 };
 
@@ -162,7 +165,10 @@ struct TableCellViewInfo {
 struct TableViewInfo {
   Table* table = nullptr;
   bool isNested = false;
-  int32_t topRowIndex = 0;
+  int32_t topRowIndex = 0;  // the first row of the table's own rows in the part, after any repeated header
+  // How many header rows are repeated at the top of the part: anchors[repeatedHeaderRows] is where
+  // the part's own rows begin.
+  int32_t repeatedHeaderRows = 0;
   int32_t left = 0;
   int32_t right = 0;
   // anchors[i] is the top of the part's i-th row; the last one is the part's bottom.

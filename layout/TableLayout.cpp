@@ -26,22 +26,65 @@ void ShiftBoxes(std::vector<Box>& boxes, int32_t dy) {
 }
 }  // namespace
 
-void ShiftColumnContent(Column& column, int32_t dy) {
-  if (dy == 0) return;
+void ShiftColumnContent(Column& column, int32_t dy) { MoveColumnContent(column, 0, dy); }
+
+void MoveColumnContent(Column& column, int32_t dx, int32_t dy) {
+  if (dx == 0 && dy == 0) return;
+  auto move = [&](LayoutRectangle& r) {
+    r.x += dx;
+    r.y += dy;
+  };
   for (Row& row : column.rows) {
-    row.bounds.y += dy;
-    ShiftBoxes(row.boxes, dy);
-    ShiftBoxes(row.numberingListBoxes, dy);
-    for (CharacterLineBox& line : row.underlines) line.bounds.y += dy;
-    for (CharacterLineBox& line : row.strikeouts) line.bounds.y += dy;
+    move(row.bounds);
+    for (Box& box : row.boxes) move(box.bounds);
+    for (Box& box : row.numberingListBoxes) move(box.bounds);
+    for (CharacterLineBox& line : row.underlines) move(line.bounds);
+    for (CharacterLineBox& line : row.strikeouts) move(line.bounds);
   }
   for (auto& table : column.tables) {
+    table->left += dx;
+    table->right += dx;
     for (TableCellVerticalAnchor& anchor : table->anchors) anchor.verticalPosition += dy;
     for (auto& cell : table->cells) {
-      cell->content.bounds.y += dy;
-      ShiftColumnContent(cell->content, dy);
+      cell->left += dx;
+      cell->textLeft += dx;
+      move(cell->content.bounds);
+      MoveColumnContent(cell->content, dx, dy);
     }
   }
+}
+
+std::unique_ptr<TableViewInfo> CloneTableView(const TableViewInfo& table);
+
+std::unique_ptr<TableCellViewInfo> CloneCellView(const TableCellViewInfo& cell) {
+  auto copy = std::make_unique<TableCellViewInfo>();
+  copy->cell = cell.cell;
+  copy->left = cell.left;
+  copy->width = cell.width;
+  copy->textLeft = cell.textLeft;
+  copy->textWidth = cell.textWidth;
+  copy->topAnchorIndex = cell.topAnchorIndex;
+  copy->bottomAnchorIndex = cell.bottomAnchorIndex;
+  copy->rowIndex = cell.rowIndex;
+  copy->rowSpan = cell.rowSpan;
+  copy->repeatedHeader = cell.repeatedHeader;
+  copy->content.bounds = cell.content.bounds;
+  copy->content.rows = cell.content.rows;
+  for (const auto& table : cell.content.tables) copy->content.tables.push_back(CloneTableView(*table));
+  return copy;
+}
+
+std::unique_ptr<TableViewInfo> CloneTableView(const TableViewInfo& table) {
+  auto copy = std::make_unique<TableViewInfo>();
+  copy->table = table.table;
+  copy->isNested = table.isNested;
+  copy->topRowIndex = table.topRowIndex;
+  copy->repeatedHeaderRows = table.repeatedHeaderRows;
+  copy->left = table.left;
+  copy->right = table.right;
+  copy->anchors = table.anchors;
+  for (const auto& cell : table.cells) copy->cells.push_back(CloneCellView(*cell));
+  return copy;
 }
 
 namespace {
@@ -141,6 +184,12 @@ class TablesControllerTableState {
       for (const auto& cell : row->Cells())
         if (cell->GetVerticalMerging() == MergingState::Restart)
           places_[cell.get()].rowSpan = static_cast<int32_t>(cell->GetVerticalSpanCells().size());
+    // Header rows are the rows marked so at the table's start; a table of nothing else repeats none.
+    for (const auto& row : table.Rows()) {
+      if (!row->GetHeader()) break;
+      ++headerRows_;
+    }
+    if (static_cast<size_t>(headerRows_) >= table.Rows().size()) headerRows_ = 0;
     AddPart(column, top, TopBorderIndent(0));
   }
 
@@ -188,7 +237,8 @@ class TablesControllerTableState {
               indent);
     }
     currentPart_ = next;
-    if (currentCell_ && !IsContinue(currentCell_)) currentView_ = AddCellView(next, currentCell_, 0);
+    if (currentRow_ < headerRows_) headerSplit_ = true;
+    if (currentCell_ && !IsContinue(currentCell_)) currentView_ = AddCellView(next, currentCell_, PartTopAnchor(next));
     return CurrentColumn();
   }
 
@@ -207,7 +257,8 @@ class TablesControllerTableState {
   }
 
   bool RowStartsPartAtColumnTop() const {
-    if (currentPart_ != rowStartPart_ || rowTopAnchor_ != 0) return currentPart_ != rowStartPart_;
+    if (currentPart_ != rowStartPart_) return true;
+    if (rowTopAnchor_ != PartTopAnchor(rowStartPart_)) return false;
     const Column& column = PartColumn(currentPart_);
     return column.rows.empty() && column.tables.size() == 1;
   }
@@ -224,14 +275,14 @@ class TablesControllerTableState {
     const int32_t indent = start.anchors[static_cast<size_t>(rowTopAnchor_)].bottomTextIndent;
     std::erase_if(start.cells, [&](const auto& view) { return view->rowIndex >= currentRow_; });
     start.anchors.resize(static_cast<size_t>(rowTopAnchor_) + 1);
-    const bool emptyPart = rowTopAnchor_ == 0;
+    const bool emptyPart = rowTopAnchor_ == PartTopAnchor(rowStartPart_);
     if (!target) target = &parent_.GetNextColumn();
     if (emptyPart) RemovePart(rowStartPart_);
     AddPart(*target, target->rows.empty() && target->tables.empty() ? target->bounds.y : ColumnContentBottom(*target),
             indent);
     rowStartPart_ = parts_.size() - 1;
     currentPart_ = rowStartPart_;
-    rowTopAnchor_ = 0;
+    rowTopAnchor_ = PartTopAnchor(rowStartPart_);
     PartInfo(rowStartPart_).topRowIndex = currentRow_;
     rowCells_.clear();
     currentCell_ = nullptr;
@@ -271,6 +322,8 @@ class TablesControllerTableState {
   }
 
   TableViewInfo& PartInfo(size_t index) const { return *parts_[index].info; }
+  // The anchor where a part's own rows begin, below any repeated header.
+  int32_t PartTopAnchor(size_t index) const { return parts_[index].info->repeatedHeaderRows; }
   Column& PartColumn(size_t index) const { return *parts_[index].column; }
   int32_t Bottom() const { return parts_.empty() ? 0 : parts_.back().info->Bottom(); }
   int32_t RowTopIndent() const {
@@ -286,8 +339,70 @@ class TablesControllerTableState {
     info->left = column.bounds.x + tableLeft_;
     info->right = column.bounds.x + tableRight_;
     info->anchors.push_back({top, 0, bottomTextIndent});
+    // A part that continues the table's own rows starts with its header rows again, unless they
+    // would fill the column by themselves.
+    if (header_ && currentRow_ >= headerRows_ && header_->height < column.bounds.height)
+      RepeatHeader(*info, bottomTextIndent);
     parts_.push_back({info.get(), &column});
     column.tables.push_back(std::move(info));
+  }
+
+  // The header rows as laid out where the table began, relative to their top: what later parts
+  // repeat.
+  struct HeaderTemplate {
+    std::vector<TableCellVerticalAnchor> anchors;
+    std::vector<std::unique_ptr<TableCellViewInfo>> cells;
+    int32_t left = 0;
+    int32_t height = 0;
+  };
+
+  // Keeps the header rows once the last of them is finished, when they all lie whole in one part.
+  void CaptureHeader(const TableViewInfo& info) {
+    if (headerSplit_ || info.repeatedHeaderRows != 0 || info.topRowIndex != 0 ||
+        info.anchors.size() != static_cast<size_t>(headerRows_) + 1)
+      return;
+    auto header = std::make_unique<HeaderTemplate>();
+    const int32_t top = info.anchors.front().verticalPosition;
+    for (TableCellVerticalAnchor anchor : info.anchors) {
+      anchor.verticalPosition -= top;
+      header->anchors.push_back(anchor);
+    }
+    header->height = info.anchors.back().verticalPosition - top;
+    header->left = info.left;
+    for (const auto& view : info.cells) {
+      if (view->rowIndex >= headerRows_) continue;
+      auto copy = CloneCellView(*view);
+      copy->repeatedHeader = true;
+      copy->rowSpan = std::min(copy->rowSpan, headerRows_ - copy->rowIndex);
+      copy->bottomAnchorIndex = std::min(copy->bottomAnchorIndex, headerRows_);
+      copy->content.bounds.y -= top;
+      MoveColumnContent(copy->content, 0, -top);
+      header->cells.push_back(std::move(copy));
+    }
+    header_ = std::move(header);
+  }
+
+  // Puts copies of the header rows at the top of a new part, whose first anchor is in place.
+  void RepeatHeader(TableViewInfo& info, int32_t bottomTextIndent) {
+    const int32_t top = info.anchors.front().verticalPosition;
+    const int32_t dx = info.left - header_->left;
+    info.anchors.front().bottomTextIndent = header_->anchors.front().bottomTextIndent;
+    for (size_t i = 1; i < header_->anchors.size(); ++i) {
+      TableCellVerticalAnchor anchor = header_->anchors[i];
+      anchor.verticalPosition += top;
+      info.anchors.push_back(anchor);
+    }
+    info.anchors.back().bottomTextIndent = std::max(info.anchors.back().bottomTextIndent, bottomTextIndent);
+    for (const auto& view : header_->cells) {
+      auto copy = CloneCellView(*view);
+      copy->left += dx;
+      copy->textLeft += dx;
+      copy->content.bounds.x += dx;
+      copy->content.bounds.y += top;
+      MoveColumnContent(copy->content, dx, top);
+      info.cells.push_back(std::move(copy));
+    }
+    info.repeatedHeaderRows = headerRows_;
   }
 
   void RemovePart(size_t index) {
@@ -352,9 +467,10 @@ class TablesControllerTableState {
     rowStartPart_ = parts_.size() - 1;
     currentPart_ = rowStartPart_;
     rowTopAnchor_ = static_cast<int32_t>(PartInfo(rowStartPart_).anchors.size()) - 1;
-    if (rowTopAnchor_ == 0) PartInfo(rowStartPart_).topRowIndex = rowIndex;
+    const int32_t partTop = PartTopAnchor(rowStartPart_);
+    if (rowTopAnchor_ == partTop) PartInfo(rowStartPart_).topRowIndex = rowIndex;
     // Merged cells begun on an earlier column show their borders here too.
-    if (rowStartPart_ > 0 && rowTopAnchor_ == 0)
+    if (rowStartPart_ > 0 && rowTopAnchor_ == partTop)
       if (const TableRow* row = table_.GetRow(rowIndex))
         for (const auto& cell : row->Cells()) {
           if (!IsContinue(cell.get())) continue;
@@ -362,10 +478,10 @@ class TablesControllerTableState {
           if (!first || first == cell.get()) continue;
           const int32_t remaining = first->GetRow()->GetIndex() + places_[first].rowSpan - rowIndex;
           if (remaining <= 0) continue;
-          TableCellViewInfo* view = AddCellView(rowStartPart_, first, 0);
+          TableCellViewInfo* view = AddCellView(rowStartPart_, first, partTop);
           view->rowIndex = rowIndex;
           view->rowSpan = remaining;
-          view->bottomAnchorIndex = remaining;
+          view->bottomAnchorIndex = partTop + remaining;
         }
   }
 
@@ -425,11 +541,12 @@ class TablesControllerTableState {
             bool present = false;
             for (const auto& view : info.cells)
               if (view->cell == done.view->cell) present = true;
-            if (!present) AddCellView(p, done.view->cell, 0)->rowIndex = currentRow_;
+            if (!present) AddCellView(p, done.view->cell, PartTopAnchor(p))->rowIndex = currentRow_;
           }
     }
     AlignCellsVertically(lastPart);
     rowCells_.clear();
+    if (currentRow_ == headerRows_ - 1 && !header_ && lastPart == rowStartPart_) CaptureHeader(PartInfo(lastPart));
   }
 
   // Centred and bottom-aligned cells move their content down within the finished row.
@@ -462,6 +579,9 @@ class TablesControllerTableState {
   TableCell* currentCell_ = nullptr;
   TableCellViewInfo* currentView_ = nullptr;
   std::vector<FinishedCell> rowCells_;
+  int32_t headerRows_ = 0;
+  bool headerSplit_ = false;
+  std::unique_ptr<HeaderTemplate> header_;
 };
 
 // --- The controller ------------------------------------------------------------------------------------

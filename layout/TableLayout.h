@@ -79,5 +79,10 @@ class TablesController final : public IColumnHost {
 int32_t ColumnContentBottom(const Column& column);
 // Moves a column's rows and tables, with the content of their cells, down by dy.
 void ShiftColumnContent(Column& column, int32_t dy);
+// Moves them across by dx and down by dy.
+void MoveColumnContent(Column& column, int32_t dx, int32_t dy);
+// Deep copies of a table part and of a cell, with what their cells hold.
+std::unique_ptr<TableViewInfo> CloneTableView(const TableViewInfo& table);
+std::unique_ptr<TableCellViewInfo> CloneCellView(const TableCellViewInfo& cell);
 
 }  // namespace zeda::layout

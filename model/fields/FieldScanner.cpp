@@ -116,7 +116,6 @@ const std::unordered_map<std::u16string_view, TokenKind>& KeywordTable() {
   return *table;
 }
 
-char16_t ToUpper(char16_t ch) noexcept { return ch >= u'a' && ch <= u'z' ? static_cast<char16_t>(ch - 32) : ch; }
 char16_t ToLower(char16_t ch) noexcept { return ch >= u'A' && ch <= u'Z' ? static_cast<char16_t>(ch + 32) : ch; }
 bool IsLatinLetter(char16_t ch) noexcept { return (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z'); }
 bool IsDigit(char16_t ch) noexcept { return ch >= u'0' && ch <= u'9'; }

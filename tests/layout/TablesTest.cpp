@@ -161,5 +161,56 @@ TEST(Tables, AVerticalMergeStretchesOverItsRows) {
   EXPECT_EQ(laid.page(0).areas[0].columns[0].rows.at(0).bounds.y, 1100);
 }
 
+TEST(Tables, HeaderRowsRepeatOnEveryPartOfTheTable) {
+  const std::string header = Tr(Tc(P("head"), 1000), "<w:tblHeader/>");
+  std::string body;
+  for (int i = 1; i <= 12; ++i) body += Tr(Tc(P("r" + std::to_string(i)), 1000));
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string rows;
+    std::string cols;
+    size_t secondPage;
+    size_t secondColumn;
+    std::vector<int32_t> separators;
+    int32_t firstOwnRow;
+    int32_t cellLeft;
+  };
+  const Case cases[] = {
+      // The header and nine rows fill the first page; the header comes again above row 10.
+      {"rows", "", body, "", 1, 0, {500, 700, 900, 1100, 1300}, 10, 400},
+      // The second part is in the second column, 1550 to the right.
+      {"columns", "", body, "<w:cols w:num=\"2\" w:space=\"100\"/>", 0, 1, {500, 700, 900, 1100, 1300}, 10, 1950},
+      // A row split across the page goes on below the repeated header.
+      {"split row", Paragraphs(6), Tr(Tc(P("a") + P("b") + P("c") + P("d"), 1000)), "", 1, 0, {500, 700, 900}, 1,
+       400},
+  };
+  for (const Case& c : cases) {
+    const Laid laid = Lay(c.before + Tbl(header + c.rows) + Section(c.cols));
+    const TableViewInfo& part = *laid.page(c.secondPage).areas.at(0).columns.at(c.secondColumn).tables.at(0);
+    EXPECT_EQ(Separators(part), c.separators) << c.name << "\n" << laid.Dump();
+    EXPECT_EQ(part.repeatedHeaderRows, 1) << c.name;
+    EXPECT_EQ(part.topRowIndex, c.firstOwnRow) << c.name;
+    ASSERT_GE(part.cells.size(), 2u) << c.name;
+    const TableCellViewInfo& copy = *part.cells[0];
+    EXPECT_TRUE(copy.repeatedHeader) << c.name;
+    EXPECT_EQ(copy.rowIndex, 0) << c.name;
+    EXPECT_EQ(part.CellBounds(copy), (LayoutRectangle{c.cellLeft, 500, 1000, 200})) << c.name;
+    ASSERT_EQ(copy.content.rows.size(), 1u) << c.name;
+    EXPECT_EQ(copy.content.rows[0].bounds.y, 500) << c.name;
+    EXPECT_EQ(copy.content.rows[0].bounds.x, c.cellLeft + 100) << c.name;
+    // The part's own rows start below the header.
+    EXPECT_FALSE(part.cells[1]->repeatedHeader) << c.name;
+    EXPECT_EQ(part.cells[1]->content.rows.at(0).bounds.y, 700) << c.name;
+    // The header where the table begins is the row itself.
+    const Column& first = laid.page(0).areas.at(0).columns.at(0);
+    EXPECT_EQ(first.tables.at(0)->repeatedHeaderRows, 0) << c.name;
+  }
+  // Without the mark, nothing repeats.
+  const Laid plain = Lay(Tbl(Tr(Tc(P("head"), 1000)) + body) + Section());
+  EXPECT_EQ(TablePart(plain, 1).repeatedHeaderRows, 0);
+  EXPECT_EQ(Separators(TablePart(plain, 1)), (std::vector<int32_t>{500, 700, 900, 1100}));
+}
+
 }  // namespace
 }  // namespace zeda::layout::testing
