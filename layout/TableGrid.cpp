@@ -239,10 +239,17 @@ void EnlargeColumnsMinWidth(std::vector<TableGridColumn>& columns, ColumnRange r
   int32_t count = 0;
   for (int32_t i = range.first; i <= range.last; ++i) {
     const auto& c = columns[static_cast<size_t>(i)];
-    if (!eligible(c)) continue;
+    if (!eligible(c)) {
+      // Columns left out keep their mins, which already cover part of the need: the others make
+      // up only the rest (a cell a unit wider than its columns would otherwise hand its whole
+      // width to one narrow column).
+      if (!equally) amount -= c.minWidth;
+      continue;
+    }
     ++count;
     weight += static_cast<int64_t>(c.minWidth) + c.maxWidth;
   }
+  if (amount <= 0) return;
   if (count == 0) return;
   for (int32_t i = range.last; i >= range.first && count > 0; --i) {
     auto& c = columns[static_cast<size_t>(i)];

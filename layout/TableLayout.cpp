@@ -20,12 +20,6 @@ int32_t ColumnContentBottom(const Column& column) {
   return bottom;
 }
 
-namespace {
-void ShiftBoxes(std::vector<Box>& boxes, int32_t dy) {
-  for (Box& box : boxes) box.bounds.y += dy;
-}
-}  // namespace
-
 void ShiftColumnContent(Column& column, int32_t dy) { MoveColumnContent(column, 0, dy); }
 
 void MoveColumnContent(Column& column, int32_t dx, int32_t dy) {
@@ -271,6 +265,14 @@ class TablesControllerTableState {
     if (!row || (RowStartsPartAtColumnTop() && currentPart_ == rowStartPart_)) return -1;
     Column* target = rowStartPart_ + 1 < parts_.size() ? parts_[rowStartPart_ + 1].column : nullptr;
     for (size_t p = parts_.size(); p-- > rowStartPart_ + 1;) RemovePart(p);
+    // Header rows are not left alone at the foot of a column: they go on with the first row after them.
+    if (currentRow_ == headerRows_ && rowStartPart_ == 0 && rowTopAnchor_ == headerRows_ && !headerSplit_ &&
+        PartInfo(0).topRowIndex == 0 && !TableStartsColumn()) {
+      row = table_.GetRow(0);
+      currentRow_ = 0;
+      rowTopAnchor_ = 0;
+      header_.reset();
+    }
     TableViewInfo& start = PartInfo(rowStartPart_);
     const int32_t indent = start.anchors[static_cast<size_t>(rowTopAnchor_)].bottomTextIndent;
     std::erase_if(start.cells, [&](const auto& view) { return view->rowIndex >= currentRow_; });
@@ -290,6 +292,12 @@ class TablesControllerTableState {
     for (const auto& cell : row->Cells())
       if (!IsContinue(cell.get())) return cell->GetStartParagraphIndex();
     return row->GetStartParagraphIndex();
+  }
+
+  // Whether the table's first part is all its column holds.
+  bool TableStartsColumn() const {
+    const Column& column = PartColumn(0);
+    return column.rows.empty() && column.tables.size() == 1;
   }
 
   bool RowCantSplit() const {

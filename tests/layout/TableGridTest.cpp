@@ -344,3 +344,25 @@ TEST(TableGrid, ColumnWidthCalculatorSumsTheGridPerCell) {
 
 }  // namespace
 }  // namespace zeda::layout::testing
+
+namespace zeda::layout::testing {
+namespace {
+
+// A spanning cell wider than the columns under it raises the minimum of the one column without a
+// width of its own by what the columns lack, not to its whole width: together they need no more
+// than the cell, and a table squeezed to its minimums keeps the other columns.
+TEST(TableGrid, ASpanningCellOnlyMakesUpWhatItsColumnsLack) {
+  const auto cell = [](const std::string& text, int twips, int columns) {
+    return TcText(text, Dxa("tcW", twips) + (columns > 1 ? "<w:gridSpan w:val=\"" + std::to_string(columns) + "\"/>" : ""));
+  };
+  // The middle column is only ever spanned; the word in the second row's spanning cell is 1200 wide.
+  const Doc doc = Load(Tbl(Tr(cell("x", 500, 1) + cell("x", 1000, 2)) + Tr(cell(Word(12), 1000, 2) + cell("x", 500, 1))));
+  TableGridCalculator calculator(*doc.widths, false, false, 10000);
+  const auto& columns = calculator.CalculateTableGrid(doc.table(), 10000).Columns();
+  ASSERT_EQ(columns.size(), 3u);
+  EXPECT_EQ(columns[0].minWidth + columns[1].minWidth, 1200);
+  EXPECT_EQ(doc.Grid(10000), (std::vector<int32_t>{500, 700, 500}));
+}
+
+}  // namespace
+}  // namespace zeda::layout::testing

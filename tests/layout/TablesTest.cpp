@@ -28,6 +28,7 @@ std::string Tc(const std::string& content, int32_t width = 1500, const std::stri
 const TableViewInfo& TablePart(const Laid& laid, size_t page, size_t index = 0) {
   return *laid.page(page).areas.at(0).columns.at(0).tables.at(index);
 }
+bool HoldsNoTable(const Page& page) { return page.areas.at(0).columns.at(0).tables.empty(); }
 std::vector<int32_t> Separators(const TableViewInfo& table) {
   std::vector<int32_t> out;
   for (const TableCellVerticalAnchor& anchor : table.anchors) out.push_back(anchor.verticalPosition);
@@ -206,6 +207,15 @@ TEST(Tables, HeaderRowsRepeatOnEveryPartOfTheTable) {
     const Column& first = laid.page(0).areas.at(0).columns.at(0);
     EXPECT_EQ(first.tables.at(0)->repeatedHeaderRows, 0) << c.name;
   }
+  // Header rows do not stay alone at the foot of a page: with a first row that must move, the
+  // table starts on the next page.
+  const std::string unsplit = Tr(Tc(P("a") + P("b"), 1000), "<w:cantSplit/>");
+  const Laid moved = Lay(Paragraphs(8) + Tbl(header + unsplit) + Section());
+  EXPECT_TRUE(HoldsNoTable(moved.page(0))) << moved.Dump();
+  EXPECT_EQ(Separators(TablePart(moved, 1)), (std::vector<int32_t>{500, 700, 1100})) << moved.Dump();
+  EXPECT_EQ(TablePart(moved, 1).repeatedHeaderRows, 0);
+  const Laid unmarked = Lay(Paragraphs(8) + Tbl(Tr(Tc(P("head"), 1000)) + unsplit) + Section());
+  EXPECT_EQ(Separators(TablePart(unmarked, 0)), (std::vector<int32_t>{2100, 2300})) << unmarked.Dump();
   // Without the mark, nothing repeats.
   const Laid plain = Lay(Tbl(Tr(Tc(P("head"), 1000)) + body) + Section());
   EXPECT_EQ(TablePart(plain, 1).repeatedHeaderRows, 0);
