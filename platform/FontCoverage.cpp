@@ -1,5 +1,7 @@
 #include "platform/FontCoverage.h"
 
+#include "platform/FontAliases.h"
+
 #include <fontconfig/fontconfig.h>
 
 #include <cstdint>
@@ -89,7 +91,7 @@ PatternPtr Match(FcConfig* config, FcPattern* pattern) {
 
 class SystemFontCoverage final : public IFontCoverage {
  public:
-  SystemFontCoverage() : config_(FcInitLoadConfigAndFonts()) {}
+  SystemFontCoverage() : config_(FcInitLoadConfigAndFonts()) { AddFamilySubstitutes(config_); }
   ~SystemFontCoverage() override {
     for (auto& [name, font] : fonts_)
       if (font.charset) FcCharSetDestroy(font.charset);

@@ -1,5 +1,7 @@
 #include "platform/TextMeasurement.h"
 
+#include "platform/FontAliases.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -111,6 +113,7 @@ class FontEngine final : public IFontEngine {
  public:
   FontEngine() {
     config_ = FcInitLoadConfigAndFonts();
+    AddFamilySubstitutes(config_);
     if (FT_Init_FreeType(&library_) != 0) library_ = nullptr;
   }
   ~FontEngine() override {

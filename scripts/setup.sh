@@ -7,6 +7,7 @@ packages=(cmake ninja-build g++ ccache pkg-config git
           libxml2-dev libzip-dev zlib1g-dev libssl-dev
           libfontconfig-dev libfreetype-dev libharfbuzz-dev libcairo2-dev
           fonts-crosextra-carlito fonts-crosextra-caladea fonts-liberation2 fonts-dejavu
+          fonts-ipafont-mincho fonts-ipafont-gothic
           poppler-utils)
 missing=()
 for p in "${packages[@]}"; do

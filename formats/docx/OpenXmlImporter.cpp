@@ -592,24 +592,66 @@ bool OpenXmlImporter::ImportPart(std::string_view relationType, std::string_view
   return true;
 }
 
-// The theme's heading (major) and body (minor) Latin typefaces, which run fonts may name instead
-// of a font of their own.
+namespace {
+// The theme's script font for the East Asian language the settings name ("ja-JP" → "Jpan").
+std::string_view EastAsianScript(std::string_view language) {
+  if (language.starts_with("ja")) return "Jpan";
+  if (language.starts_with("ko")) return "Hang";
+  if (language == "zh-TW" || language == "zh-HK" || language == "zh-MO") return "Hant";
+  if (language.starts_with("zh")) return "Hans";
+  return {};
+}
+}  // namespace
+
+// The theme's heading (major) and body (minor) typefaces, which run fonts may name instead of a
+// font of their own: the Latin ones, and the East Asian ones (the theme's own, or else its font
+// for the script of the East Asian language the settings give theme fonts).
 void OpenXmlImporter::ImportThemeFonts() {
   themeMajorFont_.clear();
   themeMinorFont_.clear();
+  themeMajorEastAsiaFont_.clear();
+  themeMinorEastAsiaFont_.clear();
+  std::string script;
+  const std::string settings =
+      LookupRelationTargetByType(relationsStack_.front(), "settings", "settings.xml", documentRootFolder_);
+  if (const std::vector<uint8_t>* file = GetPackageFile(settings)) {
+    XmlReader reader(*file);
+    while (reader.Read())
+      if (reader.NodeType() == XmlNodeType::Element && reader.LocalName() == "themeFontLang") {
+        if (auto language = reader.Attribute("eastAsia")) script = std::string(EastAsianScript(*language));
+        break;
+      }
+  }
   const std::string name = LookupRelationTargetByType(relationsStack_.front(), "theme", "theme/theme1.xml", documentRootFolder_);
   const std::vector<uint8_t>* file = GetPackageFile(name);
   if (!file) return;
   XmlReader reader(*file);
-  std::u16string* target = nullptr;
+  std::u16string* latin = nullptr;
+  std::u16string* eastAsia = nullptr;
   while (reader.Read()) {
+    if (reader.NodeType() == XmlNodeType::EndElement &&
+        (reader.LocalName() == "majorFont" || reader.LocalName() == "minorFont")) {
+      // Text styles elsewhere in the theme name fonts too ("+mn-lt"): only the font scheme counts.
+      latin = eastAsia = nullptr;
+      continue;
+    }
     if (reader.NodeType() != XmlNodeType::Element) continue;
     const std::string_view local = reader.LocalName();
-    if (local == "majorFont") target = &themeMajorFont_;
-    else if (local == "minorFont") target = &themeMinorFont_;
-    else if (local == "latin" && target) {
-      if (auto typeface = reader.Attribute("typeface", XmlNamespace::None)) *target = ToUtf16(*typeface);
-      target = nullptr;
+    if (local == "majorFont") {
+      latin = &themeMajorFont_;
+      eastAsia = &themeMajorEastAsiaFont_;
+    } else if (local == "minorFont") {
+      latin = &themeMinorFont_;
+      eastAsia = &themeMinorEastAsiaFont_;
+    } else if (local == "latin" && latin) {
+      if (auto typeface = reader.Attribute("typeface", XmlNamespace::None)) *latin = ToUtf16(*typeface);
+    } else if (local == "ea" && eastAsia) {
+      if (auto typeface = reader.Attribute("typeface", XmlNamespace::None); typeface && !typeface->empty())
+        *eastAsia = ToUtf16(*typeface);
+    } else if (local == "font" && eastAsia && eastAsia->empty() && !script.empty()) {
+      auto fontScript = reader.Attribute("script", XmlNamespace::None);
+      auto typeface = reader.Attribute("typeface", XmlNamespace::None);
+      if (fontScript && typeface && *fontScript == script) *eastAsia = ToUtf16(*typeface);
     }
   }
 }

@@ -290,6 +290,8 @@ class OpenXmlImporter final : public WordProcessingMLBaseImporter {
   // The theme's Latin typefaces for headings and body text; empty when the package has no theme.
   const std::u16string& ThemeMajorFont() const noexcept { return themeMajorFont_; }
   const std::u16string& ThemeMinorFont() const noexcept { return themeMinorFont_; }
+  const std::u16string& ThemeMajorEastAsiaFont() const noexcept { return themeMajorEastAsiaFont_; }
+  const std::u16string& ThemeMinorEastAsiaFont() const noexcept { return themeMinorEastAsiaFont_; }
   // The part a relation of the current part leads to, resolved as the package does.
   std::string LookupRelationTargetById(const OpenXmlRelationCollection& relations, std::string_view id,
                                        std::string_view defaultFileName, std::string_view rootFolder) const;
@@ -336,6 +338,8 @@ class OpenXmlImporter final : public WordProcessingMLBaseImporter {
   std::string documentRootFolder_;
   std::u16string themeMajorFont_;
   std::u16string themeMinorFont_;
+  std::u16string themeMajorEastAsiaFont_;
+  std::u16string themeMinorEastAsiaFont_;
   std::vector<OpenXmlRelationCollection> relationsStack_;
   std::vector<AltChunkInfo> altChunkInfos_;
   std::unordered_map<std::string, int32_t> footNotes_;

@@ -289,9 +289,11 @@ Destination* OnFonts(OpenXmlImporter& importer, XmlReader& reader, Destination& 
   auto theme = reader.Attribute("asciiTheme");
   if (!theme) theme = reader.Attribute("hAnsiTheme");
   if (theme) {
-    const std::u16string& font = theme->starts_with("major") ? importer.ThemeMajorFont()
-                                 : theme->starts_with("minor") ? importer.ThemeMinorFont()
-                                                               : std::u16string();
+    const bool eastAsia = theme->ends_with("EastAsia");
+    const std::u16string& font =
+        theme->starts_with("major") ? (eastAsia ? importer.ThemeMajorEastAsiaFont() : importer.ThemeMajorFont())
+        : theme->starts_with("minor") ? (eastAsia ? importer.ThemeMinorEastAsiaFont() : importer.ThemeMinorFont())
+                                      : std::u16string();
     if (!font.empty()) {
       RunTarget(parent).SetFontName(font);
       return DoneDestination();

@@ -32,8 +32,15 @@ TEST_F(TextMeasurementTest, DocumentFamiliesFindTheirMetricCompatibleSubstitutes
       {u"Times New Roman", "Liberation Serif"},
       {u"Arial", "Liberation Sans"},
       {u"Courier New", "Liberation Mono"},
+      {u"MS Mincho", "IPAMincho"},
+      {u"ＭＳ 明朝", "IPAMincho"},
+      {u"ＭＳ Ｐゴシック", "IPAPGothic"},
   };
   for (const auto& c : cases) EXPECT_EQ(Get(c.asked)->ResolvedFamily(), c.found);
+  // Mincho sets ideographs a full em wide and Latin letters half an em, as the family it stands for.
+  const auto mincho = Get(u"ＭＳ 明朝", 24);
+  EXPECT_EQ(mincho->MeasureWidth(u"日本語"), 3 * 240);
+  EXPECT_EQ(mincho->MeasureWidth(u"ab"), 240);
 }
 
 TEST_F(TextMeasurementTest, LinesAreSpacedByTheWindowsMetrics) {

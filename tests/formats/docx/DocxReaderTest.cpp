@@ -140,6 +140,33 @@ TEST(DocxReader, ThemeFonts) {
   EXPECT_EQ(plain.Main().GetMergedCharacterFormatting(0).GetFontName(), u"Arial");
 }
 
+// The East Asian theme fonts: the theme's own, or else its font for the script of the East Asian
+// language the settings give theme fonts. Fonts named outside the font scheme do not count.
+TEST(DocxReader, EastAsianThemeFonts) {
+  const std::string theme =
+      "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:themeElements><a:fontScheme>"
+      "<a:majorFont><a:latin typeface=\"Carlito\"/><a:ea typeface=\"Major EA\"/></a:majorFont>"
+      "<a:minorFont><a:latin typeface=\"Caladea\"/><a:ea typeface=\"\"/><a:font script=\"Jpan\" typeface=\"Minor JP\"/>"
+      "<a:font script=\"Hans\" typeface=\"Minor SC\"/></a:minorFont></a:fontScheme></a:themeElements>"
+      "<a:objectDefaults><a:spDef><a:latin typeface=\"+mn-lt\"/><a:ea typeface=\"+mn-ea\"/></a:spDef></a:objectDefaults>"
+      "</a:theme>";
+  const std::string runs = P(R("a", "<w:rFonts w:asciiTheme=\"minorEastAsia\" w:hAnsiTheme=\"minorEastAsia\"/>") +
+                             R("b", "<w:rFonts w:asciiTheme=\"majorEastAsia\"/>") +
+                             R("c", "<w:rFonts w:asciiTheme=\"minorHAnsi\"/>"));
+  struct Case {
+    const char* language;
+    const char16_t* minor;
+  };
+  for (const Case c : {Case{"ja-JP", u"Minor JP"}, Case{"zh-CN", u"Minor SC"}}) {
+    const std::string settings = Part("settings", std::string("<w:themeFontLang w:val=\"en-US\" w:eastAsia=\"") + c.language + "\"/>");
+    auto doc = Load(MakeDocx(runs, {{"theme/theme1.xml", theme}, {"settings.xml", settings}}));
+    ASSERT_TRUE(doc.result.ok) << doc.result.error;
+    EXPECT_EQ(doc.Main().GetMergedCharacterFormatting(0).GetFontName(), c.minor) << c.language;
+    EXPECT_EQ(doc.Main().GetMergedCharacterFormatting(1).GetFontName(), u"Major EA") << c.language;
+    EXPECT_EQ(doc.Main().GetMergedCharacterFormatting(2).GetFontName(), u"Caladea") << c.language;
+  }
+}
+
 TEST(DocxReader, ShadingColours) {
   EXPECT_EQ(GetActualBackColor(std::nullopt, std::nullopt, ShadingPattern::Pct25), 0xFFBFBFBFu);
   EXPECT_EQ(GetActualBackColor("auto", "auto", ShadingPattern::Pct50), 0xFF7F7F7Fu);
