@@ -171,6 +171,7 @@ void DocumentFormattingController::Reset() {
   endNotesCollected_ = false;
   formatter_ = std::make_unique<DocumentFormatter>(model_, *model_.MainPieceTable(), measurer_, *this);
   formatter_->onSectionEnd_ = [this](ParagraphIndex next) { BeginNextSectionFormatting(next); };
+  ApplySectionLineGrid();
 }
 
 bool DocumentFormattingController::InMainStory() const noexcept {
@@ -235,6 +236,7 @@ ParagraphIndex DocumentFormattingController::ResetFrom(ParagraphIndex paragraphI
   layout_.Counters().ResetFrom(main.Paragraphs()[start]->GetLogPosition());
   storyPieceTable_ = &main;
   currentSectionIndex_ = sectionIndex;
+  ApplySectionLineGrid();
   nextAreaIndex_ = 0;
   nextColumnIndex_ = 0;
   nextSection_ = false;
@@ -560,6 +562,15 @@ std::u16string DocumentFormattingController::GetLayoutDependentText(RunIndex run
                        GetPageNumberingInfo(section).NumberingFormat());
 }
 
+void DocumentFormattingController::ApplySectionLineGrid() {
+  const auto& sections = model_.Sections();
+  if (!formatter_ || currentSectionIndex_ < 0 || currentSectionIndex_ >= sections.Count()) return;
+  const GeneralSectionInfo& general = GetGeneralSectionInfo(*sections[currentSectionIndex_]);
+  const bool lines = general.GridType() == DocumentGridType::Lines || general.GridType() == DocumentGridType::LinesAndChars;
+  formatter_->RowFormatter().SetLineGridPitch(
+      lines && general.GridLinePitch() > 0 ? model_.LayoutUnitConverter().ToLayoutUnits(general.GridLinePitch()) : 0);
+}
+
 void DocumentFormattingController::BeginNextSectionFormatting(ParagraphIndex nextParagraph) {
   const SectionIndex index = model_.Sections().LookupSectionIndexByParagraphIndex(nextParagraph);
   if (index < 0 || index == currentSectionIndex_) return;
@@ -567,6 +578,7 @@ void DocumentFormattingController::BeginNextSectionFormatting(ParagraphIndex nex
   currentSectionIndex_ = index;
   const Section& section = *model_.Sections()[index];
   const SectionStartType start = GetGeneralSectionInfo(section).StartType();
+  ApplySectionLineGrid();
   // The page controller: the parity rule for the next page, the note counters, the page geometry.
   nextPageOrdinalType_ =
       start == SectionStartType::OddPage || start == SectionStartType::EvenPage ? start : SectionStartType::Continuous;

@@ -178,6 +178,8 @@ class DocumentFormattingController final : public IColumnHost {
   std::vector<std::unique_ptr<Page>> retiredPages_;
 
   int32_t currentSectionIndex_ = 0;
+  // The row formatter follows the current section's document grid.
+  void ApplySectionLineGrid();
   LayoutRectangle pageBounds_;
   LayoutRectangle pageClientBounds_;
   LayoutRectangle currentPageClientBounds_;

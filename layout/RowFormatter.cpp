@@ -52,6 +52,29 @@ class ExactlyLineSpacingCalculator final : public LineSpacingCalculatorBase {
   int32_t spacing_;
 };
 
+// On a document grid with lines, a row takes as many grid lines as its text needs, and
+// proportional spacing counts in grid lines rather than in the font's height.
+class GridLineSpacingCalculator final : public LineSpacingCalculatorBase {
+ public:
+  GridLineSpacingCalculator(ParagraphLineSpacing type, float multiplier, int32_t pitch)
+      : factor_(type == ParagraphLineSpacing::Sesquialteral ? 1.5
+                : type == ParagraphLineSpacing::Double      ? 2.0
+                : type == ParagraphLineSpacing::Multiple    ? static_cast<double>(multiplier)
+                                                            : 1.0),
+        pitch_(pitch) {}
+  int32_t CalculateSpacing(int32_t rowHeight, int32_t ascentAndFree, int32_t pictureHeight,
+                           int32_t descent) const override {
+    if (ascentAndFree == 0 && descent == 0) return rowHeight;
+    const int32_t h = std::max(ascentAndFree, pictureHeight) + descent;
+    const int32_t lines = std::max(1, (h + pitch_ - 1) / pitch_);
+    return std::max(1, static_cast<int32_t>(std::lround(lines * pitch_ * factor_)));
+  }
+
+ private:
+  double factor_;
+  int32_t pitch_;
+};
+
 class AtLeastLineSpacingCalculator final : public LineSpacingCalculatorBase {
  public:
   explicit AtLeastLineSpacingCalculator(int32_t spacing) : spacing_(spacing) {}
@@ -163,6 +186,9 @@ void ParagraphBoxFormatter::BeginParagraphGeometry() {
   if (type == ParagraphLineSpacing::Exactly || type == ParagraphLineSpacing::AtLeast)
     spacing = converter.ToLayoutUnits(static_cast<int32_t>(std::lround(formatting_.GetLineSpacing())));
   lineSpacing_ = LineSpacingCalculatorBase::Create(type, formatting_.GetLineSpacing(), spacing);
+  if (lineGridPitch_ > 0 && type != ParagraphLineSpacing::Exactly && type != ParagraphLineSpacing::AtLeast)
+    lineSpacing_ = std::make_unique<GridLineSpacingCalculator>(
+        type, formatting_.GetLineSpacing() <= 0 ? 1.0f : formatting_.GetLineSpacing(), lineGridPitch_);
   spacingBefore_ = SpacingBefore();
   spacingAfter_ = SpacingAfter();
 }

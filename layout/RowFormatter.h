@@ -87,6 +87,9 @@ class ParagraphBoxFormatter {
   void Reset();
   int32_t CurrentRowTop() const noexcept { return nextRowTop_; }
   void SetCurrentRowTop(int32_t top) noexcept { nextRowTop_ = top; }
+  // The line pitch of the section's document grid in layout units, 0 without grid lines: rows with
+  // proportional spacing take whole multiples of it.
+  void SetLineGridPitch(int32_t pitch) noexcept { lineGridPitch_ = pitch; }
   // The run and character the next row starts at.
   FormatterPosition CurrentPosition() const noexcept {
     if (!boxes_ || boxes_->boxes.empty()) return {};
@@ -148,6 +151,7 @@ class ParagraphBoxFormatter {
   int32_t firstRowIndent_ = 0;
   int32_t spacingBefore_ = 0;
   int32_t spacingAfter_ = 0;
+  int32_t lineGridPitch_ = 0;
   int32_t previousSpacingAfter_ = 0;
   int32_t previousParagraphStyle_ = -1;
   bool hangingIndentTab_ = false;

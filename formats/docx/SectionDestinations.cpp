@@ -323,6 +323,19 @@ const ElementHandlerTable& SectionDestination::GetElementHandlerTable() const {
          Self(parent).general_.SetStartType(SectionStartTypeTable().Get(reader.Attribute("val"), SectionStartType::NextPage));
          return DoneDestination();
        }},
+      {"docGrid",
+       [](OpenXmlImporter& importer, XmlReader& reader, Destination& parent) -> Destination* {
+         GeneralSectionInfo& general = Self(parent).general_;
+         const auto type = reader.Attribute("type");
+         general.SetGridType(!type                             ? DocumentGridType::None
+                             : *type == "lines"                ? DocumentGridType::Lines
+                             : *type == "linesAndChars"        ? DocumentGridType::LinesAndChars
+                             : *type == "snapToChars"          ? DocumentGridType::SnapToChars
+                                                               : DocumentGridType::None);
+         // A pitch beyond a page is damage; none at all, or a negative one, means no grid lines.
+         general.SetGridLinePitch(std::clamp(importer.GetIntegerValue(reader, "linePitch", 0), 0, 31680));
+         return DoneDestination();
+       }},
       {"titlePg",
        [](OpenXmlImporter& importer, XmlReader& reader, Destination& parent) -> Destination* {
          Self(parent).general_.SetDifferentFirstPage(importer.GetOnOffValue(reader, "val", true));

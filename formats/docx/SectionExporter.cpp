@@ -170,6 +170,14 @@ void WordProcessingMLBaseExporter::WriteSectionProperties(const Section& section
     WriteWpBoolValue("w:titlePg", general.DifferentFirstPage());
   if (general.TextDirection() != defaultGeneral.TextDirection())
     WriteNamedValue(w, "w:textDirection", TextDirectionTable().NameOf(general.TextDirection()));
+  if (general.GridType() != DocumentGridType::None || general.GridLinePitch() > 0) {
+    w.StartElement("w:docGrid");
+    static constexpr std::string_view kGridTypes[] = {"default", "lines", "linesAndChars", "snapToChars"};
+    if (general.GridType() != DocumentGridType::None)
+      w.WriteAttribute("w:type", kGridTypes[static_cast<size_t>(general.GridType())]);
+    if (general.GridLinePitch() > 0) w.WriteAttribute("w:linePitch", static_cast<int64_t>(general.GridLinePitch()));
+    w.EndElement();
+  }
   w.EndElement();
 }
 

@@ -57,6 +57,8 @@ DocumentModelChangeActions ChangeActionsFor(SectionPropertyChangeType type) noex
     case T::GeneralDifferentFirstPage:
     case T::GeneralTextDirection:
     case T::GeneralStartType:
+    case T::GeneralGridType:
+    case T::GeneralGridLinePitch:
     case T::GeneralBatchUpdate:
     case T::PageNumbering: return PageFlowChange;
     case T::GeneralVerticalTextAlignment: return Action::Redraw | Action::ResetSecondaryLayout;
@@ -158,6 +160,8 @@ ZEDA_SECTION_SETTER(SectionGeneralSettings, StartType, SectionStartType, ZEDA_NO
 ZEDA_SECTION_SETTER(SectionGeneralSettings, TextDirection, zeda::TextDirection, ZEDA_NO_CHECK, GeneralTextDirection)
 ZEDA_SECTION_SETTER(SectionGeneralSettings, VerticalTextAlignment, VerticalAlignment, ZEDA_NO_CHECK,
                     GeneralVerticalTextAlignment)
+ZEDA_SECTION_SETTER(SectionGeneralSettings, GridType, DocumentGridType, ZEDA_NO_CHECK, GeneralGridType)
+ZEDA_SECTION_SETTER(SectionGeneralSettings, GridLinePitch, int32_t, ValidateNonNegativeSectionValue, GeneralGridLinePitch)
 
 ZEDA_SECTION_SETTER(SectionPageNumbering, ChapterSeparator, char16_t, ZEDA_NO_CHECK, PageNumbering)
 ZEDA_SECTION_SETTER(SectionPageNumbering, ChapterHeaderStyle, int32_t, ValidateNonNegativeSectionValue, PageNumbering)

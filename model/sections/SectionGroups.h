@@ -51,6 +51,8 @@ enum class SectionPropertyChangeType : uint8_t {
   GeneralOnlyAllowEditingOfFormFields,
   GeneralFirstPagePaperSource,
   GeneralOtherPagePaperSource,
+  GeneralGridType,
+  GeneralGridLinePitch,
   GeneralBatchUpdate,
   PageNumbering,
   LineNumbering,
@@ -195,6 +197,10 @@ class SectionGeneralSettings : public SectionGroupProperties<SectionGeneralSetti
   void SetTextDirection(zeda::TextDirection value);
   VerticalAlignment GetVerticalTextAlignment() const { return Info().VerticalTextAlignment(); }
   void SetVerticalTextAlignment(VerticalAlignment value);
+  DocumentGridType GetGridType() const { return Info().GridType(); }
+  void SetGridType(DocumentGridType value);
+  int32_t GetGridLinePitch() const { return Info().GridLinePitch(); }
+  void SetGridLinePitch(int32_t value);
 };
 
 class SectionPageNumbering : public SectionGroupProperties<SectionPageNumberingTraits> {

@@ -98,6 +98,8 @@ size_t GeneralSectionInfo::Hash() const noexcept {
   HashCombine(seed, Bits(otherPagePaperSource_));
   HashCombine(seed, (differentFirstPage_ ? 1u : 0u) | (onlyAllowEditingOfFormFields_ ? 2u : 0u) |
                         (Bits(startType_) << 8) | (Bits(textDirection_) << 16) | (Bits(verticalTextAlignment_) << 24));
+  HashCombine(seed, Bits(gridType_));
+  HashCombine(seed, Bits(gridLinePitch_));
   return seed;
 }
 

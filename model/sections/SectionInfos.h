@@ -16,6 +16,9 @@ namespace zeda {
 
 enum class SectionGutterAlignment : uint8_t { Left, Right, Top, Bottom };
 enum class SectionStartType : uint8_t { NextPage, OddPage, EvenPage, Continuous, Column };
+// The document grid East Asian layouts set lines (and characters) on: with lines, every row of the
+// section's text takes whole multiples of the grid's line pitch.
+enum class DocumentGridType : uint8_t { None, Lines, LinesAndChars, SnapToChars };
 enum class TextDirection : uint8_t {
   LeftToRightTopToBottom,
   TopToBottomRightToLeft,
@@ -152,6 +155,11 @@ class GeneralSectionInfo {
   void SetTextDirection(zeda::TextDirection value) noexcept { textDirection_ = value; }
   VerticalAlignment VerticalTextAlignment() const noexcept { return verticalTextAlignment_; }
   void SetVerticalTextAlignment(VerticalAlignment value) noexcept { verticalTextAlignment_ = value; }
+  DocumentGridType GridType() const noexcept { return gridType_; }
+  void SetGridType(DocumentGridType value) noexcept { gridType_ = value; }
+  // Twips from one grid line to the next; kept (and saved) whatever the type.
+  int32_t GridLinePitch() const noexcept { return gridLinePitch_; }
+  void SetGridLinePitch(int32_t value) noexcept { gridLinePitch_ = value; }
 
   static GeneralSectionInfo CreateDefault() noexcept;
   bool operator==(const GeneralSectionInfo&) const = default;
@@ -165,6 +173,8 @@ class GeneralSectionInfo {
   SectionStartType startType_ = SectionStartType::NextPage;
   zeda::TextDirection textDirection_ = zeda::TextDirection::LeftToRightTopToBottom;
   VerticalAlignment verticalTextAlignment_ = VerticalAlignment::Top;
+  DocumentGridType gridType_ = DocumentGridType::None;
+  int32_t gridLinePitch_ = 0;
 };
 
 // A first page number of -1 means "not set": numbering goes on from the previous section.

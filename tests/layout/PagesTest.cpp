@@ -67,6 +67,32 @@ TEST(Pages, ContinuousSectionStartsBelowThePreviousContent) {
   EXPECT_EQ(first.rows.at(0).bounds.y, 900);
 }
 
+// A section's document grid with lines: rows take whole grid lines, proportional spacing counts in
+// grid lines, exact spacing stays exact; a grid without lines changes nothing. Rows are 200 high.
+TEST(Pages, DocumentGridLines) {
+  struct Case {
+    const char* name;
+    std::string grid;
+    std::string spacing;
+    int32_t height;
+  };
+  const Case cases[] = {
+      {"one line", "<w:docGrid w:type=\"lines\" w:linePitch=\"300\"/>", "", 300},
+      {"two lines", "<w:docGrid w:type=\"lines\" w:linePitch=\"150\"/>", "", 300},
+      {"one and a half", "<w:docGrid w:type=\"lines\" w:linePitch=\"300\"/>", "<w:spacing w:line=\"360\" w:lineRule=\"auto\"/>", 450},
+      {"lines and characters", "<w:docGrid w:type=\"linesAndChars\" w:linePitch=\"300\"/>", "", 300},
+      {"exact", "<w:docGrid w:type=\"lines\" w:linePitch=\"300\"/>", "<w:spacing w:line=\"240\" w:lineRule=\"exact\"/>", 240},
+      {"no lines", "<w:docGrid w:linePitch=\"300\"/>", "", 200},
+  };
+  for (const Case& c : cases) {
+    const std::string paragraph = "<w:p><w:pPr>" + c.spacing + "</w:pPr><w:r><w:t>line</w:t></w:r></w:p>";
+    const Laid laid = Lay(paragraph + paragraph + Section(c.grid));
+    const Column& column = laid.page(0).areas.at(0).columns.at(0);
+    ASSERT_EQ(column.rows.size(), 2u) << c.name;
+    EXPECT_EQ(column.rows[1].bounds.y - column.rows[0].bounds.y, c.height) << c.name << "\n" << laid.Dump();
+  }
+}
+
 TEST(Pages, ColumnRectangles) {
   struct Case {
     int32_t width;

@@ -51,7 +51,7 @@ std::string Describe(const Section& section) {
   for (const ColumnInfo& column : c.Columns()) text += n(column.Width()) + n(column.Space());
   text += "\ngeneral " + n(static_cast<int>(g.StartType())) + n(g.DifferentFirstPage()) +
           n(g.FirstPagePaperSource()) + n(g.OtherPagePaperSource()) + n(static_cast<int>(g.TextDirection())) +
-          n(static_cast<int>(g.VerticalTextAlignment()));
+          n(static_cast<int>(g.VerticalTextAlignment())) + n(static_cast<int>(g.GridType())) + n(g.GridLinePitch());
   text += "\npage numbers " + n(static_cast<int>(p.NumberingFormat())) + n(p.FirstPageNumber()) +
           n(p.ContinueNumbering()) + n(p.ChapterSeparator());
   text += "\nline numbers " + n(l.Step()) + n(l.StartingLineNumber()) + n(l.Distance()) +
@@ -185,6 +185,11 @@ const SectionCase kSectionCases[] = {
      {"<w:vAlign w:val=\"center\"/><w:titlePg/><w:textDirection w:val=\"tbRl\"/>",
       "<w:type w:val=\"evenPage\"/><w:vAlign w:val=\"bottom\"/><w:titlePg w:val=\"0\"/>",
       "<w:paperSrc w:first=\"2\" w:other=\"3\"/><w:vAlign w:val=\"both\"/><w:textDirection w:val=\"btLr\"/>"},
+     ""},
+    {"document grid",
+     {"<w:docGrid w:type=\"lines\" w:linePitch=\"360\"/>", "<w:docGrid w:linePitch=\"312\"/>",
+      "<w:docGrid w:type=\"linesAndChars\" w:linePitch=\"300\" w:charSpace=\"4294965247\"/>",
+      "<w:docGrid w:type=\"snapToChars\"/>", ""},
      ""},
     {"note options of sections",
      {"<w:footnotePr><w:pos w:val=\"beneathText\"/><w:numFmt w:val=\"lowerRoman\"/><w:numStart w:val=\"3\"/>"
