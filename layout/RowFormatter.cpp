@@ -702,7 +702,10 @@ FormattingProcess ParagraphBoxFormatter::FormatNextRow() {
         const bool atParagraphStart = position_ == Position{} && row_.boxes.empty();
         if (atParagraphStart && box.type != BoxType::LineBreakBox && host_.SupportsBreaks()) row_.spaceBefore = 0;
         const bool counts = RowHoldsOnlySpacesOrLeadingTabs();
-        if (!CanFitHeight(HeightWith(box, counts))) {
+        // A page or column break that starts a row on a full page stays at its foot: moved on, it
+        // would leave a blank page (or column) behind before the text it sends onwards.
+        const bool hangingBreak = box.type != BoxType::LineBreakBox && host_.SupportsBreaks() && row_.boxes.empty();
+        if (!hangingBreak && !CanFitHeight(HeightWith(box, counts))) {
           if (!RollbackToStartOfRow()) return FormattingProcess::RestartFromTheStartOfRow;
           continue;
         }

@@ -124,6 +124,19 @@ TEST(Pages, ColumnBreakAndColumnSectionStart) {
   EXPECT_EQ(laid.page(0).areas[0].columns[1].rows.size(), 2u);
 }
 
+// A paragraph that opens with a page break after a full page: the break stays at the full page's
+// foot and the text starts the next page, with no blank page between.
+TEST(Pages, ABreakAfterAFullPageLeavesNoBlankPage) {
+  const std::string broken = "<w:p><w:r><w:br w:type=\"page\"/></w:r><w:r><w:t>after</w:t></w:r></w:p>";
+  for (const int before : {10, 4}) {
+    const Laid laid = Lay(Paragraphs(before) + broken + Section());
+    ASSERT_EQ(laid.layout->Pages().size(), 2u) << before << "\n" << laid.Dump();
+    const Column& next = laid.page(1).areas.at(0).columns.at(0);
+    ASSERT_EQ(next.rows.size(), 1u) << before;
+    EXPECT_EQ(next.rows[0].bounds.y, 500) << before;
+  }
+}
+
 TEST(Pages, HeadersPushTheBodyAndFootersGrowUpwards) {
   const std::string header = Part("hdr", P("h1") + P("h2") + P("h3") + P("h4"));
   const std::string footer = Part("ftr", P("f1") + P("f2"));
