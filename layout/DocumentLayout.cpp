@@ -562,6 +562,71 @@ std::u16string DocumentFormattingController::GetLayoutDependentText(RunIndex run
                        GetPageNumberingInfo(section).NumberingFormat());
 }
 
+void DocumentFormattingController::BalanceColumns(PageArea& area) {
+  const size_t count = columnsBounds_.size();
+  if (count < 2 || area.columns.empty() || !area.lineNumbers.empty()) return;
+  // Only text moves: rows whose notes or breaks tie them to their place, and tables, stay as laid out.
+  std::vector<std::pair<Row*, size_t>> rows;
+  for (size_t c = 0; c < area.columns.size(); ++c) {
+    Column& column = area.columns[c];
+    if (!column.tables.empty()) return;
+    for (Row& row : column.rows) {
+      constexpr uint16_t notes = static_cast<uint16_t>(RowProcessingFlag::ContainsFootNotes) |
+                                 static_cast<uint16_t>(RowProcessingFlag::ContainsEndNotes);
+      if (row.processingFlags & notes) return;
+      for (const Box& box : row.boxes)
+        if (box.type == BoxType::PageBreakBox || box.type == BoxType::ColumnBreakBox) return;
+      rows.emplace_back(&row, c % count);
+    }
+  }
+  if (rows.empty()) return;
+  // Rows keep the width they were laid out in: columns of other widths (beyond the unit equal
+  // columns may differ by) would need them laid out again.
+  for (size_t c = 1; c < count; ++c)
+    if (std::abs(columnsBounds_[c].second - columnsBounds_[0].second) > 1) return;
+  const int32_t top = area.bounds.y;
+  // The columns each row lands in, filling columns of height `height` in turn; empty when they do
+  // not take all the rows.
+  auto fill = [&](int32_t height, std::vector<size_t>* placement) {
+    size_t column = 0;
+    int32_t used = 0;
+    for (const auto& [row, from] : rows) {
+      const int32_t h = row->bounds.height;
+      if (used > 0 && used + h > height) {
+        if (++column >= count) return false;
+        used = 0;
+      }
+      used += h;
+      if (placement) placement->push_back(column);
+    }
+    return true;
+  };
+  int32_t high = 0, low = 0;
+  for (const Column& column : area.columns) high = std::max(high, ContentBottom(column) - top);
+  for (const auto& [row, from] : rows) low = std::max(low, row->bounds.height);
+  if (!fill(high, nullptr)) return;
+  while (low < high) {
+    const int32_t middle = low + (high - low) / 2;
+    if (fill(middle, nullptr)) high = middle;
+    else low = middle + 1;
+  }
+  std::vector<size_t> placement;
+  fill(high, &placement);
+  std::deque<Column> balanced(static_cast<size_t>(placement.back()) + 1);
+  for (size_t c = 0; c < balanced.size(); ++c)
+    balanced[c].bounds = {area.bounds.x + columnsBounds_[c].first, top, columnsBounds_[c].second, area.bounds.height};
+  std::vector<int32_t> used(balanced.size(), 0);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    Row& row = *rows[i].first;
+    const size_t to = placement[i];
+    const int32_t dx = columnsBounds_[to].first - columnsBounds_[rows[i].second].first;
+    ShiftRow(row, dx, top + used[to] - row.bounds.y);
+    used[to] += row.bounds.height;
+    balanced[to].rows.push_back(std::move(row));
+  }
+  area.columns = std::move(balanced);
+}
+
 void DocumentFormattingController::ApplySectionLineGrid() {
   const auto& sections = model_.Sections();
   if (!formatter_ || currentSectionIndex_ < 0 || currentSectionIndex_ >= sections.Count()) return;
@@ -574,6 +639,11 @@ void DocumentFormattingController::ApplySectionLineGrid() {
 void DocumentFormattingController::BeginNextSectionFormatting(ParagraphIndex nextParagraph) {
   const SectionIndex index = model_.Sections().LookupSectionIndexByParagraphIndex(nextParagraph);
   if (index < 0 || index == currentSectionIndex_) return;
+  // Columns that end where a continuous section begins share their text evenly, so that the new
+  // section starts below the shortest layout of it rather than below one full column.
+  if (GetGeneralSectionInfo(*model_.Sections()[index]).StartType() == SectionStartType::Continuous &&
+      !layout_.Pages().empty() && !LastPage().areas.empty())
+    BalanceColumns(LastPage().areas.back());
   const int32_t previousColumnCount = static_cast<int32_t>(columnsBounds_.size());
   currentSectionIndex_ = index;
   const Section& section = *model_.Sections()[index];

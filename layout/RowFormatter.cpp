@@ -517,11 +517,11 @@ void ParagraphBoxFormatter::ResetRow() {
 }
 
 namespace {
-
 void ShiftBox(Box& box, int32_t dx, int32_t dy) {
   box.bounds.x += dx;
   box.bounds.y += dy;
 }
+}  // namespace
 
 void ShiftRow(Row& row, int32_t dx, int32_t dy) {
   row.bounds.x += dx;
@@ -544,6 +544,8 @@ bool IsMovable(const Row& row) {
       return false;
   return true;
 }
+
+namespace {
 
 // Moves rows [first, end) of `from` to the top of `to`, above the rows `to` already holds. A
 // paragraph's first row that moves loses its spacing before, as rows moved on do. False (and

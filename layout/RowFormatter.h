@@ -38,6 +38,12 @@ class LineSpacingCalculatorBase {
                                                            int32_t spacingInLayoutUnits);
 };
 
+// Moves a row and what it holds.
+void ShiftRow(Row& row, int32_t dx, int32_t dy);
+// Whether a row may change columns after the fact: not with notes placed on its page, nor with a
+// break that decided where it ends.
+bool IsMovable(const Row& row);
+
 // What the rows need from the page and column machinery.
 class IColumnHost {
  public:

@@ -93,6 +93,26 @@ TEST(Pages, DocumentGridLines) {
   }
 }
 
+// Columns that end at a continuous section break share their text evenly, and the next section
+// starts below the taller of them; the document's last columns are not balanced.
+TEST(Pages, ColumnsBalanceBeforeAContinuousSection) {
+  const std::string cols = "<w:cols w:num=\"2\" w:space=\"200\"/>";
+  const Laid laid = Lay(Paragraphs(6) + SectionEnd("x", Section(cols)) + P("below") + Paragraphs(2) +
+                        Section("<w:type w:val=\"continuous\"/>" + cols));
+  ASSERT_EQ(laid.layout->Pages().size(), 1u) << laid.Dump();
+  const PageArea& area = laid.page(0).areas.at(0);
+  ASSERT_EQ(area.columns.size(), 2u) << laid.Dump();
+  // Seven rows: four in the first column, three in the second, beside them.
+  EXPECT_EQ(area.columns[0].rows.size(), 4u) << laid.Dump();
+  ASSERT_EQ(area.columns[1].rows.size(), 3u);
+  EXPECT_EQ(area.columns[1].rows[0].bounds.y, 500);
+  EXPECT_EQ(area.columns[1].rows[0].bounds.x, 2100);
+  const PageArea& next = laid.page(0).areas.at(1);
+  EXPECT_EQ(next.bounds.y, 1300);
+  // The last section's three rows stay in its first column.
+  EXPECT_EQ(next.columns.at(0).rows.size(), 3u);
+}
+
 TEST(Pages, ColumnRectangles) {
   struct Case {
     int32_t width;
