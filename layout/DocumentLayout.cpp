@@ -810,12 +810,20 @@ void DocumentFormattingController::FinishDocument() {
   layout_.SetPageCount(count);
   for (auto& page : layout_.Pages()) page->numPages = count;
   // Headers and footers that show the page count were laid out before it was known.
-  auto showsPageCount = [](const std::shared_ptr<HeaderFooterPageArea>& area) {
+  // Page fields in table cells count as well (footers often put "Page X of Y" in a table).
+  auto columnShowsPageCount = [](const Column& column, auto& self) -> bool {
+    for (const Row& row : column.rows)
+      for (const Box& box : row.boxes)
+        if (box.type == BoxType::LayoutDependentTextBox) return true;
+    for (const auto& table : column.tables)
+      for (const auto& cell : table->cells)
+        if (self(cell->content, self)) return true;
+    return false;
+  };
+  auto showsPageCount = [&](const std::shared_ptr<HeaderFooterPageArea>& area) {
     if (!area) return false;
     for (const Column& column : area->columns)
-      for (const Row& row : column.rows)
-        for (const Box& box : row.boxes)
-          if (box.type == BoxType::LayoutDependentTextBox) return true;
+      if (columnShowsPageCount(column, columnShowsPageCount)) return true;
     return false;
   };
   const int32_t sectionIndex = currentSectionIndex_;

@@ -187,19 +187,24 @@ TEST(Pages, HeaderIsCutAtHalfThePage) {
 }
 
 TEST(Pages, ThePageCountIsTheFinalOneOnEveryPage) {
-  const std::string footer = Part(
-      "ftr", "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>NUMPAGES</w:instrText></w:r>"
-             "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>1</w:t></w:r>"
-             "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>");
-  // Ten rows a page: eleven pages, so every page shows two digits, the first one included.
-  const Laid laid = Lay(Paragraphs(105) + Section("<w:footerReference w:type=\"default\" r:id=\"rIdF\"/>"),
-                        {{"footer1.xml", footer}}, {{"rIdF", "footer", "footer1.xml"}});
-  ASSERT_EQ(laid.layout->GetPageCount(), 11);
-  for (size_t i : {0u, 5u, 10u}) {
-    const Row& row = laid.page(i).footer->columns.at(0).rows.at(0);
-    ASSERT_FALSE(row.boxes.empty());
-    EXPECT_EQ(row.boxes.front().type, BoxType::LayoutDependentTextBox);
-    EXPECT_EQ(row.boxes.front().bounds.width, 200) << i;
+  const std::string field = "<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>NUMPAGES</w:instrText></w:r>"
+                            "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>1</w:t></w:r>"
+                            "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r></w:p>";
+  // In the footer's text, and in a table in the footer.
+  for (const bool inTable : {false, true}) {
+    const std::string footer = Part("ftr", inTable ? OneCellTable(field) : field);
+    // Ten rows a page: eleven pages, so every page shows two digits, the first one included.
+    const Laid laid = Lay(Paragraphs(105) + Section("<w:footerReference w:type=\"default\" r:id=\"rIdF\"/>"),
+                          {{"footer1.xml", footer}}, {{"rIdF", "footer", "footer1.xml"}});
+    // (The table's cell margins make the footer taller: one page more then.)
+    ASSERT_EQ(laid.layout->GetPageCount(), inTable ? 12 : 11);
+    for (size_t i : {0u, 5u, 10u}) {
+      const Column& column = laid.page(i).footer->columns.at(0);
+      const Row& row = inTable ? column.tables.at(0)->cells.at(0)->content.rows.at(0) : column.rows.at(0);
+      ASSERT_FALSE(row.boxes.empty());
+      EXPECT_EQ(row.boxes.front().type, BoxType::LayoutDependentTextBox);
+      EXPECT_EQ(row.boxes.front().bounds.width, 200) << i << (inTable ? " in a table" : "");
+    }
   }
 }
 
