@@ -12,6 +12,7 @@
 #include "model/formatting/DocumentCache.h"
 #include "model/styles/Styles.h"
 #include "model/tables/TableStyles.h"
+#include "platform/TextEncoding.h"
 
 namespace zeda::docx {
 
@@ -307,6 +308,9 @@ int32_t StyleDestination::ReceiveNumberingStyle(DocumentModel& model) {
 }
 
 void StyleDestination::ProcessElementClose(XmlReader&) {
+  // Some writers leave the id out; paragraphs still name the style, by its name. Dropping it would
+  // lose its formatting wherever it is used.
+  if (styleId_.empty() && name_) styleId_ = platform::Utf16ToUtf8(*name_);
   if (styleId_.empty()) return;
   OpenXmlImporter& importer = GetImporter();
   DocumentModel& model = *importer.GetDocumentModel();

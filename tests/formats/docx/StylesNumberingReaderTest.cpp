@@ -126,19 +126,20 @@ TEST_F(StylesNumberingReaderTest, StylesAreMatchedByNameAndOnlyTheFirstDefaultTa
       // Unnamed styles keep apart under their ids.
       "<w:style w:type=\"paragraph\" w:styleId=\"Plain1\"><w:rPr><w:b/></w:rPr></w:style>"
       "<w:style w:type=\"paragraph\" w:styleId=\"Plain2\"><w:rPr><w:i/></w:rPr></w:style>"
-      // No id: nothing to refer to it by, so nothing is made of it.
-      "<w:style w:type=\"paragraph\"><w:name w:val=\"Lost\"/></w:style>"
+      // No id (some writers leave it out): paragraphs name it by its name.
+      "<w:style w:type=\"paragraph\"><w:name w:val=\"Unlabelled\"/><w:rPr><w:sz w:val=\"2\"/></w:rPr></w:style>"
       // Unknown kinds are left out.
       "<w:style w:type=\"frame\" w:styleId=\"Frame\"><w:name w:val=\"Frame\"/></w:style>";
   Load(Paragraph("<w:pStyle w:val=\"QuoteA\"/>") + Paragraph("<w:pStyle w:val=\"QuoteB\"/>") +
-           Paragraph("<w:pStyle w:val=\"Plain1\"/>") + Paragraph("<w:pStyle w:val=\"Plain2\"/>"),
+           Paragraph("<w:pStyle w:val=\"Plain1\"/>") + Paragraph("<w:pStyle w:val=\"Plain2\"/>") +
+           Paragraph("<w:pStyle w:val=\"Unlabelled\"/>"),
        {{"styles.xml", Styles(styles)}});
 
   const ParagraphStyleCollection& collection = model_.ParagraphStyles();
   EXPECT_EQ(collection.GetDefaultItem()->StyleName(), u"Body");
   EXPECT_GT(collection.GetStyleIndexByName(u"Other"), 0);
   EXPECT_EQ(collection.GetStyleIndexByName(u"Normal"), -1);
-  EXPECT_EQ(collection.GetStyleIndexByName(u"Lost"), -1);
+  EXPECT_GT(collection.GetStyleIndexByName(u"Unlabelled"), 0);
   EXPECT_EQ(collection.GetStyleIndexByName(u"Frame"), -1);
 
   ParagraphStyle* quote = ParagraphStyleNamed(u"Quote");
@@ -151,6 +152,8 @@ TEST_F(StylesNumberingReaderTest, StylesAreMatchedByNameAndOnlyTheFirstDefaultTa
   EXPECT_EQ(ParagraphAt(3).GetParagraphStyle()->StyleName(), u"Plain2");
   EXPECT_TRUE(ParagraphAt(2).GetParagraphStyle()->CharacterProperties().GetFontBold());
   EXPECT_FALSE(ParagraphAt(3).GetParagraphStyle()->CharacterProperties().GetUseFontBold());
+  EXPECT_EQ(ParagraphAt(4).GetParagraphStyle()->StyleName(), u"Unlabelled");
+  EXPECT_EQ(ParagraphAt(4).GetParagraphStyle()->CharacterProperties().GetDoubleFontSize(), 2);
 }
 
 TEST_F(StylesNumberingReaderTest, CircularBasedOnChainIsCutInsteadOfLooping) {
