@@ -18,20 +18,13 @@
 #include "layout/DocumentChangesHandler.h"
 #include "model/document/DocumentModel.h"
 #include "tests/layout/FakeLayoutFormatter.h"
+#include "tests/layout/StressChecks.h"
 
 using namespace zeda;
 using namespace zeda::layout;
 using namespace zeda::layout::testing;
 
 namespace {
-
-int failures = 0;
-
-void Check(bool condition, const std::string& what) {
-  if (condition) return;
-  ++failures;
-  if (failures <= 20) std::fprintf(stderr, "FAILED: %s\n", what.c_str());
-}
 
 // Pages finished with rows they no longer have would be painted stale.
 void CheckFinishedPages(FakeLayoutFormatter& fake, const std::string& when) {
@@ -170,9 +163,5 @@ int main(int argc, char** argv) {
   }
   std::printf("pages %d, rows %d (worker %d), restarts %d, pages finished %d\n", fake.PageCount(),
               fake.rowsFormatted.load(), fake.rowsOffCreatingThread.load(), restarts, fake.pagesFinished.load());
-  if (failures == 0)
-    std::printf("OK\n");
-  else
-    std::printf("%d FAILURES\n", failures);
-  return failures == 0 ? 0 : 1;
+  return StressVerdict();
 }

@@ -27,20 +27,13 @@
 #include "model/text/Paragraph.h"
 #include "model/text/PieceTable.h"
 #include "tests/layout/FakeFontEngine.h"
+#include "tests/layout/StressChecks.h"
 
 using namespace zeda;
 using namespace zeda::layout;
 using namespace zeda::layout::testing;
 
 namespace {
-
-int failures = 0;
-
-void Check(bool condition, const std::string& what) {
-  if (condition) return;
-  ++failures;
-  if (failures <= 20) std::fprintf(stderr, "FAILED: %s\n", what.c_str());
-}
 
 // Called with the worker done and paused: the layout it built against one from scratch, both
 // finished by the final formatter (pages nobody painted may still be unfinished).
@@ -163,9 +156,5 @@ int main(int argc, char** argv) {
   }
   std::printf("edits %d, paragraphs %d, pages %d, checks against a layout from scratch %d\n", edits,
               pt.GetParagraphCount(), layoutFormatter.PageCount(), checks);
-  if (failures == 0)
-    std::printf("OK\n");
-  else
-    std::printf("%d FAILURES\n", failures);
-  return failures == 0 ? 0 : 1;
+  return StressVerdict();
 }
