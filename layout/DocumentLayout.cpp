@@ -190,7 +190,14 @@ std::pair<ParagraphIndex, bool> DocumentFormattingController::PageStart(const Pa
     return {model ? model->GetStartParagraphIndex() : -1, false};
   }
   if (!row) return {-1, false};
-  return {row->paragraphIndex, (row->processingFlags & static_cast<uint16_t>(RowProcessingFlag::FirstParagraphRow)) != 0};
+  // Layout can start over here only if it would lay the first row out as it stands: a paragraph's
+  // first row, with the spacing before a fresh start gives it (rows moved here by widow control,
+  // or whose spacing collapsed with the paragraph before, would come out otherwise).
+  const bool first = (row->processingFlags & static_cast<uint16_t>(RowProcessingFlag::FirstParagraphRow)) != 0;
+  const auto& paragraphs = model_.MainPieceTable()->Paragraphs();
+  const bool fresh = first && row->paragraphIndex >= 0 && row->paragraphIndex < paragraphs.Count() &&
+                     row->spaceBefore == FreshSpacingBefore(model_, *paragraphs[row->paragraphIndex]);
+  return {row->paragraphIndex, fresh};
 }
 
 ParagraphIndex DocumentFormattingController::ResetFrom(ParagraphIndex paragraphIndex) {

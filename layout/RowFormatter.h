@@ -38,6 +38,10 @@ class LineSpacingCalculatorBase {
                                                            int32_t spacingInLayoutUnits);
 };
 
+// The spacing before a paragraph's first row when layout starts afresh with that paragraph: no
+// paragraph before it to collapse with or to share a style with.
+int32_t FreshSpacingBefore(const DocumentModel& model, Paragraph& paragraph);
+
 // Moves a row and what it holds.
 void ShiftRow(Row& row, int32_t dx, int32_t dy);
 // Whether a row may change columns after the fact: not with notes placed on its page, nor with a

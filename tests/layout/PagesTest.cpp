@@ -365,6 +365,29 @@ TEST(Pages, ResetFromGivesTheLayoutFromScratch) {
   }
 }
 
+// A paragraph whose first row did not fit at a page foot starts the next page without its spacing
+// before; layout does not start over at that page, where a fresh start would give the spacing back.
+TEST(Pages, ResetFromDoesNotStartAtAParagraphThatMovedOn) {
+  const std::string spaced = "<w:p><w:pPr><w:spacing w:before=\"100\"/></w:pPr><w:r><w:t>line</w:t></w:r></w:p>";
+  std::string body;
+  for (int i = 0; i < 14; ++i) body += spaced;
+  for (const ParagraphIndex changed : {6, 9}) {
+    Laid laid = Lay(body + Section());
+    // Six rows of 300 on the first page; the seventh, 300 more, goes on to the next without its 100.
+    const Row& top = laid.page(1).areas.at(0).columns.at(0).rows.at(0);
+    ASSERT_EQ(top.paragraphIndex, 6) << laid.Dump();
+    ASSERT_EQ(top.spaceBefore, 0);
+    DocumentFormattingController controller(*laid.model, *laid.measurer, *laid.layout);
+    controller.FormatDocument();
+    PieceTable& main = *laid.model->MainPieceTable();
+    main.InsertText(main.Paragraphs()[changed]->GetLogPosition(), u"x");
+    controller.ResetFrom(changed);
+    controller.FormatDocument();
+    auto scratch = FormatDocument(*laid.model, *laid.measurer);
+    EXPECT_EQ(DumpLayout(*laid.layout, {false}), DumpLayout(*scratch, {false})) << changed;
+  }
+}
+
 }  // namespace
 }  // namespace zeda::layout::testing
 
