@@ -178,6 +178,12 @@ bool DocumentFormattingController::InMainStory() const noexcept {
   return storyPieceTable_ == nullptr || storyPieceTable_ == model_.MainPieceTable();
 }
 
+const Row* DocumentFormattingController::FirstRow(const Page& page) {
+  if (page.areas.empty() || page.areas.front().columns.empty()) return nullptr;
+  const Column& column = page.areas.front().columns.front();
+  return column.rows.empty() ? nullptr : &column.rows.front();
+}
+
 std::pair<ParagraphIndex, bool> DocumentFormattingController::PageStart(const Page& page) const {
   if (page.areas.empty() || page.areas.front().pieceTable != model_.MainPieceTable() ||
       page.areas.front().columns.empty())
@@ -190,14 +196,7 @@ std::pair<ParagraphIndex, bool> DocumentFormattingController::PageStart(const Pa
     return {model ? model->GetStartParagraphIndex() : -1, false};
   }
   if (!row) return {-1, false};
-  // Layout can start over here only if it would lay the first row out as it stands: a paragraph's
-  // first row, with the spacing before a fresh start gives it (rows moved here by widow control,
-  // or whose spacing collapsed with the paragraph before, would come out otherwise).
-  const bool first = (row->processingFlags & static_cast<uint16_t>(RowProcessingFlag::FirstParagraphRow)) != 0;
-  const auto& paragraphs = model_.MainPieceTable()->Paragraphs();
-  const bool fresh = first && row->paragraphIndex >= 0 && row->paragraphIndex < paragraphs.Count() &&
-                     row->spaceBefore == FreshSpacingBefore(model_, *paragraphs[row->paragraphIndex]);
-  return {row->paragraphIndex, fresh};
+  return {row->paragraphIndex, (row->processingFlags & static_cast<uint16_t>(RowProcessingFlag::FirstParagraphRow)) != 0};
 }
 
 ParagraphIndex DocumentFormattingController::ResetFrom(ParagraphIndex paragraphIndex) {
@@ -221,7 +220,13 @@ ParagraphIndex DocumentFormattingController::ResetFrom(ParagraphIndex paragraphI
   }
   while (page > 0) {
     const auto [start, clean] = PageStart(*pages[page]);
-    if (clean && start >= 0) {
+    // The first row's spacing before is laid out as it stands (it may have moved on to the page
+    // without it, or collapsed with the paragraph before), unless that paragraph is the changed
+    // one: then only a spacing a fresh start gives again will do.
+    const Row* top = FirstRow(*pages[page]);
+    const bool spacingKept = top && start >= 0 && (start < paragraphIndex ||
+                                     top->spaceBefore == FreshSpacingBefore(model_, *main.Paragraphs()[start]));
+    if (clean && start >= 0 && spacingKept) {
       // A paragraph kept with this one may have been moved here; start before it.
       Paragraph* previous = start > 0 ? main.Paragraphs()[start - 1] : nullptr;
       if (!previous || !previous->GetMergedParagraphFormatting().GetKeepWithNext()) break;
@@ -234,6 +239,7 @@ ParagraphIndex DocumentFormattingController::ResetFrom(ParagraphIndex paragraphI
   }
   const Page& old = *pages[page];
   const ParagraphIndex start = PageStart(old).first;
+  const int32_t firstSpacingBefore = FirstRow(old) ? FirstRow(old)->spaceBefore : -1;
   const int32_t sectionIndex = old.areas.front().sectionIndex;
   const bool firstPageOfSection = old.firstPageOfSection;
   // Freeing hundreds of pages would cost more than laying one out again: the pages cut off are
@@ -262,6 +268,7 @@ ParagraphIndex DocumentFormattingController::ResetFrom(ParagraphIndex paragraphI
   formatter_ = std::make_unique<DocumentFormatter>(model_, main, measurer_, *this);
   formatter_->onSectionEnd_ = [this](ParagraphIndex next) { BeginNextSectionFormatting(next); };
   formatter_->BeginParagraphFormattingFrom(start);
+  formatter_->RowFormatter().OverrideNextSpacingBefore(firstSpacingBefore);
   return start;
 }
 

@@ -180,6 +180,7 @@ class DocumentFormattingController final : public IColumnHost {
   int32_t currentSectionIndex_ = 0;
   // The row formatter follows the current section's document grid.
   void ApplySectionLineGrid();
+  static const Row* FirstRow(const Page& page);
   // Spreads the text of a multi-column area evenly over its columns.
   void BalanceColumns(PageArea& area);
   LayoutRectangle pageBounds_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "model/core/Exceptions.h"
 #include "model/document/DocumentModel.h"
@@ -238,6 +239,7 @@ void ParagraphBoxFormatter::StartRow(bool firstRowOfParagraph) {
   row_.spaceBefore = 0;
   if (firstRowOfParagraph) {
     row_.spaceBefore = std::max(0, spacingBefore_ - previousSpacingAfter_);
+    if (spacingBeforeOverride_ >= 0) row_.spaceBefore = std::exchange(spacingBeforeOverride_, -1);
     row_.processingFlags |= static_cast<uint16_t>(RowProcessingFlag::FirstParagraphRow);
     if (!boxes_->numberingListBoxes.empty()) {
       row_.numberingListBoxes = boxes_->numberingListBoxes;

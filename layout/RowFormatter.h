@@ -100,6 +100,9 @@ class ParagraphBoxFormatter {
   // The line pitch of the section's document grid in layout units, 0 without grid lines: rows with
   // proportional spacing take whole multiples of it.
   void SetLineGridPitch(int32_t pitch) noexcept { lineGridPitch_ = pitch; }
+  // Layout starting over at a page lays the page's first row out with the spacing before it had
+  // (-1: as a fresh start gives it).
+  void OverrideNextSpacingBefore(int32_t spacing) noexcept { spacingBeforeOverride_ = spacing; }
   // The run and character the next row starts at.
   FormatterPosition CurrentPosition() const noexcept {
     if (!boxes_ || boxes_->boxes.empty()) return {};
@@ -162,6 +165,7 @@ class ParagraphBoxFormatter {
   int32_t spacingBefore_ = 0;
   int32_t spacingAfter_ = 0;
   int32_t lineGridPitch_ = 0;
+  int32_t spacingBeforeOverride_ = -1;
   int32_t previousSpacingAfter_ = 0;
   int32_t previousParagraphStyle_ = -1;
   bool hangingIndentTab_ = false;
