@@ -328,6 +328,24 @@ void EditorDestinationAndXmlBasedImporter::InsertSection() {
   currentSection_->Footers().CopyFrom(split.Footers());
 }
 
+// A header or footer the file ends with a table has no paragraph of its own after it, yet the story
+// needs one. The one it gets is 1 point high and hidden, so that it takes no room the file did not
+// ask for: with the style's spacing it would push the body down on every page.
+void EditorDestinationAndXmlBasedImporter::HideMarkAfterClosingTable(PieceTable& pieceTable, ParagraphIndex last) {
+  DocumentCache& cache = documentModel_->Cache();
+  Paragraph& paragraph = *pieceTable.Paragraphs()[last];
+  ParagraphFormattingBase paragraphFormatting = cache.ParagraphFormattingCache().GetItem(paragraph.ParagraphPropertiesIndex());
+  paragraphFormatting.SetSpacingBefore(0);
+  paragraphFormatting.SetSpacingAfter(0);
+  paragraphFormatting.SetLineSpacingType(ParagraphLineSpacing::Single);
+  paragraph.SetParagraphPropertiesIndex(cache.ParagraphFormattingCache().GetItemIndex(paragraphFormatting));
+  TextRunBase* mark = pieceTable.Runs()[paragraph.GetFirstRunIndex()];
+  CharacterFormattingBase characterFormatting = cache.CharacterFormattingCache().GetItem(mark->CharacterPropertiesIndex());
+  characterFormatting.SetDoubleFontSize(2);
+  characterFormatting.SetHidden(true);
+  mark->SetCharacterPropertiesIndex(cache.CharacterFormattingCache().GetItemIndex(characterFormatting));
+}
+
 void EditorDestinationAndXmlBasedImporter::FixLastParagraph() {
   // A field the file never closed ends where the story ends.
   while (HasOpenField()) EndField();
@@ -337,7 +355,10 @@ void EditorDestinationAndXmlBasedImporter::FixLastParagraph() {
   // Every paragraph the file holds was ended with a mark of its own, which leaves the story's initial
   // empty paragraph behind them; it goes, unless a table ends the story, which needs a paragraph after it.
   if (last < 1 || paragraphs[last]->Length() != 1) return;
-  if (paragraphs[last - 1]->GetCell() != nullptr) return;
+  if (paragraphs[last - 1]->GetCell() != nullptr) {
+    if (pieceTable->GetIsHeaderFooter()) HideMarkAfterClosingTable(*pieceTable, last);
+    return;
+  }
   if (pieceTable->Runs()[paragraphs[last - 1]->GetLastRunIndex()]->Kind() != RunKind::Paragraph) return;
   const RunIndex mark = paragraphs[last]->GetFirstRunIndex();
   pieceTable->RemoveRunsCore(last, mark, 1, {0});

@@ -156,6 +156,7 @@ class EditorDestinationAndXmlBasedImporter : public DestinationAndXmlBasedImport
   void InsertSection();
   // The last paragraph of a finished piece table: its formatting from what the reader met last.
   void FixLastParagraph();
+  void HideMarkAfterClosingTable(PieceTable& pieceTable, ParagraphIndex last);
   void InsertBookmarks();
   void InsertRangePermissions();
   void FixTables();

@@ -318,6 +318,51 @@ TEST(DocxReader, SectionsHeadersFootersAndNotes) {
   EXPECT_TRUE(model.Variables().Contains(u"v"));
 }
 
+// A header or footer part that ends with a table (the file writes no paragraph after it) gets a
+// hidden 1-point mark after the table, which takes no room from the body; a story whose file has a
+// paragraph there keeps it as written, and so does the body.
+TEST(DocxReader, StoriesEndingInATableGetAHiddenOnePointMark) {
+  const std::string table = "<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc>" + P(R("cell")) +
+                            "</w:tc></w:tr></w:tbl>";
+  const std::string styles = Part("styles",
+                                  "<w:docDefaults><w:pPrDefault><w:pPr><w:spacing w:after=\"200\" w:line=\"276\" "
+                                  "w:lineRule=\"auto\"/></w:pPr></w:pPrDefault></w:docDefaults>");
+  std::map<std::string, std::string> word{
+      {"header1.xml", Part("hdr", table)},
+      {"footer1.xml", Part("ftr", table + P(""))},
+      {"styles.xml", styles},
+  };
+  const std::string body = table + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/>"
+                                   "<w:footerReference w:type=\"default\" r:id=\"rIdF\"/></w:sectPr>";
+  auto doc = Load(MakeDocx(body, word, {{"rIdH", "header", "header1.xml"}, {"rIdF", "footer", "footer1.xml"},
+}));
+  ASSERT_TRUE(doc.result.ok) << doc.result.error;
+  Section& section = *doc.model->Sections()[0];
+  struct Case {
+    const char* story;
+    PieceTable* pieceTable;
+    bool hidden;
+  } cases[] = {
+      {"header", section.GetOddPageHeader()->GetPieceTable(), true},
+      {"footer", section.GetOddPageFooter()->GetPieceTable(), false},
+      {"body", &doc.Main(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.story);
+    PieceTable& pieceTable = *c.pieceTable;
+    EXPECT_EQ(Text(pieceTable), "cell\r\r");
+    const ParagraphIndex last = pieceTable.Paragraphs().Count() - 1;
+    ASSERT_EQ(last, 1);
+    EXPECT_EQ(pieceTable.Paragraphs()[last]->GetCell(), nullptr);
+    const RunIndex mark = pieceTable.Paragraphs()[last]->GetLastRunIndex();
+    const CharacterFormattingInfo& character = pieceTable.GetMergedCharacterFormatting(mark);
+    const ParagraphFormattingInfo& paragraph = pieceTable.Paragraphs()[last]->GetMergedParagraphFormatting();
+    EXPECT_EQ(character.GetHidden(), c.hidden);
+    EXPECT_EQ(character.GetDoubleFontSize() == 2, c.hidden);
+    EXPECT_EQ(paragraph.GetSpacingAfter(), c.hidden ? 0 : 200);
+  }
+}
+
 TEST(DocxReader, HeaderReferenceFaults) {
   for (const char* reference : {"<w:headerReference w:type=\"default\" r:id=\"rIdMissing\"/>",
                                 "<w:headerReference w:type=\"middle\" r:id=\"rIdH\"/>",
