@@ -221,12 +221,11 @@ ParagraphIndex DocumentFormattingController::ResetFrom(ParagraphIndex paragraphI
   while (page > 0) {
     const auto [start, clean] = PageStart(*pages[page]);
     // The first row's spacing before is laid out as it stands (it may have moved on to the page
-    // without it, or collapsed with the paragraph before), unless that paragraph is the changed
-    // one: then only a spacing a fresh start gives again will do.
-    const Row* top = FirstRow(*pages[page]);
-    const bool spacingKept = top && start >= 0 && (start < paragraphIndex ||
-                                     top->spaceBefore == FreshSpacingBefore(model_, *main.Paragraphs()[start]));
-    if (clean && start >= 0 && spacingKept) {
+    // without it, or collapsed with the paragraph before). A page the changed paragraph starts
+    // will not do: the paragraph may have been sent on whole (orphan control, lines kept
+    // together, or its spacing) and fit at the foot of the page before once it changed.
+    const bool unchangedTop = FirstRow(*pages[page]) && start >= 0 && start < paragraphIndex;
+    if (clean && unchangedTop) {
       // A paragraph kept with this one may have been moved here; start before it.
       Paragraph* previous = start > 0 ? main.Paragraphs()[start - 1] : nullptr;
       if (!previous || !previous->GetMergedParagraphFormatting().GetKeepWithNext()) break;

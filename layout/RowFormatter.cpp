@@ -197,12 +197,6 @@ void ParagraphBoxFormatter::BeginParagraphGeometry() {
 // Automatic spacing is what web pages put between paragraphs: 14 points.
 constexpr int32_t kAutoSpacing = 280;
 
-int32_t FreshSpacingBefore(const DocumentModel& model, Paragraph& paragraph) {
-  const ParagraphFormattingInfo& formatting = paragraph.GetMergedParagraphFormatting();
-  const int32_t before = formatting.GetBeforeAutoSpacing() ? kAutoSpacing : formatting.GetSpacingBefore();
-  return model.LayoutUnitConverter().ToLayoutUnits(std::max(0, before));
-}
-
 int32_t ParagraphBoxFormatter::SpacingBefore() const {
   int32_t before = formatting_.GetBeforeAutoSpacing() ? kAutoSpacing : formatting_.GetSpacingBefore();
   if (formatting_.GetContextualSpacing() && previousParagraphStyle_ == paragraph_->ParagraphStyleIndex()) before = 0;

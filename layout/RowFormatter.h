@@ -38,9 +38,6 @@ class LineSpacingCalculatorBase {
                                                            int32_t spacingInLayoutUnits);
 };
 
-// The spacing before a paragraph's first row when layout starts afresh with that paragraph: no
-// paragraph before it to collapse with or to share a style with.
-int32_t FreshSpacingBefore(const DocumentModel& model, Paragraph& paragraph);
 
 // Moves a row and what it holds.
 void ShiftRow(Row& row, int32_t dx, int32_t dy);

@@ -196,8 +196,7 @@ TEST(Pages, ThePageCountIsTheFinalOneOnEveryPage) {
     // Ten rows a page: eleven pages, so every page shows two digits, the first one included.
     const Laid laid = Lay(Paragraphs(105) + Section("<w:footerReference w:type=\"default\" r:id=\"rIdF\"/>"),
                           {{"footer1.xml", footer}}, {{"rIdF", "footer", "footer1.xml"}});
-    // (The table's cell margins make the footer taller: one page more then.)
-    ASSERT_EQ(laid.layout->GetPageCount(), inTable ? 12 : 11);
+    ASSERT_EQ(laid.layout->GetPageCount(), 11);
     for (size_t i : {0u, 5u, 10u}) {
       const Column& column = laid.page(i).footer->columns.at(0);
       const Row& row = inTable ? column.tables.at(0)->cells.at(0)->content.rows.at(0) : column.rows.at(0);
@@ -385,6 +384,29 @@ TEST(Pages, ResetFromDoesNotStartAtAParagraphThatMovedOn) {
     controller.FormatDocument();
     auto scratch = FormatDocument(*laid.model, *laid.measurer);
     EXPECT_EQ(DumpLayout(*laid.layout, {false}), DumpLayout(*scratch, {false})) << changed;
+  }
+}
+
+// A paragraph that orphan control (or keeping its lines together) sent whole to the next page
+// may fit at the foot of the page before once an edit shortens it: layout starts over a page
+// earlier than the one the paragraph starts.
+TEST(Pages, ResetFromLetsAParagraphSentOnWholeComeBack) {
+  const std::string words = "several words that wrap onto a second row of the column";
+  for (const char* keep : {"<w:widowControl/>", "<w:keepLines/>"}) {
+    const std::string moved = "<w:p><w:pPr>" + std::string(keep) + "</w:pPr><w:r><w:t>" + words + "</w:t></w:r></w:p>";
+    Laid laid = Lay(Paragraphs(9) + moved + Paragraphs(6) + Section());
+    const Row& top = laid.page(1).areas.at(0).columns.at(0).rows.at(0);
+    ASSERT_EQ(top.paragraphIndex, 9) << keep << "\n" << laid.Dump();
+    DocumentFormattingController controller(*laid.model, *laid.measurer, *laid.layout);
+    controller.FormatDocument();
+    PieceTable& main = *laid.model->MainPieceTable();
+    const int32_t cut = static_cast<int32_t>(std::string("several").size());
+    main.DeleteContent(main.Paragraphs()[9]->GetLogPosition() + cut, static_cast<int32_t>(words.size()) - cut);
+    controller.ResetFrom(9);
+    controller.FormatDocument();
+    auto scratch = FormatDocument(*laid.model, *laid.measurer);
+    EXPECT_EQ(scratch->Pages().front()->areas.at(0).columns.at(0).rows.size(), 10u) << keep;
+    EXPECT_EQ(DumpLayout(*laid.layout, {false}), DumpLayout(*scratch, {false})) << keep;
   }
 }
 
