@@ -701,7 +701,12 @@ class TableWidthsCalculator final : public TableWidthsCalculatorBase {
         continue;
       }
       line += box.bounds.width;
-      if (IsSpaceBoxType(box.type) || box.type == BoxType::TabSpaceBox)
+      // A picture wider than its cell is drawn cut at the cell's edge: it widens neither the
+      // column's minimum nor its wish, so one spacer image cannot squeeze the text beside it.
+      if (box.type == BoxType::InlinePictureBox) {
+        line -= box.bounds.width;
+        endWord();
+      } else if (IsSpaceBoxType(box.type) || box.type == BoxType::TabSpaceBox)
         endWord();
       else
         word += box.bounds.width;

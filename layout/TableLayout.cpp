@@ -225,7 +225,7 @@ class TablesControllerTableState {
   Column& MoveCellToNextColumn() {
     const size_t next = currentPart_ + 1;
     if (next >= parts_.size()) {
-      Column& column = parent_.GetNextColumn();
+      Column& column = NextColumn();
       const int32_t indent = PartInfo(currentPart_).anchors.empty() ? 0 : RowTopIndent();
       AddPart(column, column.rows.empty() && column.tables.empty() ? column.bounds.y : ColumnContentBottom(column),
               indent);
@@ -264,7 +264,12 @@ class TablesControllerTableState {
     // A row that cannot move anywhere better is left where it is.
     if (!row || (RowStartsPartAtColumnTop() && currentPart_ == rowStartPart_)) return -1;
     Column* target = rowStartPart_ + 1 < parts_.size() ? parts_[rowStartPart_ + 1].column : nullptr;
+    // Columns the row went on to beyond the target are left empty; the row takes them again, in
+    // order, rather than leaving blank pages behind.
+    std::vector<Column*> spare;
+    for (size_t p = rowStartPart_ + 2; p < parts_.size(); ++p) spare.push_back(parts_[p].column);
     for (size_t p = parts_.size(); p-- > rowStartPart_ + 1;) RemovePart(p);
+    spareColumns_.insert(spareColumns_.begin(), spare.begin(), spare.end());
     // Header rows are not left alone at the foot of a column: they go on with the first row after them.
     if (currentRow_ == headerRows_ && rowStartPart_ == 0 && rowTopAnchor_ == headerRows_ && !headerSplit_ &&
         PartInfo(0).topRowIndex == 0 && !TableStartsColumn()) {
@@ -278,7 +283,7 @@ class TablesControllerTableState {
     std::erase_if(start.cells, [&](const auto& view) { return view->rowIndex >= currentRow_; });
     start.anchors.resize(static_cast<size_t>(rowTopAnchor_) + 1);
     const bool emptyPart = rowTopAnchor_ == PartTopAnchor(rowStartPart_);
-    if (!target) target = &parent_.GetNextColumn();
+    if (!target) target = &NextColumn();
     if (emptyPart) RemovePart(rowStartPart_);
     AddPart(*target, target->rows.empty() && target->tables.empty() ? target->bounds.y : ColumnContentBottom(*target),
             indent);
@@ -315,6 +320,7 @@ class TablesControllerTableState {
     TableViewInfo* info = nullptr;
     Column* column = nullptr;
   };
+  std::vector<Column*> spareColumns_;
   struct FinishedCell {
     TableCellViewInfo* view = nullptr;
     size_t part = 0;
@@ -411,6 +417,15 @@ class TablesControllerTableState {
       info.cells.push_back(std::move(copy));
     }
     info.repeatedHeaderRows = headerRows_;
+  }
+
+  Column& NextColumn() {
+    while (!spareColumns_.empty()) {
+      Column* column = spareColumns_.front();
+      spareColumns_.erase(spareColumns_.begin());
+      if (column->rows.empty() && column->tables.empty()) return *column;
+    }
+    return parent_.GetNextColumn();
   }
 
   void RemovePart(size_t index) {

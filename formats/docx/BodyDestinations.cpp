@@ -263,17 +263,6 @@ Destination* OnNoteSelfReference(OpenXmlImporter& importer, XmlReader&, Destinat
 
 // --- Drawings until they are read ------------------------------------------------------------------
 
-// Pictures, shapes and objects are not part of the model yet; they are counted and their text boxes'
-// text is not kept.
-template <int Kind>
-Destination* OnSkippedObject(OpenXmlImporter& importer, XmlReader&, Destination&) {
-  auto& skipped = importer.Skipped();
-  if (Kind == 0) ++skipped.drawings;
-  else if (Kind == 1) ++skipped.pictures;
-  else ++skipped.objects;
-  return nullptr;
-}
-
 // --- Runs ------------------------------------------------------------------------------------------
 
 // Phonetic guides: the base text is the text; the guide above it is not kept yet.
@@ -336,9 +325,9 @@ class RunDestination : public ElementDestination {
            return DoneDestination();
          }},
         {"fldChar", OnFieldChar},
-        {"pict", OnSkippedObject<1>},
-        {"object", OnSkippedObject<2>},
-        {"drawing", OnSkippedObject<0>},
+        {"pict", OnVmlPicture},
+        {"object", OnVmlObject},
+        {"drawing", OnDrawing},
         {"footnoteReference", OnNoteReference<false>},
         {"endnoteReference", OnNoteReference<true>},
         {"footnoteRef", OnNoteSelfReference<false>},
@@ -379,8 +368,8 @@ class SmartTagDestination : public ElementDestination {
 const ElementHandlerTable& InlineHandlerTable() {
   static const ElementHandlerTable table{
       {"r", OnRun},
-      {"pict", OnSkippedObject<1>},
-      {"drawing", OnSkippedObject<0>},
+      {"pict", OnVmlPicture},
+      {"drawing", OnDrawing},
       {"fldSimple", OnFieldSimple},
       {"hyperlink", OnHyperlink},
       {"fldChar", OnFieldChar},

@@ -132,6 +132,10 @@ Destination* OnPermissionEnd(OpenXmlImporter& importer, XmlReader& reader, Desti
 Destination* OnTransparent(OpenXmlImporter& importer, XmlReader& reader, Destination& parent);
 Destination* OnStructuredDocument(OpenXmlImporter& importer, XmlReader& reader, Destination& parent);
 Destination* OnIgnored(OpenXmlImporter& importer, XmlReader& reader, Destination& parent);
+// Pictures: DrawingML drawings, VML pictures and objects.
+Destination* OnDrawing(OpenXmlImporter& importer, XmlReader& reader, Destination& parent);
+Destination* OnVmlPicture(OpenXmlImporter& importer, XmlReader& reader, Destination& parent);
+Destination* OnVmlObject(OpenXmlImporter& importer, XmlReader& reader, Destination& parent);
 
 // --- First destinations of parts and the factories other files provide --------------------------
 Destination* CreateDocumentDestination(OpenXmlImporter& importer);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -528,6 +529,44 @@ const std::vector<uint8_t>* OpenXmlImporter::GetPackageFile(std::string_view nam
   if (auto* file = package_->GetFile(resolved)) return file;
   if (resolved.find('%') != std::string::npos) return package_->GetFile(PercentDecode(resolved));
   return nullptr;
+}
+
+namespace {
+// The stored format of a picture, from its first bytes; the part's extension when they tell
+// nothing (metafiles without a placeable header).
+std::string ImageMimeType(const std::vector<uint8_t>& bytes, std::string_view name) {
+  auto starts = [&](std::string_view magic) {
+    return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin(),
+                                                      [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; });
+  };
+  if (starts("\x89PNG")) return "image/png";
+  if (starts("\xFF\xD8")) return "image/jpeg";
+  if (starts("GIF8")) return "image/gif";
+  if (starts("BM")) return "image/bmp";
+  if (starts("II*") || starts("MM\x00*")) return "image/tiff";
+  if (starts(std::string_view("\xD7\xCD\xC6\x9A", 4)) || starts(std::string_view("\x01\x00\x09\x00", 4)))
+    return "image/x-wmf";
+  if (bytes.size() > 44 && bytes[40] == ' ' && bytes[41] == 'E' && bytes[42] == 'M' && bytes[43] == 'F') return "image/x-emf";
+  std::string extension(name.substr(std::min(name.size(), name.rfind('.') + 1)));
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension == "emf") return "image/x-emf";
+  if (extension == "wmf") return "image/x-wmf";
+  if (extension == "svg") return "image/svg+xml";
+  return "application/octet-stream";
+}
+}  // namespace
+
+std::shared_ptr<const ImageContent> OpenXmlImporter::LookupImageByRelationId(std::string_view id) {
+  const OpenXmlRelation* relation = CurrentRelations().LookupRelationById(id);
+  if (!relation || relation->targetMode == "External") return nullptr;
+  const std::string name = LookupRelationTargetById(CurrentRelations(), id, {}, documentRootFolder_);
+  if (auto cached = images_.find(name); cached != images_.end()) return cached->second;
+  const std::vector<uint8_t>* file = GetPackageFile(name);
+  std::shared_ptr<const ImageContent> image;
+  if (file && !file->empty())
+    image = std::make_shared<ImageContent>(ImageContent{ImageMimeType(*file, name), std::string(file->begin(), file->end())});
+  images_.emplace(name, image);
+  return image;
 }
 
 void OpenXmlImporter::PushPartContext(const std::string& partName) {

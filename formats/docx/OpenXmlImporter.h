@@ -19,6 +19,7 @@
 #include "model/formatting/TabFormatting.h"
 
 namespace zeda {
+struct ImageContent;
 class Table;
 class TableCell;
 class Section;
@@ -299,6 +300,9 @@ class OpenXmlImporter final : public WordProcessingMLBaseImporter {
   std::string LookupRelationTargetByType(const OpenXmlRelationCollection& relations, std::string_view typeName,
                                          std::string_view defaultFileName, std::string_view rootFolder) const;
   const std::vector<uint8_t>* GetPackageFile(std::string_view name);
+  // The picture a relation of the current part embeds, read once per part; none when the part is
+  // missing or empty.
+  std::shared_ptr<const ImageContent> LookupImageByRelationId(std::string_view id);
   // Reads another part nested in the current one (a header, a footer): pushes its relationships.
   void PushPartContext(const std::string& partName);
   void PopPartContext();
@@ -343,6 +347,7 @@ class OpenXmlImporter final : public WordProcessingMLBaseImporter {
   std::u16string themeMinorEastAsiaFont_;
   std::vector<OpenXmlRelationCollection> relationsStack_;
   std::vector<AltChunkInfo> altChunkInfos_;
+  std::map<std::string, std::shared_ptr<const ImageContent>, std::less<>> images_;
   std::unordered_map<std::string, int32_t> footNotes_;
   std::unordered_map<std::string, int32_t> endNotes_;
   std::vector<NoteContext> noteContexts_;

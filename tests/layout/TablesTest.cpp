@@ -222,5 +222,26 @@ TEST(Tables, HeaderRowsRepeatOnEveryPartOfTheTable) {
   EXPECT_EQ(Separators(TablePart(plain, 1)), (std::vector<int32_t>{500, 700, 900, 1100}));
 }
 
+// A row whose first cell ran on over three pages before its second cell's first row (a tall
+// picture) turned out not to fit moves to the next page whole; laid out again it takes the pages
+// the first attempt opened, and none is left blank.
+TEST(Tables, ARowMovedOnLeavesNoBlankPages) {
+  const std::string png("\x89PNG\r\n\x1a\n", 8);
+  const std::string picture =
+      "<w:p><w:r><w:drawing xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+      "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><wp:inline><wp:extent cx=\"635000\" "
+      "cy=\"952500\"/><a:graphic><a:graphicData><a:blip r:embed=\"rIdImg\"/></a:graphicData></a:graphic></wp:inline>"
+      "</w:drawing></w:r></w:p>";
+  // Five rows of 200 before the table; the picture is 1500 high, the column 2000.
+  const Laid laid = Lay(Paragraphs(5) + Tbl(Tr(Tc(Paragraphs(25, "cell")) + Tc(picture))) + P("after") + Section(),
+                        {{"media/image1.png", png}}, {{"rIdImg", "image", "media/image1.png"}});
+  ASSERT_EQ(laid.layout->GetPageCount(), 4) << laid.Dump();
+  for (int32_t i = 1; i < 4; ++i) {
+    const Column& column = laid.page(static_cast<size_t>(i)).areas.at(0).columns.at(0);
+    EXPECT_FALSE(column.tables.empty()) << "page " << i << "\n" << laid.Dump();
+  }
+  EXPECT_TRUE(laid.page(0).areas.at(0).columns.at(0).tables.empty()) << "the row moved on whole";
+}
+
 }  // namespace
 }  // namespace zeda::layout::testing

@@ -363,6 +363,49 @@ TEST(DocxReader, StoriesEndingInATableGetAHiddenOnePointMark) {
   }
 }
 
+// Pictures in the text: a DrawingML "inline" drawing and a VML picture sized by its style become
+// inline pictures at the size the file shows, sharing one image part; a drawing anchored on the
+// page, a VML shape positioned absolutely and a picture whose part is missing are left out and
+// counted.
+TEST(DocxReader, InlinePicturesAreReadAndFloatingOnesCounted) {
+  const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+  auto drawing = [](const std::string& placement, const std::string& id) {
+    return "<w:r><w:drawing xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+           "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+           "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><wp:" + placement +
+           "><wp:extent cx=\"1828800\" cy=\"914400\"/><wp:docPr id=\"1\" name=\"P\"/><a:graphic><a:graphicData "
+           "uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic><pic:blipFill><a:blip r:embed=\"" +
+           id + "\"/></pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:" + placement + "></w:drawing></w:r>";
+  };
+  auto vml = [](const std::string& style) {
+    return "<w:r><w:pict xmlns:v=\"urn:schemas-microsoft-com:vml\"><v:shape style=\"" + style +
+           "\"><v:imagedata r:id=\"rIdImg\"/></v:shape></w:pict></w:r>";
+  };
+  const std::string body = P(R("a") + drawing("inline", "rIdImg") + R("b") + vml("width:36pt;height:0.25in") +
+                             drawing("anchor", "rIdImg") + vml("position:absolute;width:36pt;height:36pt") +
+                             drawing("inline", "rIdMissing"));
+  auto doc = Load(MakeDocx(body, {{"media/image1.png", png}}, {{"rIdImg", "image", "media/image1.png"}}));
+  ASSERT_TRUE(doc.result.ok) << doc.result.error;
+  PieceTable& main = doc.Main();
+  std::vector<const InlinePictureRun*> pictures;
+  for (RunIndex r = 0; r < main.Runs().Count(); ++r)
+    if (main.Runs()[r]->Kind() == RunKind::InlinePicture) pictures.push_back(static_cast<const InlinePictureRun*>(main.Runs()[r]));
+  ASSERT_EQ(pictures.size(), 2u);
+  // Two inches by one, in twips; then 36 by 18 points.
+  EXPECT_FLOAT_EQ(pictures[0]->GetActualSize().width, 2880);
+  EXPECT_FLOAT_EQ(pictures[0]->GetActualSize().height, 1440);
+  EXPECT_FLOAT_EQ(pictures[1]->GetActualSize().width, 720);
+  EXPECT_FLOAT_EQ(pictures[1]->GetActualSize().height, 360);
+  ASSERT_TRUE(pictures[0]->Image());
+  EXPECT_EQ(pictures[0]->Image(), pictures[1]->Image()) << "one image part, read once";
+  EXPECT_EQ(pictures[0]->Image()->mimeType, "image/png");
+  EXPECT_EQ(pictures[0]->Image()->bytes, png);
+  EXPECT_EQ(main.Runs()[main.Paragraphs()[0]->GetFirstRunIndex() + 1], pictures[0]) << "between a and b";
+  auto report = doc.model->Services().GetService<ImportReport>();
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->skipped, (std::vector<std::pair<std::string, int32_t>>{{"drawings", 2}, {"pictures", 1}}));
+}
+
 TEST(DocxReader, HeaderReferenceFaults) {
   for (const char* reference : {"<w:headerReference w:type=\"default\" r:id=\"rIdMissing\"/>",
                                 "<w:headerReference w:type=\"middle\" r:id=\"rIdH\"/>",
