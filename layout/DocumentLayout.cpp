@@ -169,6 +169,7 @@ void DocumentFormattingController::Reset() {
   endNotes_.clear();
   nextEndNote_ = 0;
   endNotesCollected_ = false;
+  carriedFootNote_.reset();
   formatter_ = std::make_unique<DocumentFormatter>(model_, *model_.MainPieceTable(), measurer_, *this);
   formatter_->onSectionEnd_ = [this](ParagraphIndex next) { BeginNextSectionFormatting(next); };
   ApplySectionLineGrid();
@@ -225,7 +226,8 @@ ParagraphIndex DocumentFormattingController::ResetFrom(ParagraphIndex paragraphI
     // will not do: the paragraph may have been sent on whole (orphan control, lines kept
     // together, or its spacing) and fit at the foot of the page before once it changed.
     const bool unchangedTop = FirstRow(*pages[page]) && start >= 0 && start < paragraphIndex;
-    if (clean && unchangedTop) {
+    // A page that goes on with a footnote from the page before starts cleanly only with it.
+    if (clean && unchangedTop && !pages[page]->footNoteContinued) {
       // A paragraph kept with this one may have been moved here; start before it.
       Paragraph* previous = start > 0 ? main.Paragraphs()[start - 1] : nullptr;
       if (!previous || !previous->GetMergedParagraphFormatting().GetKeepWithNext()) break;
@@ -261,6 +263,7 @@ ParagraphIndex DocumentFormattingController::ResetFrom(ParagraphIndex paragraphI
   endNotes_.clear();
   nextEndNote_ = 0;
   endNotesCollected_ = false;
+  carriedFootNote_.reset();
   columnsBounds_.clear();
   CalculatePageBounds();
   GetNextColumn();
@@ -385,6 +388,12 @@ Page& DocumentFormattingController::GetNextPage() {
   if (columnsBoundsWidth_ != currentPageClientBounds_.width) columnsBounds_.clear();
   nextSection_ = false;
   firstPageOfSection_ = false;
+  if (carriedFootNote_) {
+    footNotesHeight_ = FootNoteSeparatorHeight(*carriedFootNote_) + carriedFootNote_->bounds.height;
+    added.footNotes.push_back(std::move(*carriedFootNote_));
+    added.footNoteContinued = true;
+    carriedFootNote_.reset();
+  }
   layout_.SetPageCount(std::max(layout_.GetPageCount(), static_cast<int32_t>(layout_.Pages().size()) +
                                                             added.numSkippedPages));
   return added;
@@ -464,12 +473,44 @@ void DocumentFormattingController::OnRowEnded(const Row& row) {
     }
     const int32_t height = ContentBottom(target);
     area.bounds.height = target.bounds.height = height;
-    // The separator line above the first note of a page takes a line of the note's text.
-    if (page.footNotes.empty() && !target.rows.empty())
-      footNotesHeight_ += target.rows.front().bounds.height - target.rows.front().spaceBefore;
-    footNotesHeight_ += height;
+    const int32_t separator = page.footNotes.empty() ? FootNoteSeparatorHeight(area) : 0;
+    // What does not fit between the row and the page bottom goes on at the top of the next page's
+    // notes; the note's first row stays with its reference, whatever room there is.
+    const int32_t room = currentPageClientBounds_.Bottom() - footNotesHeight_ - separator - row.bounds.Bottom();
+    if (height > room && !carriedFootNote_ && target.rows.size() > 1 && target.tables.empty()) {
+      size_t kept = 1;
+      while (kept < target.rows.size() && target.rows[kept].bounds.Bottom() <= room) ++kept;
+      if (kept < target.rows.size()) {
+        PageArea rest;
+        rest.sectionIndex = area.sectionIndex;
+        rest.pieceTable = area.pieceTable;
+        Column moved;
+        const int32_t top = target.rows[kept].bounds.y;
+        for (size_t i = kept; i < target.rows.size(); ++i) {
+          Row& carried = target.rows[i];
+          ShiftRow(carried, 0, -top);
+          moved.rows.push_back(std::move(carried));
+        }
+        target.rows.resize(kept);
+        const int32_t restHeight = ContentBottom(moved);
+        moved.bounds = {area.bounds.x, 0, area.bounds.width, restHeight};
+        rest.bounds = moved.bounds;
+        rest.columns.push_back(std::move(moved));
+        carriedFootNote_ = std::move(rest);
+        const int32_t keptHeight = ContentBottom(target);
+        area.bounds.height = target.bounds.height = keptHeight;
+      }
+    }
+    footNotesHeight_ += separator + area.bounds.height;
     page.footNotes.push_back(std::move(area));
   }
+}
+
+// The separator line above the first note of a page takes a line of the note's text.
+int32_t DocumentFormattingController::FootNoteSeparatorHeight(const PageArea& area) {
+  if (area.columns.empty() || area.columns.front().rows.empty()) return 0;
+  const Row& first = area.columns.front().rows.front();
+  return first.bounds.height - first.spaceBefore;
 }
 
 void DocumentFormattingController::PlaceFootNotes(Page& page) {
@@ -816,6 +857,8 @@ void DocumentFormattingController::NumberLines() {
 }
 
 void DocumentFormattingController::FinishDocument() {
+  // The rest of a footnote from the last page still needs a page of its own.
+  if (carriedFootNote_) GetNextPageColumn();
   finished_ = true;
   CompleteCurrentPageFormatting();
   NumberLines();

@@ -149,6 +149,7 @@ class DocumentFormattingController final : public IColumnHost {
 
  private:
   void PlaceFootNotes(Page& page);
+  static int32_t FootNoteSeparatorHeight(const PageArea& area);
   void Reset();
   // The first paragraph of the main text laid out on the page, and whether the page starts with its
   // first row (not inside a table, not a paragraph continued from the page before); -1 when none.
@@ -198,6 +199,9 @@ class DocumentFormattingController final : public IColumnHost {
   bool finished_ = false;
   // The room the footnotes referred to on the current page take at its bottom.
   int32_t footNotesHeight_ = 0;
+  // The rows of a footnote that did not fit on its reference's page, for the top of the next
+  // page's notes.
+  std::optional<PageArea> carriedFootNote_;
   // The story whose rows are being laid out: the main text, then each endnote in turn.
   PieceTable* storyPieceTable_ = nullptr;
   // Endnotes referred to by the main text, in order, with their numbers; the next one to lay out.

@@ -212,6 +212,8 @@ struct Page {
   std::shared_ptr<HeaderFooterPageArea> footer;
   // Footnotes placed at the bottom of the body, above the footer, in the order of their references.
   std::deque<PageArea> footNotes;
+  // The first footnote area goes on with a note whose reference is on the page before.
+  bool footNoteContinued = false;
   int32_t pageIndex = 0;
   int32_t pageOrdinal = 1;
   int32_t numPages = 0;

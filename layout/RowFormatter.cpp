@@ -9,6 +9,7 @@
 #include "model/formatting/UnitConverter.h"
 #include "model/text/Paragraph.h"
 #include "model/text/PieceTable.h"
+#include "model/tables/Table.h"
 #include "model/text/Runs.h"
 
 namespace zeda::layout {
@@ -155,6 +156,7 @@ void ParagraphBoxFormatter::BeginParagraphFormatting(const ParagraphBoxCollectio
   movedWhole_ = false;
   splitColumn_ = nullptr;
   BeginParagraphGeometry();
+  closesNestedTable_ = ClosesNestedTable();
 
   const bool loneSectionMark = boxes.boxes.size() == 1 && boxes.boxes[0].box.type == BoxType::SectionMarkBox;
   Column* column = &host_.CurrentColumn();
@@ -167,6 +169,17 @@ void ParagraphBoxFormatter::BeginParagraphFormatting(const ParagraphBoxCollectio
   }
   paragraphColumn_ = column;
   paragraphFirstColumnRows_ = static_cast<int32_t>(column->rows.size());
+}
+
+// The empty paragraph a cell must end with after a table nested at its end: it only closes the
+// cell, and takes no room.
+bool ParagraphBoxFormatter::ClosesNestedTable() const {
+  TableCell* cell = paragraph_->GetCell();
+  const ParagraphIndex index = boxes_->paragraphIndex;
+  if (!cell || index == 0 || cell->GetEndParagraphIndex() != index || paragraph_->Length() != 1) return false;
+  if (pieceTable_.Runs()[paragraph_->GetFirstRunIndex()]->Kind() != RunKind::Paragraph) return false;
+  TableCell* before = pieceTable_.Paragraphs()[index - 1]->GetCell();
+  return before && before != cell;
 }
 
 void ParagraphBoxFormatter::BeginParagraphGeometry() {
@@ -194,17 +207,21 @@ void ParagraphBoxFormatter::BeginParagraphGeometry() {
   spacingAfter_ = SpacingAfter();
 }
 
-// Automatic spacing is what web pages put between paragraphs: 14 points.
+// Automatic spacing is what web pages put between paragraphs: 14 points. A document that turns
+// the web rule off keeps the spacing its paragraphs store.
 constexpr int32_t kAutoSpacing = 280;
+bool UsesAutoSpacing(const DocumentModel& model, bool automatic) {
+  return automatic && model.DocumentProperties().htmlParagraphAutoSpacing;
+}
 
 int32_t ParagraphBoxFormatter::SpacingBefore() const {
-  int32_t before = formatting_.GetBeforeAutoSpacing() ? kAutoSpacing : formatting_.GetSpacingBefore();
+  int32_t before = UsesAutoSpacing(model_, formatting_.GetBeforeAutoSpacing()) ? kAutoSpacing : formatting_.GetSpacingBefore();
   if (formatting_.GetContextualSpacing() && previousParagraphStyle_ == paragraph_->ParagraphStyleIndex()) before = 0;
   return model_.LayoutUnitConverter().ToLayoutUnits(std::max(0, before));
 }
 
 int32_t ParagraphBoxFormatter::SpacingAfter() const {
-  int32_t after = formatting_.GetAfterAutoSpacing() ? kAutoSpacing : formatting_.GetSpacingAfter();
+  int32_t after = UsesAutoSpacing(model_, formatting_.GetAfterAutoSpacing()) ? kAutoSpacing : formatting_.GetSpacingAfter();
   if (formatting_.GetContextualSpacing()) {
     const ParagraphIndex next = boxes_->paragraphIndex + 1;
     if (next < pieceTable_.Paragraphs().Count() &&
@@ -491,11 +508,12 @@ void ParagraphBoxFormatter::EndRow() {
   int32_t height = lineSpacing_->CalculateSpacing(rowHeight_, maxAscentAndFree_, maxPictureHeight_,
                                                   onlyObjects ? 0 : maxDescent_) +
                    row_.spaceBefore;
+  if (closesNestedTable_) height = 0;
   row_.bounds = {rowLeft_, nextRowTop_, rowRight_ - rowLeft_, height};
   if (finished_) {
     row_.processingFlags |= static_cast<uint16_t>(RowProcessingFlag::LastParagraphRow);
     row_.lastParagraphRowOriginalHeight = height;
-    row_.bounds.height += spacingAfter_;
+    if (!closesNestedTable_) row_.bounds.height += spacingAfter_;
   }
   for (Box& box : row_.boxes) box.bounds.y = nextRowTop_;
   nextRowTop_ += row_.bounds.height;

@@ -144,6 +144,7 @@ class ParagraphBoxFormatter {
   void AvoidWidow(Column& column);
   int32_t SpacingBefore() const;
   int32_t SpacingAfter() const;
+  bool ClosesNestedTable() const;
 
   DocumentModel& model_;
   PieceTable& pieceTable_;
@@ -167,6 +168,7 @@ class ParagraphBoxFormatter {
   int32_t previousParagraphStyle_ = -1;
   bool hangingIndentTab_ = false;
   bool keepLinesTogether_ = false;
+  bool closesNestedTable_ = false;
   bool movedWhole_ = false;
   bool widowControl_ = false;
   // The column where the paragraph's rows last ran out of room, and its first row there.

@@ -665,7 +665,11 @@ WidthsContentInfo TableWidthsCalculatorBase::CalculateTableWidths(Table& table, 
   }
   WidthsContentInfo result = boundaries.back();
   const WidthUnitInfo preferred = table.GetPreferredWidth();
-  if (IsAbsoluteOrPercent(preferred)) {
+  // A percentage of a base not known yet (a table nested in a cell still being measured) says
+  // nothing about the table's width: taken as 0 it would shrink the table, and the auto-sized cell
+  // around it, to its longest word. Its content's widths stand instead.
+  const bool unknownPercent = preferred.type == WidthUnitType::FiftiethsOfPercent && percentBaseWidth <= 0;
+  if (IsAbsoluteOrPercent(preferred) && !unknownPercent) {
     const int32_t width = GetActualWidth(preferred, ConverterOf(table), percentBaseWidth);
     result.minWidth = result.maxWidth = std::max(result.minWidth, width);
   }

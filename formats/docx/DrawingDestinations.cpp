@@ -110,14 +110,20 @@ class InlineDrawingDestination : public DrawingPartDestination {
 class DrawingDestination : public ElementDestination {
  public:
   using ElementDestination::ElementDestination;
+  // A drawing with neither placement is still one the reader left out.
+  void ProcessElementClose(XmlReader&) override {
+    if (!placed_) ++GetImporter().Skipped().drawings;
+  }
 
  protected:
   const ElementHandlerTable& GetElementHandlerTable() const override {
     static const ElementHandlerTable table{
-        {"inline", [](OpenXmlImporter& importer, XmlReader&, Destination&) -> Destination* {
+        {"inline", [](OpenXmlImporter& importer, XmlReader&, Destination& parent) -> Destination* {
+           static_cast<DrawingDestination&>(parent).placed_ = true;
            return new InlineDrawingDestination(&importer);
          }},
-        {"anchor", [](OpenXmlImporter& importer, XmlReader&, Destination&) -> Destination* {
+        {"anchor", [](OpenXmlImporter& importer, XmlReader&, Destination& parent) -> Destination* {
+           static_cast<DrawingDestination&>(parent).placed_ = true;
            ++importer.Skipped().drawings;
            return nullptr;
          }},
@@ -128,6 +134,9 @@ class DrawingDestination : public ElementDestination {
     return uri == "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing" ||
            uri == "http://schemas.microsoft.com/office/word/2010/wordprocessingDrawing";
   }
+
+ private:
+  bool placed_ = false;
 };
 
 // --- VML ---------------------------------------------------------------------------------------

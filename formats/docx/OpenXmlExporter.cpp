@@ -251,10 +251,11 @@ std::string OpenXmlExporter::CreateNotesContent(bool endNotes) {
     }
     w.EndElement();
   });
-  // Pictures inside notes belong to the main part's relationships.
+  // A part's pictures are its own relationships, as a header's are: readers look them up there.
   ImageTable images = std::move(imageStack_.back());
   imageStack_.pop_back();
-  for (auto& relation : images.relations) imageStack_.front().relations.push_back(std::move(relation));
+  if (!images.relations.empty())
+    AddPackageContent(std::string("word\\_rels\\") + fileName + ".rels", CreateRelationsContent(images.relations));
   return content;
 }
 
@@ -299,6 +300,11 @@ std::string OpenXmlExporter::CreateSettingsContent() {
       const FootNoteInfo endNotes = FootNoteInfo::CreateDefaultEndNote();
       WriteNoteProperties("w:footnotePr", GetFootNoteInfo(first), footNotes, footNotes);
       WriteNoteProperties("w:endnotePr", GetEndNoteInfo(first), endNotes, endNotes);
+    }
+    if (!properties.htmlParagraphAutoSpacing) {
+      w.StartElement("w:compat");
+      w.WriteEmptyElement("w:doNotUseHTMLParagraphAutoSpacing");
+      w.EndElement();
     }
     const DocumentVariableCollection& variables = documentModel_->Variables();
     if (variables.GetCount() > 0) {

@@ -519,6 +519,25 @@ Destination* OnDocumentProtection(OpenXmlImporter& importer, XmlReader& reader, 
   return DoneDestination();
 }
 
+// The compatibility options that change how this system lays a document out.
+class CompatibilityDestination : public ElementDestination {
+ public:
+  using ElementDestination::ElementDestination;
+
+ protected:
+  const ElementHandlerTable& GetElementHandlerTable() const override {
+    static const ElementHandlerTable table{
+        {"doNotUseHTMLParagraphAutoSpacing",
+         [](OpenXmlImporter& importer, XmlReader& reader, Destination&) -> Destination* {
+           importer.GetDocumentModel()->DocumentProperties().htmlParagraphAutoSpacing =
+               !importer.GetOnOffValue(reader, "val", true);
+           return DoneDestination();
+         }},
+    };
+    return table;
+  }
+};
+
 class SettingsDestination : public ElementDestination {
  public:
   using ElementDestination::ElementDestination;
@@ -552,6 +571,10 @@ class SettingsDestination : public ElementDestination {
            importer.GetDocumentModel()->DocumentProperties().differentOddAndEvenPages =
                importer.GetOnOffValue(reader, "val", true);
            return DoneDestination();
+         }},
+        {"compat",
+         [](OpenXmlImporter& importer, XmlReader&, Destination&) -> Destination* {
+           return new CompatibilityDestination(&importer);
          }},
         {"displayBackgroundShape",
          [](OpenXmlImporter& importer, XmlReader& reader, Destination&) -> Destination* {

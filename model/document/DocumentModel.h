@@ -61,6 +61,8 @@ struct DocumentProperties {
   bool differentOddAndEvenPages = false;
   uint32_t pageBackColor = 0;  // 0: none
   bool displayBackgroundShape = false;
+  // Automatic paragraph spacing follows web pages (14 points); off, paragraphs keep their own.
+  bool htmlParagraphAutoSpacing = true;
   enum class UpdateDocVariablesBeforePrint : uint8_t { Auto, Always, Never } updateDocVariablesBeforePrint =
       UpdateDocVariablesBeforePrint::Auto;
 };
@@ -291,6 +293,7 @@ class DocumentModel {
   zeda::EditingOptions& EditingOptions() noexcept { return editingOptions_; }
   zeda::BehaviorOptions& BehaviorOptions() noexcept { return behaviorOptions_; }
   zeda::DocumentProperties& DocumentProperties() noexcept { return documentProperties_; }
+  const zeda::DocumentProperties& DocumentProperties() const noexcept { return documentProperties_; }
   const std::string& DocumentFileName() const noexcept { return documentFileName_; }
   void SetDocumentFileName(std::string value) { documentFileName_ = std::move(value); }
   DocumentFormat GetDocumentFormat() const noexcept { return documentFormat_; }

@@ -69,6 +69,50 @@ TEST(Pages, ContinuousSectionStartsBelowThePreviousContent) {
 
 // A section's document grid with lines: rows take whole grid lines, proportional spacing counts in
 // grid lines, exact spacing stays exact; a grid without lines changes nothing. Rows are 200 high.
+// Automatic paragraph spacing is 14 points, the web's; a document that turns the web rule off
+// (a compatibility option) keeps the spacing its paragraphs store.
+TEST(Pages, AutomaticSpacingFollowsTheDocumentsCompatibilityOption) {
+  const std::string spaced = "<w:p><w:pPr><w:spacing w:before=\"100\" w:beforeAutospacing=\"1\"/></w:pPr>"
+                             "<w:r><w:t>b</w:t></w:r></w:p>";
+  for (const bool web : {true, false}) {
+    std::map<std::string, std::string> parts;
+    if (!web) parts["settings.xml"] = Part("settings", "<w:compat><w:doNotUseHTMLParagraphAutoSpacing/></w:compat>");
+    const Laid laid = Lay(P("a") + spaced + Section(), parts);
+    const Row& row = laid.page(0).areas.at(0).columns.at(0).rows.at(1);
+    EXPECT_EQ(row.spaceBefore, web ? 280 : 100) << laid.Dump();
+  }
+}
+
+// A footnote whose reference stands on the last row that fits keeps its first rows on that page
+// and goes on at the top of the next page's notes; the body never runs into the notes.
+TEST(Pages, ALongFootNoteGoesOnOnTheNextPage) {
+  std::string note;
+  for (int i = 0; i < 4; ++i) note += P("note " + std::to_string(i));
+  const std::map<std::string, std::string> parts{
+      {"footnotes.xml", Part("footnotes", "<w:footnote w:id=\"1\">" + note + "</w:footnote>")}};
+  // Eight rows of body text, the reference on the eighth: 1600 of the 2000 are taken, with a
+  // separator row of 200 left room for one row of the note.
+  const std::string reference = "<w:p><w:r><w:t>ref</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r></w:p>";
+  // With text after the reference, and with none: the rest of the note needs a page of its own.
+  for (const int after : {3, 0}) {
+    SCOPED_TRACE(after);
+    const Laid laid = Lay(Paragraphs(7) + reference + Paragraphs(after) + Section(), parts);
+    ASSERT_EQ(laid.layout->GetPageCount(), 2) << laid.Dump();
+    const Page& first = laid.page(0);
+    const Page& second = laid.page(1);
+    ASSERT_EQ(first.footNotes.size(), 1u) << laid.Dump();
+    ASSERT_EQ(second.footNotes.size(), 1u);
+    EXPECT_TRUE(second.footNoteContinued);
+    const size_t kept = first.footNotes[0].columns.at(0).rows.size();
+    EXPECT_EQ(kept + second.footNotes[0].columns.at(0).rows.size(), 4u);
+    EXPECT_GE(kept, 1u);
+    const Column& body = first.areas.at(0).columns.at(0);
+    EXPECT_EQ(body.rows.back().paragraphIndex, 7) << "the reference stays";
+    EXPECT_LE(body.rows.back().bounds.Bottom(), first.footNotes[0].bounds.y) << laid.Dump();
+    EXPECT_EQ(second.footNotes[0].bounds.Bottom(), second.clientBounds.Bottom());
+  }
+}
+
 TEST(Pages, DocumentGridLines) {
   struct Case {
     const char* name;

@@ -262,6 +262,28 @@ TEST(TableGrid, NestedTableCountsAsContent) {
   EXPECT_EQ(doc.Grid(10000), (std::vector<int32_t>{2550, 100}));
 }
 
+// A nested table's percentage of a cell not measured yet gives no width: its content's widths
+// stand, absolute widths still win, so an auto-sized cell around a full-width table is as wide as
+// its text wants, not as its longest word.
+TEST(TableGrid, NestedPercentTableKeepsItsContentWidths) {
+  struct Case {
+    const char* name;
+    std::string width;
+    int32_t min, max;
+  } cases[] = {
+      {"percent", Pct("tblW", 5000), 1200, 1200 + 50 + 300},
+      {"absolute", Dxa("tblW", 3000), 3000, 3000},
+      {"auto", "", 1200, 1200 + 50 + 300},
+  };
+  for (const Case& c : cases) {
+    const std::string nested = Tbl(Tr(TcText(Word(12) + " " + Word(3))), c.width);
+    const Doc doc = Load(Tbl(Tr(Tc(nested + P("")))));
+    const WidthsContentInfo widths = doc.widths->CalculateTableWidths(doc.table(1), 0, false);
+    EXPECT_EQ(widths.minWidth, c.min) << c.name;
+    EXPECT_EQ(widths.maxWidth, c.max) << c.name;
+  }
+}
+
 TEST(TableGrid, AutoWidthTableEstimatesItsPercentBase) {
   struct Case {
     const char* name;

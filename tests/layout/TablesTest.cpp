@@ -151,6 +151,25 @@ TEST(Tables, NestedTableInsideTheCellText) {
   EXPECT_EQ(Separators(outer), (std::vector<int32_t>{500, 1100}));
 }
 
+// The empty paragraph that closes a cell after a table nested at its end takes no room; text
+// after the nested table, or an empty cell, still does.
+TEST(Tables, TheMarkClosingACellAfterANestedTableTakesNoRoom) {
+  const std::string inner = Tbl(Tr(Tc(P("i"), 600)));
+  struct Case {
+    const char* name;
+    std::string content;
+    std::vector<int32_t> separators;
+  } cases[] = {
+      {"nested table, then the closing mark", P("above") + inner + "<w:p/>", {500, 900}},
+      {"nested table, then text", P("above") + inner + P("below"), {500, 1100}},
+      {"only an empty paragraph", "<w:p/>", {500, 700}},
+  };
+  for (const Case& c : cases) {
+    const Laid laid = Lay(Tbl(Tr(Tc(c.content, 2000))) + Section());
+    EXPECT_EQ(Separators(TablePart(laid, 0)), c.separators) << c.name << "\n" << laid.Dump();
+  }
+}
+
 TEST(Tables, AVerticalMergeStretchesOverItsRows) {
   const std::string merged = "<w:vMerge w:val=\"restart\"/>";
   const std::string rows = Tr(Tc(P("a") + P("b") + P("c"), 1500, merged) + Tc(P("1"))) +

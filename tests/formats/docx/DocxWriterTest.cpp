@@ -244,8 +244,11 @@ TEST(DocxWriter, NotesHeadersAndFootersComeBack) {
 }
 
 TEST(DocxWriter, APictureUsedTwiceIsStoredOncePerPart) {
-  auto model = Load(MakeDocx(P(R("a")) + "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"h1\"/></w:sectPr>",
-                             {{"header1.xml", Part("hdr", P(R("h")))}}, {{"h1", "header", "header1.xml"}}));
+  auto model = Load(MakeDocx(P(R("a") + "<w:r><w:footnoteReference w:id=\"1\"/></w:r>") +
+                                 "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"h1\"/></w:sectPr>",
+                             {{"header1.xml", Part("hdr", P(R("h")))},
+                              {"footnotes.xml", Part("footnotes", "<w:footnote w:id=\"1\">" + P(R("n")) + "</w:footnote>")}},
+                             {{"h1", "header", "header1.xml"}}));
   auto image = std::make_shared<ImageContent>(ImageContent{"image/png", std::string("\x89PNG\r\n\x1a\n....", 12)});
   auto insert = [&](PieceTable& pieceTable) {
     InputPosition position{&pieceTable, 0, 0, 0, 0};
@@ -254,12 +257,29 @@ TEST(DocxWriter, APictureUsedTwiceIsStoredOncePerPart) {
   insert(*model->MainPieceTable());
   insert(*model->MainPieceTable());
   insert(*model->Headers()[0]->GetPieceTable());
+  ASSERT_EQ(model->FootNotes().size(), 1u);
+  insert(*model->FootNotes()[0]->GetPieceTable());
   const auto package = SaveDocx(*model);
   const auto entries = Unzip(package);
   std::vector<std::string> media;
   for (auto& [name, data] : entries)
     if (name.rfind("media/", 0) == 0) media.push_back(name);
-  EXPECT_EQ(media, (std::vector<std::string>{"media/image1.png", "media/image2.png"}));
+  EXPECT_EQ(media, (std::vector<std::string>{"media/image1.png", "media/image2.png", "media/image3.png"}));
+  // A note's pictures are the notes part's own relationships, where a reader looks for them.
+  EXPECT_NE(Entry(entries, "word/_rels/footnotes.xml.rels").find("Target=\"/media/image3.png\""), std::string::npos);
+  auto again = RoundTrip(*model);
+  auto pictures = [](const PieceTable& pieceTable) {
+    int count = 0;
+    for (RunIndex r = 0; r < pieceTable.Runs().Count(); ++r)
+      if (pieceTable.Runs()[r]->Kind() == RunKind::InlinePicture &&
+          static_cast<const InlinePictureRun*>(pieceTable.Runs()[r])->Image())
+        ++count;
+    return count;
+  };
+  EXPECT_EQ(pictures(*again->MainPieceTable()), 2);
+  EXPECT_EQ(pictures(*again->Headers()[0]->GetPieceTable()), 1);
+  ASSERT_EQ(again->FootNotes().size(), 1u);
+  EXPECT_EQ(pictures(*again->FootNotes()[0]->GetPieceTable()), 1);
   const std::string relations = Entry(entries, "word/_rels/document.xml.rels");
   EXPECT_NE(relations.find("Id=\"Relimage2\""), std::string::npos) << relations;  // the body comes after the header
   EXPECT_EQ(relations.find("Id=\"Relimage1\""), std::string::npos) << relations;
@@ -275,7 +295,8 @@ TEST(DocxWriter, APictureUsedTwiceIsStoredOncePerPart) {
 TEST(DocxWriter, SettingsCarryTheDocumentsOwnValues) {
   auto model = Load(MakeDocx(P(R("x")), {{"settings.xml", Part("settings",
                                                                "<w:defaultTabStop w:val=\"567\"/><w:autoHyphenation/>"
-                                                               "<w:evenAndOddHeaders/><w:docVars><w:docVar w:name=\"v\" "
+                                                               "<w:evenAndOddHeaders/><w:compat><w:doNotUseHTMLParagraphAutoSpacing/>"
+                                                               "</w:compat><w:docVars><w:docVar w:name=\"v\" "
                                                                "w:val=\"a_x000D_b\"/></w:docVars>")}}));
   const auto package = SaveDocx(*model);
   ExpectValidParts(package);
@@ -283,6 +304,8 @@ TEST(DocxWriter, SettingsCarryTheDocumentsOwnValues) {
   EXPECT_EQ(again->DocumentProperties().defaultTabWidth, 567);
   EXPECT_TRUE(again->DocumentProperties().hyphenateDocument);
   EXPECT_TRUE(again->DocumentProperties().differentOddAndEvenPages);
+  EXPECT_FALSE(again->DocumentProperties().htmlParagraphAutoSpacing);
+  EXPECT_TRUE(RoundTrip(*Load(MakeDocx(P(R("x")))))->DocumentProperties().htmlParagraphAutoSpacing);
   EXPECT_EQ(std::get<std::u16string>(again->Variables().GetStoredValue(u"v")), u"a\rb");
 }
 
