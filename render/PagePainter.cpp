@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <numbers>
 #include <string>
@@ -596,6 +598,10 @@ class PagePainter {
     }
 
     for (const Box& box : row.boxes) {
+      if (box.type == BoxType::InlinePictureBox) {
+        PaintPicture(box, pieceTable);
+        continue;
+      }
       const bool text = layout::IsTextBoxType(box.type) && box.text && box.font;
       const bool leader = box.type == BoxType::TabSpaceBox && box.leader != TabLeaderType::None &&
                           box.leaderCount > 0 && box.font;
@@ -845,12 +851,72 @@ class PagePainter {
     PaintText(shaped, box.bounds.x, baseline, text, static_cast<double>(box.bounds.width) / count);
   }
 
+  // A picture scaled into its box. PNG images are decoded by Cairo itself; a format there is no
+  // decoder for yet shows as a thin frame, so that the room it takes is visible.
+  void PaintPicture(const Box& box, PieceTable& pieceTable) {
+    if (box.start.runIndex < 0 || box.start.runIndex >= pieceTable.Runs().Count()) return;
+    const TextRunBase* run = pieceTable.Runs()[box.start.runIndex];
+    if (run->Kind() != RunKind::InlinePicture) return;
+    const ImageContent* image = static_cast<const InlinePictureRun*>(run)->Image().get();
+    cairo_surface_t* surface = image ? DecodedImage(*image) : nullptr;
+    const layout::LayoutRectangle& b = box.bounds;
+    cairo_save(cr_);
+    if (surface) {
+      const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+      cairo_rectangle(cr_, b.x, b.y, b.width, b.height);
+      cairo_clip(cr_);
+      cairo_translate(cr_, b.x, b.y);
+      cairo_scale(cr_, static_cast<double>(b.width) / w, static_cast<double>(b.height) / h);
+      cairo_set_source_surface(cr_, surface, 0, 0);
+      cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
+      // Edges stay the image's own colour instead of fading out where the filter reads past them.
+      cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
+      cairo_paint(cr_);
+    } else {
+      cairo_set_source_rgb(cr_, 0.75, 0.75, 0.75);
+      cairo_set_line_width(cr_, std::max(1.0, LayoutUnitsPerInch(model_) / 96.0));
+      cairo_rectangle(cr_, b.x + 0.5, b.y + 0.5, std::max(0, b.width - 1), std::max(0, b.height - 1));
+      cairo_stroke(cr_);
+    }
+    cairo_restore(cr_);
+  }
+
+  cairo_surface_t* DecodedImage(const ImageContent& image) {
+    if (auto it = images_.find(&image); it != images_.end()) return it->second.get();
+    cairo_surface_t* surface = nullptr;
+    if (image.mimeType == "image/png") {
+      struct Reader {
+        const std::string& bytes;
+        size_t at = 0;
+      } reader{image.bytes};
+      surface = cairo_image_surface_create_from_png_stream(
+          [](void* closure, unsigned char* data, unsigned int length) {
+            auto* r = static_cast<Reader*>(closure);
+            if (r->bytes.size() - r->at < length) return CAIRO_STATUS_READ_ERROR;
+            std::memcpy(data, r->bytes.data() + r->at, length);
+            r->at += length;
+            return CAIRO_STATUS_SUCCESS;
+          },
+          &reader);
+      if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_width(surface) <= 0 ||
+          cairo_image_surface_get_height(surface) <= 0) {
+        cairo_surface_destroy(surface);
+        surface = nullptr;
+      }
+    }
+    images_.emplace(&image, std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)>(surface, [](cairo_surface_t* s) {
+                      if (s) cairo_surface_destroy(s);
+                    }));
+    return surface;
+  }
+
   PaintOptions options_;
   cairo_t* cr_;
   DocumentModel& model_;
   const DocumentModelUnitToLayoutUnitConverter& converter_;
   bool withText_;
   std::unordered_map<const platform::FontFaceInfo*, cairo_font_face_t*> faces_;
+  std::unordered_map<const ImageContent*, std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)>> images_;
   std::vector<cairo_glyph_t> glyphs_;
   std::vector<cairo_text_cluster_t> clusters_;
   std::string utf8_;

@@ -343,6 +343,58 @@ TEST(Render, PngHasThePageSizeAndInkOnlyWhereTextIs) {
   EXPECT_GT(inBox(*foxtrot, [](uint32_t p) { return p == 0xFFFF00u; }), area / 2);
 }
 
+// A PNG picture fills its box; an image there is no decoder for yet shows a thin frame.
+TEST(Render, PicturesFillTheirBoxes) {
+  cairo_surface_t* green = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 4, 2);
+  cairo_t* cr = cairo_create(green);
+  cairo_set_source_rgb(cr, 0, 1, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  std::string png;
+  cairo_surface_write_to_png_stream(
+      green,
+      [](void* closure, const unsigned char* data, unsigned int length) {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &png);
+  cairo_surface_destroy(green);
+  auto drawing = [](const std::string& id) {
+    return "<w:r><w:drawing xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+           "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><wp:inline><wp:extent cx=\"914400\" "
+           "cy=\"457200\"/><a:graphic><a:graphicData><a:blip r:embed=\"" + id + "\"/></a:graphicData></a:graphic>"
+           "</wp:inline></w:drawing></w:r>";
+  };
+  const Rendered r = LayOut(MakeDocx(P(drawing("rIdPng")) + P(drawing("rIdGif")) + SectPr(8000, 6000),
+                                     {{"media/a.png", png}, {"media/b.gif", "GIF89a broken"},
+                                      {"header1.xml", Part("hdr", "<w:p/>")}, {"footer1.xml", Part("ftr", "<w:p/>")}},
+                                     {{"rIdPng", "image", "media/a.png"}, {"rIdGif", "image", "media/b.gif"},
+                                      {"rIdH", "header", "header1.xml"}, {"rIdF", "footer", "footer1.xml"}}));
+  const int dpi = 144;
+  const Image image = DecodePng(RenderPng(*r.layout, 0, dpi));
+  const double scale = dpi / static_cast<double>(LayoutUnitsPerInch(*r.model));
+  const auto& rows = r.layout->Pages().at(0)->areas.at(0).columns.at(0).rows;
+  ASSERT_GE(rows.size(), 2u);
+  auto pictureIn = [&](const layout::Row& row) -> const layout::Box& {
+    for (const layout::Box& box : row.boxes)
+      if (box.type == layout::BoxType::InlinePictureBox) return box;
+    ADD_FAILURE() << "no picture in the row";
+    return row.boxes.front();
+  };
+  auto count = [&](const layout::Box& box, int inset, auto match) {
+    return image.Count(static_cast<int>(box.bounds.x * scale) + inset, static_cast<int>(box.bounds.y * scale) + inset,
+                       static_cast<int>(box.bounds.Right() * scale) - inset,
+                       static_cast<int>(box.bounds.Bottom() * scale) - inset, match);
+  };
+  // One inch by half an inch: 144 x 72 pixels.
+  const layout::Box& decoded = pictureIn(rows[0]);
+  EXPECT_NEAR(decoded.bounds.width * scale, 144, 1);
+  EXPECT_GT(count(decoded, 1, [](uint32_t p) { return p == 0x00FF00u; }), 142 * 70 * 9 / 10);
+  const layout::Box& framed = pictureIn(rows[1]);
+  EXPECT_EQ(count(framed, 3, [](uint32_t p) { return p != 0xFFFFFFu; }), 0) << "nothing inside the frame";
+  EXPECT_GT(count(framed, 0, [](uint32_t p) { return p != 0xFFFFFFu; }), 100) << "the frame";
+}
+
 TEST(Render, BorderedParagraphsShareOneBoxAndLeadersFillTheirTab) {
   const std::string box =
       "<w:pBdr><w:top w:val=\"single\" w:sz=\"12\" w:space=\"4\" w:color=\"0000FF\"/>"
