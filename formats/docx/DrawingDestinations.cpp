@@ -17,7 +17,9 @@ namespace zeda::docx {
 namespace {
 
 // DrawingML extents are EMU: 914400 to the inch, 635 to the twip.
-float EmuToTwips(int64_t emu) { return static_cast<float>(std::llround(static_cast<double>(emu) / 635.0)); }
+float EmuToTwips(int64_t emu) {
+  return static_cast<float>(std::llround(static_cast<double>(emu) / 635.0));
+}
 
 std::optional<int64_t> ParseInteger(std::optional<std::string_view> text) {
   if (!text) return std::nullopt;
@@ -30,7 +32,8 @@ std::optional<int64_t> ParseInteger(std::optional<std::string_view> text) {
 
 // A picture at the input position, as large as the file shows it. Without a decoder of its own the
 // reader takes the shown size as the picture's size, at 100 %.
-void InsertPicture(OpenXmlImporter& importer, std::shared_ptr<const ImageContent> image, float width, float height) {
+void InsertPicture(OpenXmlImporter& importer, std::shared_ptr<const ImageContent> image, float width,
+                   float height) {
   if (!IsCapabilityAllowed(importer.GetDocumentModel()->DocumentCapabilities().inlinePictures)) {
     importer.InsertText(std::u16string_view(u" "));
     return;
@@ -51,13 +54,15 @@ struct DrawingInfo {
 // Hands every descendant to one handler table and keeps the drawing's facts in `info`.
 class DrawingPartDestination : public ElementDestination {
  public:
-  DrawingPartDestination(OpenXmlImporter* importer, DrawingInfo& info) : ElementDestination(importer), info_(info) {}
+  DrawingPartDestination(OpenXmlImporter* importer, DrawingInfo& info)
+      : ElementDestination(importer), info_(info) {}
   DrawingInfo& Info() { return info_; }
 
  protected:
   const ElementHandlerTable& GetElementHandlerTable() const override {
     static const ElementHandlerTable table{
-        {"extent", [](OpenXmlImporter&, XmlReader& reader, Destination& parent) -> Destination* {
+        {"extent",
+         [](OpenXmlImporter&, XmlReader& reader, Destination& parent) -> Destination* {
            DrawingInfo& info = static_cast<DrawingPartDestination&>(parent).Info();
            info.cx = ParseInteger(reader.AttributeOrUnqualified("cx", XmlNamespace::None));
            info.cy = ParseInteger(reader.AttributeOrUnqualified("cy", XmlNamespace::None));
@@ -67,12 +72,15 @@ class DrawingPartDestination : public ElementDestination {
         {"graphicData", Descend},
         {"pic", Descend},
         {"blipFill", Descend},
-        {"blip", [](OpenXmlImporter& importer, XmlReader& reader, Destination& parent) -> Destination* {
+        {"blip",
+         [](OpenXmlImporter& importer, XmlReader& reader, Destination& parent) -> Destination* {
            DrawingInfo& info = static_cast<DrawingPartDestination&>(parent).Info();
-           if (auto id = reader.Attribute("embed", XmlNamespace::Relationships)) info.image = importer.LookupImageByRelationId(*id);
+           if (auto id = reader.Attribute("embed", XmlNamespace::Relationships))
+             info.image = importer.LookupImageByRelationId(*id);
            return DoneDestination();
          }},
-        {"wsp", [](OpenXmlImporter&, XmlReader&, Destination& parent) -> Destination* {
+        {"wsp",
+         [](OpenXmlImporter&, XmlReader&, Destination& parent) -> Destination* {
            static_cast<DrawingPartDestination&>(parent).Info().shape = true;
            return DoneDestination();
          }},
@@ -100,7 +108,8 @@ class InlineDrawingDestination : public DrawingPartDestination {
       return;
     }
     // A drawing without its extent shows at an inch square rather than not at all.
-    InsertPicture(importer, info_.image, EmuToTwips(info_.cx.value_or(914400)), EmuToTwips(info_.cy.value_or(914400)));
+    InsertPicture(importer, info_.image, EmuToTwips(info_.cx.value_or(914400)),
+                  EmuToTwips(info_.cy.value_or(914400)));
   }
 
  private:
@@ -118,11 +127,13 @@ class DrawingDestination : public ElementDestination {
  protected:
   const ElementHandlerTable& GetElementHandlerTable() const override {
     static const ElementHandlerTable table{
-        {"inline", [](OpenXmlImporter& importer, XmlReader&, Destination& parent) -> Destination* {
+        {"inline",
+         [](OpenXmlImporter& importer, XmlReader&, Destination& parent) -> Destination* {
            static_cast<DrawingDestination&>(parent).placed_ = true;
            return new InlineDrawingDestination(&importer);
          }},
-        {"anchor", [](OpenXmlImporter& importer, XmlReader&, Destination& parent) -> Destination* {
+        {"anchor",
+         [](OpenXmlImporter& importer, XmlReader&, Destination& parent) -> Destination* {
            static_cast<DrawingDestination&>(parent).placed_ = true;
            ++importer.Skipped().drawings;
            return nullptr;
@@ -150,12 +161,18 @@ std::optional<float> CssLength(std::string_view text) {
   if (ec != std::errc() || !std::isfinite(value)) return std::nullopt;
   const std::string_view unit(ptr, static_cast<size_t>(text.data() + text.size() - ptr));
   double perUnit = 20;  // points
-  if (unit == "in") perUnit = 1440;
-  else if (unit == "cm") perUnit = 1440 / 2.54;
-  else if (unit == "mm") perUnit = 144 / 2.54;
-  else if (unit == "pc") perUnit = 240;
-  else if (unit == "px") perUnit = 15;
-  else if (!unit.empty() && unit != "pt") return std::nullopt;
+  if (unit == "in")
+    perUnit = 1440;
+  else if (unit == "cm")
+    perUnit = 1440 / 2.54;
+  else if (unit == "mm")
+    perUnit = 144 / 2.54;
+  else if (unit == "pc")
+    perUnit = 240;
+  else if (unit == "px")
+    perUnit = 15;
+  else if (!unit.empty() && unit != "pt")
+    return std::nullopt;
   return static_cast<float>(value * perUnit);
 }
 
@@ -177,9 +194,12 @@ void ReadVmlStyle(std::string_view style, VmlInfo& info) {
     while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
     const std::string_view value = declaration.substr(colon + 1);
-    if (name == "width") info.width = CssLength(value);
-    else if (name == "height") info.height = CssLength(value);
-    else if (name == "position" && value.find("absolute") != std::string_view::npos) info.absolute = true;
+    if (name == "width")
+      info.width = CssLength(value);
+    else if (name == "height")
+      info.height = CssLength(value);
+    else if (name == "position" && value.find("absolute") != std::string_view::npos)
+      info.absolute = true;
   }
 }
 
@@ -194,12 +214,15 @@ class VmlShapeDestination : public ElementDestination {
  protected:
   const ElementHandlerTable& GetElementHandlerTable() const override {
     static const ElementHandlerTable table{
-        {"imagedata", [](OpenXmlImporter& importer, XmlReader& reader, Destination& parent) -> Destination* {
+        {"imagedata",
+         [](OpenXmlImporter& importer, XmlReader& reader, Destination& parent) -> Destination* {
            VmlInfo& info = static_cast<VmlShapeDestination&>(parent).Info();
-           if (auto id = reader.Attribute("id", XmlNamespace::Relationships)) info.image = importer.LookupImageByRelationId(*id);
+           if (auto id = reader.Attribute("id", XmlNamespace::Relationships))
+             info.image = importer.LookupImageByRelationId(*id);
            return DoneDestination();
          }},
-        {"textbox", [](OpenXmlImporter&, XmlReader&, Destination& parent) -> Destination* {
+        {"textbox",
+         [](OpenXmlImporter&, XmlReader&, Destination& parent) -> Destination* {
            static_cast<VmlShapeDestination&>(parent).Info().textBox = true;
            return DoneDestination();
          }},
@@ -217,8 +240,9 @@ class VmlPictureDestination : public ElementDestination {
   using ElementDestination::ElementDestination;
   void ProcessElementClose(XmlReader&) override {
     OpenXmlImporter& importer = GetImporter();
-    const bool inlinePicture = shapes_ == 1 && info_.image && !info_.absolute && !info_.textBox && info_.width &&
-                               info_.height && *info_.width > 0 && *info_.height > 0;
+    const bool inlinePicture = shapes_ == 1 && !otherShapes_ && info_.image && !info_.absolute &&
+                               !info_.textBox && info_.width && info_.height && *info_.width > 0 &&
+                               *info_.height > 0;
     if (!inlinePicture) {
       ++(Object ? importer.Skipped().objects : importer.Skipped().pictures);
       return;
@@ -231,30 +255,40 @@ class VmlPictureDestination : public ElementDestination {
  protected:
   const ElementHandlerTable& GetElementHandlerTable() const override {
     static const ElementHandlerTable table{
-        {"shape", [](OpenXmlImporter& importer, XmlReader&, Destination& parent) -> Destination* {
+        {"shape",
+         [](OpenXmlImporter& importer, XmlReader&, Destination& parent) -> Destination* {
            auto& self = static_cast<VmlPictureDestination&>(parent);
            self.CountShape();
            return new VmlShapeDestination(&importer, self.Info());
          }},
         // Any other drawing element (a line, a group, a rectangle) makes this more than a picture.
-        {"line", CountOther}, {"group", CountOther}, {"rect", CountOther}, {"roundrect", CountOther},
-        {"oval", CountOther}, {"polyline", CountOther}, {"arc", CountOther}, {"curve", CountOther},
+        {"line", CountOther},
+        {"group", CountOther},
+        {"rect", CountOther},
+        {"roundrect", CountOther},
+        {"oval", CountOther},
+        {"polyline", CountOther},
+        {"arc", CountOther},
+        {"curve", CountOther},
     };
     return table;
   }
 
  private:
   static Destination* CountOther(OpenXmlImporter&, XmlReader&, Destination& parent) {
-    static_cast<VmlPictureDestination&>(parent).shapes_ += 2;
+    static_cast<VmlPictureDestination&>(parent).otherShapes_ = true;
     return nullptr;
   }
   VmlInfo info_;
   int32_t shapes_ = 0;
+  bool otherShapes_ = false;
 };
 
 }  // namespace
 
-Destination* OnDrawing(OpenXmlImporter& importer, XmlReader&, Destination&) { return new DrawingDestination(&importer); }
+Destination* OnDrawing(OpenXmlImporter& importer, XmlReader&, Destination&) {
+  return new DrawingDestination(&importer);
+}
 Destination* OnVmlPicture(OpenXmlImporter& importer, XmlReader&, Destination&) {
   return new VmlPictureDestination<false>(&importer);
 }
