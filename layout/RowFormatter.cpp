@@ -7,9 +7,9 @@
 #include "model/core/Exceptions.h"
 #include "model/document/DocumentModel.h"
 #include "model/formatting/UnitConverter.h"
+#include "model/tables/Table.h"
 #include "model/text/Paragraph.h"
 #include "model/text/PieceTable.h"
-#include "model/tables/Table.h"
 #include "model/text/Runs.h"
 
 namespace zeda::layout {
@@ -215,13 +215,15 @@ bool UsesAutoSpacing(const DocumentModel& model, bool automatic) {
 }
 
 int32_t ParagraphBoxFormatter::SpacingBefore() const {
-  int32_t before = UsesAutoSpacing(model_, formatting_.GetBeforeAutoSpacing()) ? kAutoSpacing : formatting_.GetSpacingBefore();
+  int32_t before =
+      UsesAutoSpacing(model_, formatting_.GetBeforeAutoSpacing()) ? kAutoSpacing : formatting_.GetSpacingBefore();
   if (formatting_.GetContextualSpacing() && previousParagraphStyle_ == paragraph_->ParagraphStyleIndex()) before = 0;
   return model_.LayoutUnitConverter().ToLayoutUnits(std::max(0, before));
 }
 
 int32_t ParagraphBoxFormatter::SpacingAfter() const {
-  int32_t after = UsesAutoSpacing(model_, formatting_.GetAfterAutoSpacing()) ? kAutoSpacing : formatting_.GetSpacingAfter();
+  int32_t after =
+      UsesAutoSpacing(model_, formatting_.GetAfterAutoSpacing()) ? kAutoSpacing : formatting_.GetSpacingAfter();
   if (formatting_.GetContextualSpacing()) {
     const ParagraphIndex next = boxes_->paragraphIndex + 1;
     if (next < pieceTable_.Paragraphs().Count() &&

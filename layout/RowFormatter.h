@@ -38,7 +38,6 @@ class LineSpacingCalculatorBase {
                                                            int32_t spacingInLayoutUnits);
 };
 
-
 // Moves a row and what it holds.
 void ShiftRow(Row& row, int32_t dx, int32_t dy);
 // Whether a row may change columns after the fact: not with notes placed on its page, nor with a

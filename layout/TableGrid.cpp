@@ -704,13 +704,14 @@ class TableWidthsCalculator final : public TableWidthsCalculatorBase {
         line = 0;
         continue;
       }
-      line += box.bounds.width;
       // A picture wider than its cell is drawn cut at the cell's edge: it widens neither the
       // column's minimum nor its wish, so one spacer image cannot squeeze the text beside it.
       if (box.type == BoxType::InlinePictureBox) {
-        line -= box.bounds.width;
         endWord();
-      } else if (IsSpaceBoxType(box.type) || box.type == BoxType::TabSpaceBox)
+        continue;
+      }
+      line += box.bounds.width;
+      if (IsSpaceBoxType(box.type) || box.type == BoxType::TabSpaceBox)
         endWord();
       else
         word += box.bounds.width;

@@ -543,7 +543,7 @@ std::string ImageMimeType(const std::vector<uint8_t>& bytes, std::string_view na
   if (starts("\xFF\xD8")) return "image/jpeg";
   if (starts("GIF8")) return "image/gif";
   if (starts("BM")) return "image/bmp";
-  if (starts("II*") || starts("MM\x00*")) return "image/tiff";
+  if (starts("II*") || starts(std::string_view("MM\x00*", 4))) return "image/tiff";
   if (starts(std::string_view("\xD7\xCD\xC6\x9A", 4)) || starts(std::string_view("\x01\x00\x09\x00", 4)))
     return "image/x-wmf";
   if (bytes.size() > 44 && bytes[40] == ' ' && bytes[41] == 'E' && bytes[42] == 'M' && bytes[43] == 'F') return "image/x-emf";
