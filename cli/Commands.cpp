@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "layout/DocumentLayout.h"
 #include "formats/DocumentModelImporter.h"
 #include "formats/DocumentServer.h"
+#include "formats/docx/OLECryptoContainer.h"
 #include "model/core/Exceptions.h"
 #include "model/document/DocumentModel.h"
 #include "platform/FileSystem.h"
@@ -77,6 +79,8 @@ const char kConvertHelp[] =
     "  --output-encoding NAME    encoding of plain-text output (default: the locale's, UTF-8 under C)\n"
     "  --partial                 write what could be read from a damaged input (with a warning)\n"
     "                            instead of failing\n"
+    "  --password TEXT           the password of an encrypted INPUT (or set ZEDA_PASSWORD, which\n"
+    "                            other users cannot see); a DOCX output is encrypted with it again\n"
     "  --outdir DIR              batch mode: convert each FILE to DIR/<name>.<format extension>;\n"
     "                            DIR is created when missing; a failing file is reported and the\n"
     "                            others go on; exit status 1 when any failed\n"
@@ -84,7 +88,7 @@ const char kConvertHelp[] =
     "FORMAT: txt, rtf, html, docx, doc.\n";
 
 const char kInfoHelp[] =
-    "Usage: zeda info FILE [--json] [--from FORMAT] [--encoding NAME] [--partial]\n"
+    "Usage: zeda info FILE [--json] [--from FORMAT] [--encoding NAME] [--partial] [--password TEXT]\n"
     "\n"
     "Shows, one 'key: value' line each (or one JSON object with --json):\n"
     "  format      the format the document was read as\n"
@@ -95,10 +99,12 @@ const char kInfoHelp[] =
     "              tables counts nested tables too, each on its own; fields also by type word\n"
     "              (DATE=2 PAGE=1; '=' for formulas)\n"
     "  pages       the pages the document prints, as laid out with the installed fonts\n"
-    "FILE '-' reads standard input. A damaged file fails unless --partial is given.\n";
+    "FILE '-' reads standard input. A damaged file fails unless --partial is given. An encrypted\n"
+    "FILE opens with --password TEXT or the ZEDA_PASSWORD environment variable.\n";
 
 const char kDumpHelp[] =
     "Usage: zeda dump FILE [--json] [--styles | --lists] [--from FORMAT] [--encoding NAME] [--partial]\n"
+    "                      [--password TEXT]\n"
     "\n"
     "Writes the document model of the main text as it is: each paragraph with its style and runs\n"
     "(kind, text and character style; a numbered paragraph its list, level and number text), then\n"
@@ -117,7 +123,8 @@ const char kDumpHelp[] =
     "parent, next and linked style, flags and the properties it sets itself.\n"
     "--lists lists the numbering lists instead: abstract lists with their nine levels, then the\n"
     "lists paragraphs refer to, with their abstract list and the levels they restart.\n"
-    "FILE '-' reads standard input. A damaged file fails unless --partial is given.\n";
+    "FILE '-' reads standard input. A damaged file fails unless --partial is given. An encrypted\n"
+    "FILE opens with --password TEXT or the ZEDA_PASSWORD environment variable.\n";
 
 // Whether stderr ends in a progress line that a report must clear first.
 bool progressShown = false;
@@ -398,7 +405,26 @@ struct LoadRequest {
   DocumentFormat format = DocumentFormat::Undefined;
   std::string encoding;
   bool partial = false;
+  std::optional<std::string> password;
 };
+
+// The password of an encrypted input: --password, else ZEDA_PASSWORD (which, unlike an argument,
+// other users cannot see in the process list). It answers the first question only, so a wrong one
+// fails at once.
+void SupplyPassword(DocumentModel& model, const std::optional<std::string>& given) {
+  std::optional<std::string> password = given;
+  if (!password)
+    if (const char* fromEnvironment = std::getenv("ZEDA_PASSWORD")) password = fromEnvironment;
+  if (!password) return;
+  std::u16string text(password->size(), u'\0');
+  text.resize(platform::DecodeUtf8Into(
+      {reinterpret_cast<const uint8_t*>(password->data()), password->size()}, text.data()));
+  model.onEncryptionPasswordQuery_.Add([text](EncryptionPasswordQueryEventArgs& args) {
+    if (args.attempt != 1) return;
+    args.password = text;
+    args.cancel = false;
+  });
+}
 
 std::string DisplayName(const std::string& path) { return path == "-" ? kStdinName : path; }
 
@@ -406,6 +432,7 @@ std::string DisplayName(const std::string& path) { return path == "-" ? kStdinNa
 // asked for.
 bool LoadInto(DocumentServer& server, const LoadRequest& request, ObservingImporter::Observation& observation) {
   const std::string name = DisplayName(request.path);
+  SupplyPassword(server.Model(), request.password);
   for (auto& importer : server.ImportManager().GetImporters())
     server.ImportManager().RegisterImporter(std::make_shared<ObservingImporter>(importer, observation));
   // The importer takes an encoding equal to the locale's for "not chosen" and lets detection
@@ -453,6 +480,7 @@ struct ConvertSettings {
   std::string encoding;
   std::optional<std::string> outputEncoding;
   bool partial = false;
+  std::optional<std::string> password;
 };
 
 // The output format for `output`, or Undefined after reporting why there is none.
@@ -490,9 +518,18 @@ bool ConvertOne(const std::string& input, const std::string& output, const Conve
   const bool inputIsText = inputGuess == DocumentFormat::PlainText || (input == "-" && settings.from == DocumentFormat::Undefined);
   const bool outputIsText = outputFormat == DocumentFormat::PlainText;
 
-  LoadRequest request{input, settings.from, inputIsText ? settings.encoding : std::string(), settings.partial};
+  LoadRequest request{input, settings.from, inputIsText ? settings.encoding : std::string(), settings.partial,
+                      settings.password};
   ObservingImporter::Observation observation;
   if (!LoadInto(server, request, observation)) return false;
+  // The user asked for this format; say what it costs instead of refusing.
+  server.onConfirmProtectionLoss_ = [&](const std::string&) {
+    if (server.Model().EncryptionProperties().Password() != docx::OLECryptoContainer::DefaultPassword)
+      Report(output == "-" ? kStdoutName : output, "warning: the output is not encrypted: " +
+                                                        std::string(DocumentFormatShortName(outputFormat)) +
+                                                        " cannot keep a password");
+    return true;
+  };
 
   std::string outputEncoding;
   if (settings.outputEncoding)
@@ -586,7 +623,7 @@ int ConvertBatch(const Arguments& args, const ConvertSettings& settings) {
 
 int RunConvert(const std::vector<std::string>& rawArgs) {
   std::string error;
-  auto args = ParseArguments(rawArgs, {"--from", "--to", "--encoding", "--output-encoding", "--outdir"}, {"--partial"},
+  auto args = ParseArguments(rawArgs, {"--from", "--to", "--encoding", "--output-encoding", "--outdir", "--password"}, {"--partial"},
                              error);
   if (!args) return UsageError(error);
   if (args->help) {
@@ -599,6 +636,7 @@ int RunConvert(const std::vector<std::string>& rawArgs) {
   settings.encoding = ValueOr(*args, "--encoding");
   if (args->values.count("--output-encoding")) settings.outputEncoding = ValueOr(*args, "--output-encoding");
   settings.partial = Flag(*args, "--partial");
+  if (args->values.count("--password")) settings.password = ValueOr(*args, "--password");
 
   if (args->values.count("--outdir")) return ConvertBatch(*args, settings);
   if (args->positional.size() != 2) return UsageError("convert needs INPUT and OUTPUT");
@@ -613,7 +651,7 @@ std::optional<LoadRequest> ParseReadCommand(const std::vector<std::string>& rawA
   std::vector<std::string> flags = {"--json", "--partial"};
   if (styles) flags.push_back("--styles");
   if (lists) flags.push_back("--lists");
-  auto args = ParseArguments(rawArgs, {"--from", "--encoding"}, flags, error);
+  auto args = ParseArguments(rawArgs, {"--from", "--encoding", "--password"}, flags, error);
   exitCode = kExitOk;
   if (!args) {
     exitCode = UsageError(error);
@@ -635,6 +673,7 @@ std::optional<LoadRequest> ParseReadCommand(const std::vector<std::string>& rawA
   request.path = args->positional[0];
   request.encoding = ValueOr(*args, "--encoding");
   request.partial = Flag(*args, "--partial");
+  if (args->values.count("--password")) request.password = ValueOr(*args, "--password");
   json = Flag(*args, "--json");
   if (styles) *styles = Flag(*args, "--styles");
   if (lists) *lists = Flag(*args, "--lists");
@@ -755,9 +794,9 @@ int RunCommand(const std::vector<std::string>& args) {
     if (command == "dump") return RunDump(rest);
     if (command == "render")
       return RunRender(rest,
-                       {[](DocumentServer& server, const std::string& path) {
+                       {[](DocumentServer& server, const std::string& path, const std::optional<std::string>& password) {
                           ObservingImporter::Observation observation;
-                          return LoadInto(server, {path, DocumentFormat::Undefined, {}, false}, observation);
+                          return LoadInto(server, {path, DocumentFormat::Undefined, {}, false, password}, observation);
                         },
                         Report});
     return UsageError("unknown command '" + command + "'");

@@ -43,7 +43,8 @@ const char kRenderHelp[] =
     "  --pages FIRST-LAST   only these pages, counted from 1, both included; one number for one\n"
     "                       page; a LAST past the end of the document stops at its last page\n"
     "  --dpi N              resolution of PNG images in dots per inch, 1 to 1200 (default 96)\n"
-    "  --marks              show formatting marks: paragraph marks, spaces, tabs and breaks\n";
+    "  --marks              show formatting marks: paragraph marks, spaces, tabs and breaks\n"
+    "  --password TEXT      the password of an encrypted INPUT (or set ZEDA_PASSWORD)\n";
 
 enum class OutputKind { Pdf, Png };
 
@@ -110,7 +111,7 @@ int RunRender(const std::vector<std::string>& args, const CommandServices& servi
     return kExitUsage;
   };
   std::vector<std::string> positional;
-  std::optional<std::string> pagesText, dpiText;
+  std::optional<std::string> pagesText, dpiText, password;
   render::PaintOptions paintOptions;
   bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -137,12 +138,12 @@ int RunRender(const std::vector<std::string>& args, const CommandServices& servi
       name = arg.substr(0, eq);
       value = arg.substr(eq + 1);
     }
-    if (name != "--pages" && name != "--dpi") return usage("unknown option '" + arg + "'");
+    if (name != "--pages" && name != "--dpi" && name != "--password") return usage("unknown option '" + arg + "'");
     if (!value) {
       if (i + 1 >= args.size()) return usage("option '" + name + "' needs a value");
       value = args[++i];
     }
-    (name == "--pages" ? pagesText : dpiText) = *value;
+    (name == "--pages" ? pagesText : name == "--dpi" ? dpiText : password) = *value;
   }
   if (positional.size() != 2) return usage("render needs INPUT and OUTPUT");
   const std::string& input = positional[0];
@@ -166,7 +167,7 @@ int RunRender(const std::vector<std::string>& args, const CommandServices& servi
   }
 
   DocumentServer server;
-  if (!services.load(server, input)) return kExitFailed;
+  if (!services.load(server, input, password)) return kExitFailed;
   const std::string inputName = input == "-" ? "<stdin>" : input;
   std::string target = output;
   try {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,9 @@ namespace zeda::cli {
 
 // What the command shares with the others, so that it loads and reports as they do.
 struct CommandServices {
-  // Loads `path` ('-': standard input) into the server; false after reporting why.
-  std::function<bool(DocumentServer& server, const std::string& path)> load;
+  // Loads `path` ('-': standard input) into the server, opening an encrypted file with the
+  // password when one is given; false after reporting why.
+  std::function<bool(DocumentServer& server, const std::string& path, const std::optional<std::string>& password)> load;
   // One line on stderr: "zeda: <subject>: <reason>".
   std::function<void(const std::string& subject, const std::string& reason)> report;
 };

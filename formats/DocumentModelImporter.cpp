@@ -11,6 +11,22 @@
 
 namespace zeda {
 
+namespace {
+const char* EncryptedFileMessage(EncryptedFileException::Reason reason) {
+  switch (reason) {
+    case EncryptedFileException::Reason::PasswordRequired:
+      return kEncryptedPasswordRequired;
+    case EncryptedFileException::Reason::WrongPassword:
+      return kPasswordIncorrect;
+    case EncryptedFileException::Reason::Unsupported:
+      break;
+  }
+  return kEncryptedNotSupported;
+}
+}  // namespace
+
+EncryptedFileException::EncryptedFileException(Reason reason) : EngineException(EncryptedFileMessage(reason)), reason_(reason) {}
+
 DocumentModelImporter::DocumentModelImporter(DocumentModel* documentModel, DocumentImporterOptions& options)
     : documentModel_(documentModel), options_(options) {
   if (!documentModel) throw ArgumentNilException("documentModel");

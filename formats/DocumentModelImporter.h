@@ -27,6 +27,22 @@ class InvalidFileException : public EngineException {
   using EngineException::EngineException;
 };
 
+// The file is an encrypted container that could not be opened: no password that fits, or an
+// encryption this build cannot undo. Probing other formats with it is pointless.
+class EncryptedFileException : public EngineException {
+ public:
+  enum class Reason : uint8_t { Unsupported, PasswordRequired, WrongPassword };
+  explicit EncryptedFileException(Reason reason);
+  Reason GetReason() const noexcept { return reason_; }
+
+ private:
+  Reason reason_;
+};
+
+inline constexpr const char* kEncryptedNotSupported = "Encrypted files are not currently supported";
+inline constexpr const char* kEncryptedPasswordRequired = "The document is encrypted; a password is needed to open it";
+inline constexpr const char* kPasswordIncorrect = "The password is incorrect.";
+
 class DocumentModelImporter {
  public:
   DocumentModelImporter(DocumentModel* documentModel, DocumentImporterOptions& options);

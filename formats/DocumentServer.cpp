@@ -1,5 +1,6 @@
 #include "formats/DocumentServer.h"
 
+#include "formats/DocumentModelImporter.h"
 #include "formats/PlainText.h"
 #include "model/core/Exceptions.h"
 #include "model/text/PieceTable.h"
@@ -14,7 +15,15 @@ const char kProtectionQuestion[] =
     "of this protection. Do you want to continue?";
 
 // An error that means the stream is an encrypted container: probing other formats is pointless.
-bool IsEncryptedContainerError(const std::exception_ptr&) { return false; }
+bool IsEncryptedContainerError(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const EncryptedFileException&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
 }  // namespace
 
 bool LoadDocumentContent(DocumentModel& model, InputStream& stream, DocumentFormat format, const std::string& encoding,
@@ -89,8 +98,8 @@ void DocumentServer::LoadDocument(const std::string& fileName, DocumentFormat fo
   auto& saveOptions = model_->DocumentSaveOptions();
   std::string previousName = saveOptions.CurrentFileName();
   DocumentFormat previousFormat = saveOptions.CurrentFormat();
-  std::u16string previousPassword = model_->EncryptionPassword();
-  model_->SetEncryptionPassword({});
+  std::u16string previousPassword = model_->EncryptionProperties().Password();
+  model_->EncryptionProperties().SetPassword({});
   try {
     saveOptions.SetCurrentFileName(fileName);
     saveOptions.SetCurrentFormat(format);
@@ -102,7 +111,7 @@ void DocumentServer::LoadDocument(const std::string& fileName, DocumentFormat fo
   } catch (...) {
     saveOptions.SetCurrentFileName(previousName);
     saveOptions.SetCurrentFormat(previousFormat);
-    model_->SetEncryptionPassword(previousPassword);
+    model_->EncryptionProperties().SetPassword(previousPassword);
     throw;
   }
 }
@@ -122,6 +131,8 @@ bool DocumentServer::TryLoad(InputStream& stream, DocumentFormat format, const s
   model_->onInvalidFormatException_.Remove(token);
   // An importer that gave up without the importer frame may have left the load open.
   if (model_->IsSetContentMode()) model_->AbandonSetContent();
+  // The importer frame reports what stopped it instead of raising it.
+  if (!loaded && !raised && reported && IsEncryptedContainerError(reported)) raised = reported;
   if (raised && IsEncryptedContainerError(raised)) std::rethrow_exception(raised);
   if (!loaded || raised) {
     lastLoadError_ = raised ? raised : reported;
@@ -158,7 +169,7 @@ bool DocumentServer::ExportToStream(OutputStream& stream, DocumentFormat format,
   if (!manager) throw EngineException("Could not find service: IDocumentExportManagerService");
   auto exporter = manager->GetExporter(format);
   if (!exporter) throw EngineException(kFormatNotSupported);
-  if (!model_->EncryptionPassword().empty() && !exporter->SupportsEncryption()) {
+  if (model_->EncryptionProperties().IsEncrypted() && !exporter->SupportsEncryption()) {
     if (!onConfirmProtectionLoss_ || !onConfirmProtectionLoss_(kProtectionQuestion)) return false;
   }
   SaveDocumentContent(*model_, stream, format, encoding, targetUri);

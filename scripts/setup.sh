@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ ccache pkg-config git
           libgtest-dev libgmock-dev libbenchmark-dev
           libuchardet-dev uchardet libmimalloc-dev
-          libxml2-dev libzip-dev zlib1g-dev libssl-dev
+          libxml2-dev libzip-dev zlib1g-dev libssl-dev libgsf-1-dev
           libfontconfig-dev libfreetype-dev libharfbuzz-dev libcairo2-dev
           fonts-crosextra-carlito fonts-crosextra-caladea fonts-liberation2 fonts-dejavu
           fonts-ipafont-mincho fonts-ipafont-gothic

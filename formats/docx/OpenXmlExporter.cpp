@@ -9,6 +9,7 @@
 
 #include "formats/Base64.h"
 #include "formats/FileDialogFilter.h"
+#include "formats/docx/OLECryptoContainer.h"
 #include "model/document/ContentType.h"
 #include "model/fields/DocumentVariables.h"
 #include "model/sections/Section.h"
@@ -102,7 +103,14 @@ void OpenXmlExporter::Export() {
 
 void OpenXmlExporter::Export(OutputStream& stream) {
   Export();
-  stream.Write(Package().Finish());
+  const DocumentEncryptionProperties& encryption = documentModel_->EncryptionProperties();
+  if (!encryption.IsEncrypted()) {
+    stream.Write(Package().Finish());
+    return;
+  }
+  const auto package = Package().Finish();
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(package.data()), package.size());
+  stream.Write(OLECryptoContainer::Encrypt(bytes, encryption.Password()));
 }
 
 void OpenXmlExporter::WriteRootNamespaces() {

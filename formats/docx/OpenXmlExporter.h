@@ -312,6 +312,7 @@ class OpenXmlDocumentExporter final : public IExporter {
     return std::make_unique<OpenXmlDocumentExporterOptions>();
   }
   bool SaveDocument(DocumentModel& model, OutputStream& stream, DocumentExporterOptions& options) const override;
+  bool SupportsEncryption() const override { return true; }
 };
 
 class ExportOpenXmlFormat final : public ExportFileFormat {

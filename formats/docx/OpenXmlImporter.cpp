@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "formats/FileDialogFilter.h"
+#include "formats/docx/OLECryptoContainer.h"
 #include "formats/docx/OpenXmlDestinations.h"
 #include "model/commands/DocumentModelCopyCommand.h"
 #include "model/document/ContentType.h"
@@ -600,8 +601,20 @@ int32_t OpenXmlImporter::LookupEndNote(std::string_view id) const {
 
 void OpenXmlImporter::ImportCore(InputStream& stream) {
   std::span<const uint8_t> bytes = stream.RemainingBytes();
-  // An encrypted package is a compound file, not a ZIP archive: say so rather than "not a ZIP".
-  if (IsEncryptedPackage(bytes)) throw EngineException(kEncryptedNotSupported);
+  DocumentEncryptionProperties& encryption = documentModel_->EncryptionProperties();
+  auto query = [this](int32_t attempt) -> std::optional<std::u16string> {
+    EncryptionPasswordQueryEventArgs args;
+    args.attempt = attempt;
+    documentModel_->onEncryptionPasswordQuery_.Raise(args);
+    if (args.cancel) return std::nullopt;
+    return std::move(args.password);
+  };
+  if (auto decrypted = OLECryptoContainer::Decrypt(bytes, encryption.TryCount(), query)) {
+    decryptedPackage_ = std::move(decrypted->package);
+    bytes = decryptedPackage_;
+    // Saved again, the document keeps the password it was opened with.
+    encryption.SetPassword(std::move(decrypted->password));
+  }
   package_ = std::make_unique<OpenXmlPackage>(bytes);
   const std::vector<uint8_t>* packageRels = package_->GetFile("_rels/.rels");
   OpenXmlRelationCollection relations = packageRels ? ReadRelations(*packageRels) : OpenXmlRelationCollection();
@@ -842,6 +855,8 @@ const FileDialogFilter& OpenXmlDocumentImporter::Filter() const {
 
 int32_t OpenXmlDocumentImporter::Calculate(const InputStream& stream) const {
   std::span<const uint8_t> bytes = stream.RemainingBytes();
+  // Only office packages are encrypted into a compound file with key data beside them.
+  if (OLECryptoContainer::IsEncryptedPackage(bytes)) return 1;
   if (bytes.size() < 2 || bytes[0] != 'P' || bytes[1] != 'K') return 0;
   return OpenXmlPackage::CountDocumentEntries(bytes);
 }

@@ -77,7 +77,6 @@ class ImportOpenXmlFormat final : public ImportFileFormat {
 
 // The damaged-file message of this format.
 inline constexpr const char* kInvalidOpenXmlFile = "Invalid OpenXml file";
-inline constexpr const char* kEncryptedNotSupported = "Encrypted files are not currently supported";
 
 // --- Importer layers --------------------------------------------------------------------------
 
@@ -339,6 +338,8 @@ class OpenXmlImporter final : public WordProcessingMLBaseImporter {
                   Destination* (*factory)(OpenXmlImporter&));
   void InsertAltChunks();
 
+  // The package taken out of an encrypted container; the package reads from it.
+  std::vector<uint8_t> decryptedPackage_;
   std::unique_ptr<OpenXmlPackage> package_;
   std::string documentRootFolder_;
   std::u16string themeMajorFont_;

@@ -166,18 +166,4 @@ int32_t OpenXmlPackage::CountDocumentEntries(std::span<const uint8_t> bytes) noe
   }
 }
 
-bool IsEncryptedPackage(std::span<const uint8_t> bytes) noexcept {
-  static constexpr uint8_t signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-  if (bytes.size() < 512 || std::memcmp(bytes.data(), signature, 8) != 0) return false;
-  // Directory entries name their streams in UTF-16LE; an encrypted package keeps its key data in a
-  // stream of this name next to the encrypted package stream.
-  static const char16_t name[] = u"EncryptionInfo";
-  uint8_t pattern[28];
-  for (int i = 0; i < 14; ++i) {
-    pattern[2 * i] = static_cast<uint8_t>(name[i]);
-    pattern[2 * i + 1] = 0;
-  }
-  return std::search(bytes.begin(), bytes.end(), std::begin(pattern), std::end(pattern)) != bytes.end();
-}
-
 }  // namespace zeda::docx

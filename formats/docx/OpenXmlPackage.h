@@ -93,10 +93,6 @@ class OpenXmlPackage {
   std::vector<std::unique_ptr<std::vector<uint8_t>>> files_;
 };
 
-// A compound file (the container of encrypted packages and of older documents) that holds a stream
-// named "EncryptionInfo".
-bool IsEncryptedPackage(std::span<const uint8_t> bytes) noexcept;
-
 std::string NormalizePartName(std::string_view name);
 
 }  // namespace zeda::docx

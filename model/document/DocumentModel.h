@@ -298,8 +298,8 @@ class DocumentModel {
   void SetDocumentFileName(std::string value) { documentFileName_ = std::move(value); }
   DocumentFormat GetDocumentFormat() const noexcept { return documentFormat_; }
   void SetDocumentFormat(DocumentFormat value) noexcept { documentFormat_ = value; }
-  const std::u16string& EncryptionPassword() const noexcept { return encryptionPassword_; }
-  void SetEncryptionPassword(std::u16string value) { encryptionPassword_ = std::move(value); }
+  DocumentEncryptionProperties& EncryptionProperties() noexcept { return encryptionProperties_; }
+  const DocumentEncryptionProperties& EncryptionProperties() const noexcept { return encryptionProperties_; }
   zeda::FormattingMarkVisibilityOptions& FormattingMarkVisibilityOptions() noexcept { return formattingMarkVisibility_; }
   const zeda::FormattingMarkVisibilityOptions& FormattingMarkVisibilityOptions() const noexcept {
     return formattingMarkVisibility_;
@@ -406,6 +406,8 @@ class DocumentModel {
   MulticastEvent<> onPageBackgroundChanged_;
   // At the end of an update that changed the protection settings.
   MulticastEvent<> onDocumentProtectionChanged_;
+  // An encrypted file being opened needs a password.
+  MulticastEvent<EncryptionPasswordQueryEventArgs&> onEncryptionPasswordQuery_;
   // The index of the section inserted or removed (the split, the deletion of its mark, their undo).
   MulticastEvent<SectionIndex> onSectionInserted_;
   MulticastEvent<SectionIndex> onSectionRemoved_;
@@ -497,7 +499,7 @@ class DocumentModel {
   bool fieldResultModel_ = false;
   std::string documentFileName_;
   DocumentFormat documentFormat_ = DocumentFormat::Rtf;
-  std::u16string encryptionPassword_;
+  DocumentEncryptionProperties encryptionProperties_;
   char16_t numberDecimalSeparator_ = u'.';
   char16_t numberGroupSeparator_ = u',';
 };

@@ -238,4 +238,27 @@ bool NamesEqualIgnoreCase(std::u16string_view a, std::u16string_view b) noexcept
 // the e-mail is the permission's user, or the permission is for everyone, or for the user's group.
 bool IsPermissionGranted(const RangePermissionInfo& permission, const AuthenticationOptions& user) noexcept;
 
+// The password a writer that can encrypt protects the saved file with; empty when the file is
+// saved in the clear. Setting it is not an edit: no history, no modified state.
+class DocumentEncryptionProperties {
+ public:
+  const std::u16string& Password() const noexcept { return password_; }
+  void SetPassword(std::u16string value) { password_ = std::move(value); }
+  bool IsEncrypted() const noexcept { return !password_.empty(); }
+  // How often an encrypted file being opened asks for its password before giving up.
+  int32_t TryCount() const noexcept { return tryCount_; }
+  void SetTryCount(int32_t value) noexcept { tryCount_ = value < 1 ? 1 : value; }
+
+ private:
+  std::u16string password_;
+  int32_t tryCount_ = 1;
+};
+
+// Asked while an encrypted file is opened: the handler sets `password` and clears `cancel`.
+struct EncryptionPasswordQueryEventArgs {
+  int32_t attempt = 1;  // 1 for the first question; more after a wrong password
+  std::u16string password;
+  bool cancel = true;
+};
+
 }  // namespace zeda

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "formats/docx/OLECryptoContainer.h"
 #include "tests/formats/docx/DocxFixture.h"
 
 namespace {
@@ -594,4 +595,44 @@ TEST_F(ZedaCli, ReadsWordDocuments) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "one\r\ntwo  spaces");
   ExpectNoSanitizerReport(r);
+}
+
+TEST_F(ZedaCli, EncryptedDocumentsOpenWithTheirPassword) {
+  using namespace zeda::docx::testing;
+  const auto plain = MakeDocx("<w:p><w:r><w:t>Salaries</w:t></w:r></w:p>");
+  const auto encrypted = zeda::docx::OLECryptoContainer::Encrypt(plain, u"s3cret ř");
+  WriteFile(P("locked.docx"), std::string(encrypted.begin(), encrypted.end()));
+  struct Case {
+    std::vector<std::string> args;
+    const char* environment;  // ZEDA_PASSWORD, when set
+    int exitCode;
+    const char* message;  // on stderr
+  };
+  const Case cases[] = {
+      {{"convert", "locked.docx", "out.txt"}, nullptr, 1, "The document is encrypted; a password is needed to open it"},
+      {{"info", "locked.docx", "--password", "s3cret"}, nullptr, 1, "The password is incorrect."},
+      {{"convert", "locked.docx", "out.txt", "--password", "s3cret ř"}, nullptr, 0,
+       "warning: the output is not encrypted: txt cannot keep a password"},
+      {{"convert", "locked.docx", "-", "--to", "txt"}, "s3cret ř", 0, "warning"},
+      {{"convert", "locked.docx", "again.docx", "--password=s3cret ř"}, nullptr, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args.back());
+    if (c.environment) ::setenv("ZEDA_PASSWORD", c.environment, 1);
+    const Result r = Run(c.args);
+    ::unsetenv("ZEDA_PASSWORD");
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_LE(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    if (c.exitCode == 0 && c.args[2] == "-") {
+      EXPECT_EQ(r.out, "Salaries");
+    }
+    ExpectNoSanitizerReport(r);
+  }
+  EXPECT_EQ(ReadFile(P("out.txt")), "Salaries");
+  // Saved as DOCX it stays encrypted with the same password.
+  EXPECT_EQ(ReadFile(P("again.docx")).substr(0, 4), "\xD0\xCF\x11\xE0");
+  const Result again = Run({"convert", "again.docx", "-", "--to", "txt", "--password", "s3cret ř"});
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(again.out, "Salaries");
 }

@@ -587,7 +587,7 @@ TEST(DocumentFiles, ProtectedDocumentAsksBeforeLosingProtection) {
   TempDir dir;
   WriteFile(dir / "out.txt", "untouched");
   DocumentServer server;
-  server.Model().SetEncryptionPassword(u"secret");
+  server.Model().EncryptionProperties().SetPassword(u"secret");
   std::string asked;
   server.onConfirmProtectionLoss_ = [&](const std::string& q) {
     asked = q;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "model/text/PieceTable.h"
+#include "platform/CompoundFile.h"
 #include "tests/formats/docx/DocxFixture.h"
 
 namespace zeda::docx::testing {
@@ -189,26 +190,13 @@ std::vector<uint8_t> HalfOf(std::vector<uint8_t> bytes) {
   return bytes;
 }
 
-// A compound file whose directory names an "EncryptionInfo" stream beside the encrypted package.
+// An encrypted package whose key data is of a kind no reader here knows (the extensible scheme).
 std::vector<uint8_t> EncryptedContainer() {
-  std::vector<uint8_t> bytes(512 * 3, 0);
-  const uint8_t signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-  std::memcpy(bytes.data(), signature, 8);
-  bytes[0x1A] = 3;     // major version
-  bytes[0x1C] = 0xFE;  // byte order
-  bytes[0x1D] = 0xFF;
-  bytes[0x1E] = 9;  // sector shift
-  bytes[0x20] = 6;  // mini sector shift
-  auto name = [&](size_t entry, std::u16string_view text) {
-    uint8_t* at = bytes.data() + 1024 + entry * 128;
-    for (size_t i = 0; i < text.size(); ++i) at[2 * i] = static_cast<uint8_t>(text[i]);
-    at[64] = static_cast<uint8_t>((text.size() + 1) * 2);
-    at[66] = entry == 0 ? 5 : 2;  // root storage, then streams
-  };
-  name(0, u"Root Entry");
-  name(1, u"EncryptionInfo");
-  name(2, u"EncryptedPackage");
-  return bytes;
+  platform::CompoundFileWriter file;
+  const std::vector<uint8_t> info = {3, 0, 3, 0, 0x1C, 0, 0, 0, 0, 0, 0, 0};
+  file.AddStream("EncryptionInfo", info);
+  file.AddStream("EncryptedPackage", std::vector<uint8_t>(24, 0));
+  return file.Finish();
 }
 
 std::vector<uint8_t> WithHeaderRelation(const std::string& target, bool external = false) {
@@ -600,9 +588,9 @@ TEST(DocxCorpusTest, EveryDocumentLoadsOrIsRefusedWithAMessage) {
     SCOPED_TRACE(key);
     DocumentModel model;
     const LoadResult result = LoadDocx(model, ReadFile(path));
-    if (exercises.rfind("encrypted", 0) == 0) {
-      EXPECT_FALSE(result.ok);
-      EXPECT_EQ(result.error, kEncryptedNotSupported);
+    // Without a password only the ones encrypted with the writers' default open.
+    if (exercises.rfind("encrypted", 0) == 0 && !result.ok) {
+      EXPECT_EQ(result.error, kEncryptedPasswordRequired);
       continue;
     }
     if (result.ok) {
