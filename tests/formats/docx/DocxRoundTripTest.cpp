@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "cli/ModelDump.h"
+#include "formats/docx/OLECryptoContainer.h"
 #include "tests/formats/docx/DocxWriterFixture.h"
 #include "tests/formats/docx/OpenXmlSchemaOrder.h"
 
@@ -72,7 +73,8 @@ TEST(DocxRoundTripTest, CorpusDocumentsComeBackUnchanged) {
   for (const auto& path : files) {
     SCOPED_TRACE(path.filename().string());
     DocumentModel model;
-    if (!LoadDocx(model, ReadBytes(path)).ok) continue;  // damaged or encrypted: refused by the reader
+    // Damaged, or encrypted with a password of its own: refused by the reader.
+    if (!LoadDocx(model, ReadBytes(path)).ok) continue;
     std::vector<uint8_t> package;
     ASSERT_NO_THROW(package = SaveDocx(model));
     ++written;
@@ -80,7 +82,14 @@ TEST(DocxRoundTripTest, CorpusDocumentsComeBackUnchanged) {
       std::ofstream out(std::filesystem::path(keep) / path.filename(), std::ios::binary);
       out.write(reinterpret_cast<const char*>(package.data()), static_cast<std::streamsize>(package.size()));
     }
-    for (auto& [name, data] : Unzip(package))
+    // Opened with the writers' default password, it is saved encrypted with it again.
+    std::vector<uint8_t> zipped = package;
+    if (model.EncryptionProperties().IsEncrypted()) {
+      auto decrypted = OLECryptoContainer::Decrypt(package, 1, {});
+      ASSERT_TRUE(decrypted.has_value());
+      zipped = std::move(decrypted->package);
+    }
+    for (auto& [name, data] : Unzip(zipped))
       if (name.ends_with(".xml") || name.ends_with(".rels"))
         EXPECT_EQ(CheckSchemaOrder(data), std::vector<std::string>{}) << name;
     DocumentModel again;

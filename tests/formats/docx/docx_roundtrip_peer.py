@@ -23,6 +23,8 @@ import sys
 import tempfile
 
 SKIP = 77
+COMPOUND_FILE = bytes.fromhex("d0cf11e0a1b11ae1")
+DEFAULT_PASSWORD = "VelvetSweatshop"
 WORD = re.compile(r"\w+", re.U)
 
 
@@ -92,8 +94,26 @@ def main():
         written.append((stem, target, reference, ours))
 
     failures = []
+    decrypter = shutil.which("msoffcrypto-tool")
     for stem, target, _, _ in written:
-        result = subprocess.run([pandoc, "-f", "docx", "-t", "plain", target, "-o", os.devnull],
+        readable = target
+        with open(target, "rb") as f:
+            encrypted = f.read(8) == COMPOUND_FILE
+        if encrypted:
+            # Opened with the writers' default password, the document is saved encrypted with it
+            # again; pandoc reads no encrypted packages, so it gets the package another program
+            # decrypted (the peer below reads the encrypted file itself).
+            if not decrypter:
+                print(f"  {stem}: encrypted; pandoc not tried without msoffcrypto-tool")
+                continue
+            readable = os.path.join(work, stem + ".decrypted.docx")
+            result = subprocess.run([decrypter, "-p", DEFAULT_PASSWORD, target, readable], capture_output=True,
+                                    timeout=120)
+            if result.returncode != 0:
+                failures.append(f"msoffcrypto-tool cannot decrypt {stem}: "
+                                f"{result.stderr.decode('utf-8', 'replace').strip()[:200]}")
+                continue
+        result = subprocess.run([pandoc, "-f", "docx", "-t", "plain", readable, "-o", os.devnull],
                                 capture_output=True, timeout=120)
         if result.returncode != 0:
             failures.append(f"pandoc refuses {stem}: {result.stderr.decode('utf-8', 'replace').strip()[:200]}")
