@@ -11,9 +11,20 @@ namespace zeda::platform {
 
 namespace {
 
+// The library reports damaged files by logging as well as by failing; the failure is what we pass
+// on, in one line, so its messages must not reach standard error.
+void IgnoreLibraryMessages(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
 void EnsureLibraryReady() {
   static std::once_flag once;
-  std::call_once(once, [] { gsf_init(); });
+  std::call_once(once, [] {
+    gsf_init();
+    const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE |
+                                                    G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG);
+    // Some of its messages go out without a domain of their own.
+    for (const char* domain : {"libgsf", "libgsf:msole", static_cast<const char*>(nullptr)})
+      g_log_set_handler(domain, levels, IgnoreLibraryMessages, nullptr);
+  });
 }
 
 struct ObjectUnref {

@@ -385,6 +385,12 @@ class AgileScheme final : public KeyScheme {
   Bytes encryptedHmacKey_, encryptedHmacValue_;
 };
 
+// Directory entries name their streams in UTF-16LE.
+bool NamesKeyData(ByteSpan bytes) {
+  static const Bytes name = Utf16LittleEndian(u"EncryptionInfo");
+  return std::search(bytes.begin(), bytes.end(), name.begin(), name.end()) != bytes.end();
+}
+
 std::unique_ptr<KeyScheme> ReadScheme(ByteSpan info) {
   const uint16_t major = ReadU16(info, 0);
   const uint16_t minor = ReadU16(info, 2);
@@ -465,19 +471,25 @@ bool OLECryptoContainer::IsEncryptedPackage(std::span<const uint8_t> bytes) noex
 std::optional<DecryptedPackage> OLECryptoContainer::Decrypt(std::span<const uint8_t> bytes, int32_t tryCount,
                                                             const PasswordQuery& query) {
   if (!platform::HasCompoundFileSignature(bytes)) return std::nullopt;
+  std::unique_ptr<platform::CompoundFileReader> file;
+  try {
+    file = std::make_unique<platform::CompoundFileReader>(bytes);
+  } catch (const platform::CompoundFileError&) {
+  }
+  if (!file || !file->HasStream("EncryptionInfo")) {
+    // A directory too damaged to read may still name the key data: then the file is an encrypted
+    // package cut short, not some other file.
+    if (NamesKeyData(bytes)) Damaged();
+    return std::nullopt;
+  }
   std::optional<Bytes> info, stream;
   try {
-    platform::CompoundFileReader file(bytes);
-    info = file.ReadStream("EncryptionInfo", kMaxInfoBytes);
-    if (!info) return std::nullopt;
-    stream = file.ReadStream("EncryptedPackage", kMaxPackageBytes);
+    info = file->ReadStream("EncryptionInfo", kMaxInfoBytes);
+    stream = file->ReadStream("EncryptedPackage", kMaxPackageBytes);
   } catch (const platform::CompoundFileError&) {
-    // A compound file we cannot read may still be something else's; only a readable key stream
-    // makes it an encrypted package.
-    if (!info) return std::nullopt;
     Damaged();
   }
-  if (!stream) Damaged();
+  if (!info || !stream) Damaged();
   const std::unique_ptr<KeyScheme> scheme = ReadScheme(*info);
   auto open = [&](std::u16string_view password) -> std::optional<DecryptedPackage> {
     std::optional<Bytes> key = scheme->KeyFor(password);

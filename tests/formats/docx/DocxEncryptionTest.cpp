@@ -204,6 +204,15 @@ TEST(DocxEncryption, DamagedOrUnknownEncryptionIsRefusedInOneLine) {
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.error, c.error);
   }
+  // Cut anywhere, the container is refused in one line, whether its directory survived or not.
+  for (size_t size : {size_t{600}, encrypted.size() / 3, encrypted.size() / 2, encrypted.size() - 64}) {
+    SCOPED_TRACE(size);
+    DocumentModel model;
+    const LoadResult result = LoadDocx(model, Bytes(encrypted.begin(), encrypted.begin() + static_cast<long>(size)));
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.error.empty());
+    EXPECT_EQ(result.error.find('\n'), std::string::npos);
+  }
 }
 
 TEST(DocxEncryption, ProbingStopsAtAnEncryptedContainer) {
