@@ -26,6 +26,7 @@
 #include "model/text/PieceTable.h"
 #include "model/text/Runs.h"
 #include "platform/TextEncoding.h"
+#include "render/ImageDecoding.h"
 
 namespace zeda::render {
 
@@ -851,8 +852,8 @@ class PagePainter {
     PaintText(shaped, box.bounds.x, baseline, text, static_cast<double>(box.bounds.width) / count);
   }
 
-  // A picture scaled into its box. PNG images are decoded by Cairo itself; a format there is no
-  // decoder for yet shows as a thin frame, so that the room it takes is visible.
+  // A picture scaled into its box. A format there is no decoder for (metafiles, say), or a damaged
+  // picture, shows as a thin frame, so that the room it takes is visible.
   void PaintPicture(const Box& box, PieceTable& pieceTable) {
     if (box.start.runIndex < 0 || box.start.runIndex >= pieceTable.Runs().Count()) return;
     const TextRunBase* run = pieceTable.Runs()[box.start.runIndex];
@@ -870,7 +871,9 @@ class PagePainter {
       cairo_set_source_surface(cr_, surface, 0, 0);
       cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
       // Edges stay the image's own colour instead of fading out where the filter reads past them.
-      cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
+      // A PDF leaves scaling to the viewer and embeds a JPEG as it is only without the padding.
+      if (cairo_surface_get_type(cairo_get_target(cr_)) == CAIRO_SURFACE_TYPE_IMAGE)
+        cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
       cairo_paint(cr_);
     } else {
       cairo_set_source_rgb(cr_, 0.75, 0.75, 0.75);
@@ -883,27 +886,7 @@ class PagePainter {
 
   cairo_surface_t* DecodedImage(const ImageContent& image) {
     if (auto it = images_.find(&image); it != images_.end()) return it->second.get();
-    cairo_surface_t* surface = nullptr;
-    if (image.mimeType == "image/png") {
-      struct Reader {
-        const std::string& bytes;
-        size_t at = 0;
-      } reader{image.bytes};
-      surface = cairo_image_surface_create_from_png_stream(
-          [](void* closure, unsigned char* data, unsigned int length) {
-            auto* r = static_cast<Reader*>(closure);
-            if (r->bytes.size() - r->at < length) return CAIRO_STATUS_READ_ERROR;
-            std::memcpy(data, r->bytes.data() + r->at, length);
-            r->at += length;
-            return CAIRO_STATUS_SUCCESS;
-          },
-          &reader);
-      if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_width(surface) <= 0 ||
-          cairo_image_surface_get_height(surface) <= 0) {
-        cairo_surface_destroy(surface);
-        surface = nullptr;
-      }
-    }
+    cairo_surface_t* surface = DecodeImage(image);
     images_.emplace(&image, std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)>(surface, [](cairo_surface_t* s) {
                       if (s) cairo_surface_destroy(s);
                     }));

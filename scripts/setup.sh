@@ -5,7 +5,7 @@ packages=(cmake ninja-build g++ ccache pkg-config git
           libgtest-dev libgmock-dev libbenchmark-dev
           libuchardet-dev uchardet libmimalloc-dev
           libxml2-dev libzip-dev zlib1g-dev libssl-dev libgsf-1-dev
-          libfontconfig-dev libfreetype-dev libharfbuzz-dev libcairo2-dev
+          libfontconfig-dev libfreetype-dev libharfbuzz-dev libcairo2-dev libturbojpeg0-dev libgif-dev
           fonts-crosextra-carlito fonts-crosextra-caladea fonts-liberation2 fonts-dejavu
           fonts-ipafont-mincho fonts-ipafont-gothic
           poppler-utils)

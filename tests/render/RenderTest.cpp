@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <turbojpeg.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -343,7 +344,8 @@ TEST(Render, PngHasThePageSizeAndInkOnlyWhereTextIs) {
   EXPECT_GT(inBox(*foxtrot, [](uint32_t p) { return p == 0xFFFF00u; }), area / 2);
 }
 
-// A PNG picture fills its box; an image there is no decoder for yet shows a thin frame.
+// PNG, JPEG and GIF pictures fill their boxes; a picture that cannot be decoded shows a thin
+// frame. A PDF carries a JPEG as it is.
 TEST(Render, PicturesFillTheirBoxes) {
   cairo_surface_t* green = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 4, 2);
   cairo_t* cr = cairo_create(green);
@@ -359,22 +361,42 @@ TEST(Render, PicturesFillTheirBoxes) {
       },
       &png);
   cairo_surface_destroy(green);
+  // Blue, 16 by 8 pixels.
+  std::string jpeg;
+  {
+    std::vector<unsigned char> rgb(16 * 8 * 3);
+    for (size_t i = 0; i < rgb.size(); i += 3) rgb[i + 2] = 255;
+    tjhandle encoder = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    ASSERT_EQ(tjCompress2(encoder, rgb.data(), 16, 0, 8, TJPF_RGB, &out, &size, TJSAMP_444, 90, 0), 0);
+    jpeg.assign(reinterpret_cast<const char*>(out), size);
+    tjFree(out);
+    tjDestroy(encoder);
+  }
+  // One red pixel: a two-colour palette and one LZW-coded index.
+  const std::string gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00"
+                        "\x00\x02\x02\x44\x01\x00;",
+                        35);
   auto drawing = [](const std::string& id) {
     return "<w:r><w:drawing xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
            "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><wp:inline><wp:extent cx=\"914400\" "
            "cy=\"457200\"/><a:graphic><a:graphicData><a:blip r:embed=\"" + id + "\"/></a:graphicData></a:graphic>"
            "</wp:inline></w:drawing></w:r>";
   };
-  const Rendered r = LayOut(MakeDocx(P(drawing("rIdPng")) + P(drawing("rIdGif")) + SectPr(8000, 6000),
-                                     {{"media/a.png", png}, {"media/b.gif", "GIF89a broken"},
+  const Rendered r = LayOut(MakeDocx(P(drawing("rIdPng")) + P(drawing("rIdJpeg")) + P(drawing("rIdGif")) +
+                                         P(drawing("rIdBroken")) + SectPr(8000, 9000),
+                                     {{"media/a.png", png}, {"media/b.jpeg", jpeg}, {"media/c.gif", gif},
+                                      {"media/d.gif", "GIF89a broken"},
                                       {"header1.xml", Part("hdr", "<w:p/>")}, {"footer1.xml", Part("ftr", "<w:p/>")}},
-                                     {{"rIdPng", "image", "media/a.png"}, {"rIdGif", "image", "media/b.gif"},
+                                     {{"rIdPng", "image", "media/a.png"}, {"rIdJpeg", "image", "media/b.jpeg"},
+                                      {"rIdGif", "image", "media/c.gif"}, {"rIdBroken", "image", "media/d.gif"},
                                       {"rIdH", "header", "header1.xml"}, {"rIdF", "footer", "footer1.xml"}}));
   const int dpi = 144;
   const Image image = DecodePng(RenderPng(*r.layout, 0, dpi));
   const double scale = dpi / static_cast<double>(LayoutUnitsPerInch(*r.model));
   const auto& rows = r.layout->Pages().at(0)->areas.at(0).columns.at(0).rows;
-  ASSERT_GE(rows.size(), 2u);
+  ASSERT_GE(rows.size(), 4u);
   auto pictureIn = [&](const layout::Row& row) -> const layout::Box& {
     for (const layout::Box& box : row.boxes)
       if (box.type == layout::BoxType::InlinePictureBox) return box;
@@ -390,9 +412,22 @@ TEST(Render, PicturesFillTheirBoxes) {
   const layout::Box& decoded = pictureIn(rows[0]);
   EXPECT_NEAR(decoded.bounds.width * scale, 144, 1);
   EXPECT_GT(count(decoded, 1, [](uint32_t p) { return p == 0x00FF00u; }), 142 * 70 * 9 / 10);
-  const layout::Box& framed = pictureIn(rows[1]);
+  auto near = [](uint32_t want) {
+    return [want](uint32_t p) {
+      for (int shift : {0, 8, 16})
+        if (std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) > 24) return false;
+      return true;
+    };
+  };
+  EXPECT_GT(count(pictureIn(rows[1]), 1, near(0x0000FFu)), 142 * 70 * 9 / 10) << "JPEG";
+  EXPECT_GT(count(pictureIn(rows[2]), 1, near(0xFF0000u)), 142 * 70 * 9 / 10) << "GIF";
+  const layout::Box& framed = pictureIn(rows[3]);
   EXPECT_EQ(count(framed, 3, [](uint32_t p) { return p != 0xFFFFFFu; }), 0) << "nothing inside the frame";
   EXPECT_GT(count(framed, 0, [](uint32_t p) { return p != 0xFFFFFFu; }), 100) << "the frame";
+
+  const std::vector<uint8_t> pdf = RenderPdf(*r.layout, 0, 0);
+  const std::string text(pdf.begin(), pdf.end());
+  EXPECT_NE(text.find("/DCTDecode"), std::string::npos) << "the JPEG embedded as it is";
 }
 
 TEST(Render, BorderedParagraphsShareOneBoxAndLeadersFillTheirTab) {
