@@ -93,6 +93,7 @@ const char kInfoHelp[] =
     "Shows, one 'key: value' line each (or one JSON object with --json):\n"
     "  format      the format the document was read as\n"
     "  encoding    the character encoding used to read it (empty for formats without one)\n"
+    "  encrypted   whether the file was encrypted (a DOCX save encrypts it again)\n"
     "  characters  Unicode characters of the main text, without paragraph marks, field marks and\n"
     "              other special characters\n"
     "  paragraphs, sections, tables, fields, bookmarks, pictures (inline pictures) of the main text;\n"
@@ -702,10 +703,13 @@ int RunInfo(const std::vector<std::string>& rawArgs) {
   const DocumentCounts counts = CountDocument(server.Model());
   const std::string format(DocumentFormatShortName(server.Model().DocumentSaveOptions().CurrentFormat()));
   const int32_t pages = CountPages(server.Model());
+  // Saved again as DOCX, such a document is encrypted with the password it was opened with.
+  const bool encrypted = server.Model().EncryptionProperties().IsEncrypted();
   if (json) {
     JsonValue root = JsonValue::MakeObject();
     root.Set("format", format);
     root.Set("encoding", observation.encoding);
+    root.Set("encrypted", encrypted);
     root.Set("characters", counts.characters);
     root.Set("paragraphs", counts.paragraphs);
     root.Set("sections", counts.sections);
@@ -730,6 +734,7 @@ int RunInfo(const std::vector<std::string>& rawArgs) {
   std::string out;
   out += "format: " + format + "\n";
   out += "encoding: " + observation.encoding + "\n";
+  out += std::string("encrypted: ") + (encrypted ? "yes" : "no") + "\n";
   out += "characters: " + std::to_string(counts.characters) + "\n";
   out += "paragraphs: " + std::to_string(counts.paragraphs) + "\n";
   out += "sections: " + std::to_string(counts.sections) + "\n";

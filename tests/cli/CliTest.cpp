@@ -450,6 +450,7 @@ TEST_F(ZedaCli, InfoReportsStableKeysAndCounts) {
             "{\n"
             "  \"format\": \"txt\",\n"
             "  \"encoding\": \"UTF-8\",\n"
+            "  \"encrypted\": false,\n"
             "  \"characters\": 12,\n"
             "  \"paragraphs\": 3,\n"
             "  \"sections\": 1,\n"
@@ -468,7 +469,7 @@ TEST_F(ZedaCli, InfoReportsStableKeysAndCounts) {
   r = Run({"info", "three.txt"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out,
-            "format: txt\nencoding: UTF-8\ncharacters: 12\nparagraphs: 3\nsections: 1\nheaders: 0\nfooters: 0\n"
+            "format: txt\nencoding: UTF-8\nencrypted: no\ncharacters: 12\nparagraphs: 3\nsections: 1\nheaders: 0\nfooters: 0\n"
             "footnotes: 0\nendnotes: 0\ntables: 0\nfields: 0\n"
             "bookmarks: 0\npictures: 0\npages: 1\n");
 
@@ -630,6 +631,8 @@ TEST_F(ZedaCli, EncryptedDocumentsOpenWithTheirPassword) {
     ExpectNoSanitizerReport(r);
   }
   EXPECT_EQ(ReadFile(P("out.txt")), "Salaries");
+  const Result info = Run({"info", "locked.docx", "--password", "s3cret ř"});
+  EXPECT_NE(info.out.find("encrypted: yes\n"), std::string::npos) << info.out;
   // Saved as DOCX it stays encrypted with the same password.
   EXPECT_EQ(ReadFile(P("again.docx")).substr(0, 4), "\xD0\xCF\x11\xE0");
   const Result again = Run({"convert", "again.docx", "-", "--to", "txt", "--password", "s3cret ř"});
