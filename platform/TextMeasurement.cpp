@@ -1,6 +1,7 @@
 #include "platform/TextMeasurement.h"
 
 #include "platform/FontAliases.h"
+#include "platform/SymbolFonts.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -71,8 +72,13 @@ class FontEngine;
 
 class Font final : public IFont {
  public:
-  Font(FontEngine& engine, LoadedFace& face, double emSize, FontFaceInfo info)
-      : engine_(engine), face_(face), emSize_(emSize), scale_(emSize / face.unitsPerEm), info_(std::move(info)) {
+  Font(FontEngine& engine, LoadedFace& face, double emSize, FontFaceInfo info, const char16_t* symbolCharacters)
+      : engine_(engine),
+        face_(face),
+        emSize_(emSize),
+        scale_(emSize / face.unitsPerEm),
+        info_(std::move(info)),
+        symbolCharacters_(symbolCharacters) {
     ComputeMetrics();
   }
 
@@ -107,6 +113,8 @@ class Font final : public IFont {
   double scale_;
   FontFaceInfo info_;
   FontMetrics metrics_;
+  // A symbol font that is not installed: its codes are set as the characters they stand for.
+  const char16_t* symbolCharacters_;
 };
 
 class FontEngine final : public IFontEngine {
@@ -139,7 +147,11 @@ class FontEngine final : public IFontEngine {
       FontFaceInfo info = resolved.face->info;
       info.syntheticBold = resolved.syntheticBold;
       info.syntheticItalic = resolved.syntheticItalic;
-      font = std::make_shared<Font>(*this, *resolved.face, emSize, std::move(info));
+      // The real symbol font maps its codes at U+F020-U+F0FF; a substitute does not have them.
+      const char16_t* symbols = SymbolFontCharacters(descriptor.family);
+      if (symbols && (resolved.face->Glyph(0xF041) || resolved.face->Glyph(0xF06C) || resolved.face->Glyph(0xF0B7)))
+        symbols = nullptr;
+      font = std::make_shared<Font>(*this, *resolved.face, emSize, std::move(info), symbols);
     } else {
       font = std::make_shared<EmptyFont>(emSize);
     }
@@ -450,6 +462,8 @@ void Font::ShapeSegment(std::u16string_view text, size_t from, size_t to, const 
 }
 
 ShapedText Font::Shape(std::u16string_view text) const {
+  std::u16string mapped;
+  if (symbolCharacters_) text = mapped = MapSymbolFontText(symbolCharacters_, text);
   ShapedText out;
   out.height = metrics_.ascent + metrics_.free + metrics_.descent;
   out.caretPositions.resize(text.size());
@@ -508,6 +522,8 @@ ShapedText Font::Shape(std::u16string_view text) const {
 }
 
 int32_t Font::MeasureWidth(std::u16string_view text) const {
+  std::u16string mapped;
+  if (symbolCharacters_) text = mapped = MapSymbolFontText(symbolCharacters_, text);
   if (IsSimple(text)) {
     int64_t sum = 0;
     for (char16_t c : text) sum += face_.advanceTable[c];
@@ -517,6 +533,8 @@ int32_t Font::MeasureWidth(std::u16string_view text) const {
 }
 
 size_t Font::FitPrefix(std::u16string_view text, int32_t maxWidth) const {
+  std::u16string mapped;
+  if (symbolCharacters_) text = mapped = MapSymbolFontText(symbolCharacters_, text);
   if (IsSimple(text)) {
     int64_t sum = 0;
     for (size_t i = 0; i < text.size(); ++i) {

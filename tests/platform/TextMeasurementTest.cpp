@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "platform/SymbolFonts.h"
+
 namespace zeda::platform {
 namespace {
 
@@ -125,6 +127,35 @@ TEST_F(TextMeasurementTest, CharactersTheFontLacksAreSetInAFontThatHasThem) {
   EXPECT_NE(shaped.runs[0].face->file, shaped.runs[1].face->file);
   for (const auto& run : shaped.runs)
     for (const auto& glyph : run.glyphs) EXPECT_NE(glyph.glyphId, 0u);
+}
+
+// Symbol fonts that are not installed: their codes, at U+F0xx as symbol runs store them or as
+// plain bytes, are set as the characters they stand for, not as missing glyphs.
+TEST_F(TextMeasurementTest, CodesOfAMissingSymbolFontAreSetAsTheirCharacters) {
+  struct Case {
+    std::u16string family;
+    std::u16string codes;
+    std::u16string characters;
+  };
+  const Case cases[] = {
+      {u"Symbol", u"\uF0B7\uF061\uF0AE\uF0A3", u"\u2022\u03B1\u2192\u2264"},
+      {u"symbol", u"a\u00B7p", u"\u03B1\u2022\u03C0"},
+      {u"Wingdings", u"\uF0A7\uF0FC\uF06F\uF0D8", u"\u25AA\u2713\u25A1\u27A2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.family.begin(), c.family.end()));
+    auto symbolFont = Get(c.family);
+    const ShapedText shaped = symbolFont->Shape(c.codes);
+    ASSERT_FALSE(shaped.runs.empty());
+    for (const auto& run : shaped.runs)
+      for (const auto& glyph : run.glyphs) EXPECT_NE(glyph.glyphId, 0u) << "a missing glyph";
+    EXPECT_EQ(shaped.caretPositions.size(), c.codes.size());
+    EXPECT_EQ(symbolFont->MeasureWidth(c.codes), shaped.width);
+    EXPECT_EQ(symbolFont->FitPrefix(c.codes, shaped.width), c.codes.size());
+    EXPECT_EQ(MapSymbolFontText(SymbolFontCharacters(c.family), c.codes), c.characters);
+  }
+  // Other fonts keep the private-use codes as they are.
+  EXPECT_EQ(SymbolFontCharacters(u"Calibri"), nullptr);
 }
 
 TEST_F(TextMeasurementTest, WidthsScaleWithResolutionAndSize) {
