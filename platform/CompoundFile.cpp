@@ -2,7 +2,6 @@
 
 #include <gsf/gsf.h>
 
-#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -115,14 +114,8 @@ std::optional<std::vector<uint8_t>> CompoundFileReader::ReadStream(std::string_v
   if (size < 0 || static_cast<uint64_t>(size) > maxBytes)
     throw CompoundFileError("the stream '" + std::string(path) + "' is larger than the safe limit");
   std::vector<uint8_t> data(static_cast<size_t>(size));
-  size_t done = 0;
-  // Read in pieces: the library hands out at most a bounded buffer per call for large streams.
-  while (done < data.size()) {
-    const size_t piece = std::min<size_t>(data.size() - done, 1u << 20);
-    if (!gsf_input_read(child.get(), piece, data.data() + done))
-      throw CompoundFileError("the stream '" + std::string(path) + "' is damaged");
-    done += piece;
-  }
+  if (!data.empty() && !gsf_input_read(child.get(), data.size(), data.data()))
+    throw CompoundFileError("the stream '" + std::string(path) + "' is damaged");
   return data;
 }
 

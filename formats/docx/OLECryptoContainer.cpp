@@ -107,10 +107,16 @@ class Hasher {
   // H(salt + password), then `spinCount` times H(iteration + H).
   Bytes PasswordHash(ByteSpan salt, std::u16string_view password, int64_t spinCount) {
     Bytes hash = (*this)({salt, Utf16LittleEndian(password)});
+    // Up to ten million rounds: each hashes into the same buffer instead of a new vector.
     uint8_t iteration[4];
+    unsigned length = 0;
     for (int64_t i = 0; i < spinCount; ++i) {
       for (int b = 0; b < 4; ++b) iteration[b] = static_cast<uint8_t>(static_cast<uint32_t>(i) >> (8 * b));
-      hash = (*this)({ByteSpan(iteration, 4), hash});
+      if (EVP_DigestInit_ex(context_.get(), digest_, nullptr) != 1 ||
+          EVP_DigestUpdate(context_.get(), iteration, 4) != 1 ||
+          EVP_DigestUpdate(context_.get(), hash.data(), hash.size()) != 1 ||
+          EVP_DigestFinal_ex(context_.get(), hash.data(), &length) != 1)
+        throw EngineException("The hash of the encryption failed");
     }
     return hash;
   }
@@ -476,20 +482,20 @@ std::optional<DecryptedPackage> OLECryptoContainer::Decrypt(std::span<const uint
     file = std::make_unique<platform::CompoundFileReader>(bytes);
   } catch (const platform::CompoundFileError&) {
   }
-  if (!file || !file->HasStream("EncryptionInfo")) {
+  std::optional<Bytes> info, stream;
+  try {
+    if (file) info = file->ReadStream("EncryptionInfo", kMaxInfoBytes);
+    if (info) stream = file->ReadStream("EncryptedPackage", kMaxPackageBytes);
+  } catch (const platform::CompoundFileError&) {
+    Damaged();
+  }
+  if (!info) {
     // A directory too damaged to read may still name the key data: then the file is an encrypted
     // package cut short, not some other file.
     if (NamesKeyData(bytes)) Damaged();
     return std::nullopt;
   }
-  std::optional<Bytes> info, stream;
-  try {
-    info = file->ReadStream("EncryptionInfo", kMaxInfoBytes);
-    stream = file->ReadStream("EncryptedPackage", kMaxPackageBytes);
-  } catch (const platform::CompoundFileError&) {
-    Damaged();
-  }
-  if (!info || !stream) Damaged();
+  if (!stream) Damaged();
   const std::unique_ptr<KeyScheme> scheme = ReadScheme(*info);
   auto open = [&](std::u16string_view password) -> std::optional<DecryptedPackage> {
     std::optional<Bytes> key = scheme->KeyFor(password);
