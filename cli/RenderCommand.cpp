@@ -15,6 +15,7 @@
 #include "layout/BoxMeasurer.h"
 #include "model/document/DocumentModel.h"
 #include "platform/FileSystem.h"
+#include "platform/StagedFiles.h"
 #include "platform/TextMeasurement.h"
 #include "render/DocumentRenderer.h"
 #include "render/PagePainter.h"
@@ -37,12 +38,15 @@ const char kRenderHelp[] =
     "Lays INPUT out in pages and draws them. A .pdf OUTPUT is one PDF document of the pages, its\n"
     "text searchable and its fonts embedded. A .png OUTPUT is a PNG image per page, named after\n"
     "OUTPUT and the page's number: out.png gives out-1.png, out-2.png, ...\n"
-    "Every file is written whole or not at all. INPUT '-' reads standard input.\n"
+    "A PDF page larger than 200 inches is drawn scaled down to fit. Every file is written whole or\n"
+    "not at all, and PNG images all or none. INPUT '-' reads standard input.\n"
     "\n"
     "Options:\n"
     "  --pages FIRST-LAST   only these pages, counted from 1, both included; one number for one\n"
     "                       page; a LAST past the end of the document stops at its last page\n"
-    "  --dpi N              resolution of PNG images in dots per inch, 1 to 1200 (default 96)\n"
+    "  --dpi N              resolution of PNG images in dots per inch, 1 to 1200 (default 96); a\n"
+    "                       page that would take more than 67108864 pixels (or 32767 a side) is\n"
+    "                       drawn at the highest resolution that fits, with a line saying so\n"
     "  --marks              show formatting marks: paragraph marks, spaces, tabs and breaks\n"
     "  --password TEXT      the password of an encrypted INPUT (or set ZEDA_PASSWORD)\n";
 
@@ -169,7 +173,6 @@ int RunRender(const std::vector<std::string>& args, const CommandServices& servi
   DocumentServer server;
   if (!services.load(server, input, password)) return kExitFailed;
   const std::string inputName = input == "-" ? "<stdin>" : input;
-  std::string target = output;
   try {
     DocumentModel& model = server.Model();
     layout::BoxMeasurer measurer(platform::CreateFontEngine(), render::LayoutUnitsPerInch(model));
@@ -178,40 +181,37 @@ int RunRender(const std::vector<std::string>& args, const CommandServices& servi
                                      std::to_string(count) + (count == 1 ? " page" : " pages"));
       return kExitUsage;
     };
-    if (kind == OutputKind::Pdf) {
-      // Pages go into the PDF as they are laid out, so that long documents never sit in memory
-      // laid out whole.
-      size_t count = 0;
-      std::vector<uint8_t> bytes;
-      try {
-        bytes = render::RenderPdf(model, measurer, static_cast<size_t>(range.first - 1),
-                                  static_cast<size_t>(std::max<int64_t>(range.first, range.last) - 1), count,
-                                  paintOptions);
-      } catch (const render::RenderError&) {
-        if (static_cast<int64_t>(count) < range.first) return tooFew(static_cast<int64_t>(count));
-        throw;
-      }
-      platform::WriteFileAtomically(output, bytes);
-      return kExitOk;
-    }
-    const auto laidOut = render::LayOutDocument(model, measurer);
-    const int64_t count = static_cast<int64_t>(laidOut->Pages().size());
-    if (range.first > count) return tooFew(count);
+    // A page drawn smaller than asked is worth a line, but still a success.
+    const render::NoticeSink notice = [&](const std::string& text) { services.report(inputName, text); };
     const size_t first = static_cast<size_t>(range.first - 1);
-    const size_t last = static_cast<size_t>(std::min(range.last, count) - 1);
-    // Every image is drawn before any is written: a page that cannot be drawn leaves no files.
-    std::vector<std::pair<std::string, std::vector<uint8_t>>> images;
-    for (size_t i = first; i <= last; ++i)
-      images.emplace_back(PngPageName(output, i + 1), render::RenderPng(*laidOut, i, dpi, paintOptions));
-    for (const auto& [name, bytes] : images) {
-      target = name;
-      platform::WriteFileAtomically(name, bytes);
+    const size_t last = static_cast<size_t>(std::max<int64_t>(range.first, range.last) - 1);
+    size_t count = 0;
+    // Pages are painted as they are laid out, so that long documents never sit in memory laid out
+    // whole.
+    try {
+      if (kind == OutputKind::Pdf) {
+        const std::vector<uint8_t> bytes = render::RenderPdf(model, measurer, first, last, count, paintOptions, notice);
+        platform::WriteFileAtomically(output, bytes);
+        return kExitOk;
+      }
+      // Each image goes to disk as soon as it is encoded, under a hidden name; they take their
+      // names together once every page is drawn, so a page that cannot be drawn leaves no files.
+      platform::StagedFiles images;
+      render::PaintPagesInTurn(model, measurer, first, last, count,
+                               [&](const layout::Page& page, const layout::DocumentLayout& laid, size_t index) {
+                                 images.Add(PngPageName(output, index + 1),
+                                            render::RenderPng(laid, page, dpi, paintOptions, notice));
+                               });
+      images.Commit();
+    } catch (const render::RenderError&) {
+      if (static_cast<int64_t>(count) < range.first) return tooFew(static_cast<int64_t>(count));
+      throw;
     }
     return kExitOk;
   } catch (const render::RenderError& error) {
     services.report(inputName, ReasonOf(error));
   } catch (const platform::FileError& error) {
-    services.report(target, ReasonOf(error));
+    services.report(error.Path(), ReasonOf(error));
   } catch (const std::exception& error) {
     services.report(inputName, ReasonOf(error));
   }

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "layout/ParagraphFinalFormatter.h"
 #include "model/document/DocumentModel.h"
@@ -52,30 +54,76 @@ std::unique_ptr<layout::DocumentLayout> LayOutDocument(DocumentModel& model, lay
   return result;
 }
 
+namespace {
+
+// What a page is drawn on in a PDF: the sheet in points and the points per layout unit.
+struct PdfSheet {
+  double width = 0;
+  double height = 0;
+  double scale = 0;
+};
+
+PdfSheet SheetOf(const layout::Page& page, int32_t unitsPerInch, size_t pageIndex, const NoticeSink& notice) {
+  const double scale = 72.0 / unitsPerInch;
+  const double width = page.bounds.width * scale, height = page.bounds.height * scale;
+  const double fit = std::min({1.0, kMaxPdfPageSide / std::max(width, 1.0), kMaxPdfPageSide / std::max(height, 1.0)});
+  if (fit < 1 && notice)
+    notice("page " + std::to_string(pageIndex + 1) + " (" + std::to_string(std::lround(width / 72)) + " x " +
+           std::to_string(std::lround(height / 72)) + " inches) is drawn at " +
+           std::to_string(std::max(1L, std::lround(fit * 100))) + "% to fit the largest PDF page (" +
+           std::to_string(std::lround(kMaxPdfPageSide / 72)) + " inches)");
+  return {std::max(width * fit, kMinPageSide), std::max(height * fit, kMinPageSide), scale * fit};
+}
+
+// Pages go into one PDF in turn, each on its own sheet: sections may have pages of their own sizes.
+class PdfWriter {
+ public:
+  PdfWriter(int32_t unitsPerInch, const PaintOptions& options, const NoticeSink& notice)
+      : unitsPerInch_(unitsPerInch), options_(options), notice_(notice) {}
+
+  void Add(const layout::Page& page, const layout::DocumentLayout& layout, size_t pageIndex) {
+    const PdfSheet sheet = SheetOf(page, unitsPerInch_, pageIndex, notice_);
+    if (!surface_) {
+      surface_.reset(cairo_pdf_surface_create_for_stream(AppendBytes, &bytes_, sheet.width, sheet.height));
+      Check(cairo_surface_status(surface_.get()), pageIndex);
+      cairo_pdf_surface_set_metadata(surface_.get(), CAIRO_PDF_METADATA_CREATOR, "ZEDA Editor");
+      cr_.reset(cairo_create(surface_.get()));
+    }
+    cairo_pdf_surface_set_size(surface_.get(), sheet.width, sheet.height);
+    PaintPage(cr_.get(), page, layout, sheet.scale, options_);
+    cairo_show_page(cr_.get());
+    Check(cairo_status(cr_.get()), pageIndex);
+    last_ = pageIndex;
+  }
+
+  std::vector<uint8_t> Finish() {
+    if (!surface_) throw RenderError("no such pages");
+    cr_.reset();
+    cairo_surface_finish(surface_.get());
+    Check(cairo_surface_status(surface_.get()), last_);
+    surface_.reset();
+    return std::move(bytes_);
+  }
+
+ private:
+  int32_t unitsPerInch_;
+  const PaintOptions& options_;
+  const NoticeSink& notice_;
+  std::vector<uint8_t> bytes_;
+  SurfacePtr surface_;
+  ContextPtr cr_;
+  size_t last_ = 0;
+};
+
+}  // namespace
+
 std::vector<uint8_t> RenderPdf(const layout::DocumentLayout& layout, size_t first, size_t last,
-                               const PaintOptions& options) {
+                               const PaintOptions& options, const NoticeSink& notice) {
   const auto& pages = layout.Pages();
   if (pages.empty() || first > last || last >= pages.size()) throw RenderError("no such pages");
-  const double scale = 72.0 / LayoutUnitsPerInch(layout.GetDocumentModel());
-  std::vector<uint8_t> bytes;
-  const layout::Page& firstPage = *pages[first];
-  SurfacePtr surface(cairo_pdf_surface_create_for_stream(AppendBytes, &bytes, firstPage.bounds.width * scale,
-                                                         firstPage.bounds.height * scale));
-  Check(cairo_surface_status(surface.get()), first);
-  cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "ZEDA Editor");
-  ContextPtr cr(cairo_create(surface.get()));
-  for (size_t i = first; i <= last; ++i) {
-    const layout::Page& page = *pages[i];
-    // Sections may have pages of their own sizes.
-    cairo_pdf_surface_set_size(surface.get(), page.bounds.width * scale, page.bounds.height * scale);
-    PaintPage(cr.get(), page, layout, scale, options);
-    cairo_show_page(cr.get());
-    Check(cairo_status(cr.get()), i);
-  }
-  cr.reset();
-  cairo_surface_finish(surface.get());
-  Check(cairo_surface_status(surface.get()), last);
-  return bytes;
+  PdfWriter writer(LayoutUnitsPerInch(layout.GetDocumentModel()), options, notice);
+  for (size_t i = first; i <= last; ++i) writer.Add(*pages[i], layout, i);
+  return writer.Finish();
 }
 
 namespace {
@@ -118,14 +166,16 @@ void FormatPagesInTurn(DocumentModel& model, layout::BoxMeasurer& measurer, layo
 
 }  // namespace
 
-std::vector<uint8_t> RenderPdf(DocumentModel& model, layout::BoxMeasurer& measurer, size_t first, size_t last,
-                               size_t& pageCount, const PaintOptions& options) {
+void PaintPagesInTurn(DocumentModel& model, layout::BoxMeasurer& measurer, size_t first, size_t last,
+                      size_t& pageCount, const PagePainterCallback& paint) {
   // Line numbers are counted across all pages once the layout is done.
   if (NumbersLines(model)) {
     const auto laid = LayOutDocument(model, measurer);
     pageCount = laid->Pages().size();
-    if (first >= pageCount) throw RenderError("no such pages");
-    return RenderPdf(*laid, first, std::min(last, pageCount - 1), options);
+    if (first >= pageCount || first > last) throw RenderError("no such pages");
+    last = std::min(last, pageCount - 1);
+    for (size_t i = first; i <= last; ++i) paint(*laid->Pages()[i], *laid, i);
+    return;
   }
   int32_t printedCount = 0;
   {
@@ -140,10 +190,6 @@ std::vector<uint8_t> RenderPdf(DocumentModel& model, layout::BoxMeasurer& measur
   if (first >= pageCount || first > last) throw RenderError("no such pages");
   last = std::min(last, pageCount - 1);
 
-  const double scale = 72.0 / LayoutUnitsPerInch(model);
-  std::vector<uint8_t> bytes;
-  SurfacePtr surface;
-  ContextPtr cr;
   layout::DocumentLayout laid(model);
   // Page counts show the final number from the first page on.
   laid.SetPageCount(printedCount);
@@ -151,47 +197,74 @@ std::vector<uint8_t> RenderPdf(DocumentModel& model, layout::BoxMeasurer& measur
   FormatPagesInTurn(model, measurer, laid, [&](layout::Page& page, size_t index) {
     if (index >= first && index <= last) {
       finisher.FormatPage(page);
-      if (!surface) {
-        surface.reset(cairo_pdf_surface_create_for_stream(AppendBytes, &bytes, page.bounds.width * scale,
-                                                          page.bounds.height * scale));
-        Check(cairo_surface_status(surface.get()), index);
-        cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "ZEDA Editor");
-        cr.reset(cairo_create(surface.get()));
-      }
-      cairo_pdf_surface_set_size(surface.get(), page.bounds.width * scale, page.bounds.height * scale);
-      PaintPage(cr.get(), page, laid, scale, options);
-      cairo_show_page(cr.get());
-      Check(cairo_status(cr.get()), index);
+      paint(page, laid, index);
     }
     ReleasePage(page);
     return index < last;
   });
-  if (!surface) throw RenderError("no such pages");
-  cr.reset();
-  cairo_surface_finish(surface.get());
-  Check(cairo_surface_status(surface.get()), last);
-  return bytes;
+}
+
+std::vector<uint8_t> RenderPdf(DocumentModel& model, layout::BoxMeasurer& measurer, size_t first, size_t last,
+                               size_t& pageCount, const PaintOptions& options, const NoticeSink& notice) {
+  PdfWriter writer(LayoutUnitsPerInch(model), options, notice);
+  PaintPagesInTurn(model, measurer, first, last, pageCount,
+                   [&](const layout::Page& page, const layout::DocumentLayout& laid, size_t index) {
+                     writer.Add(page, laid, index);
+                   });
+  return writer.Finish();
+}
+
+namespace {
+
+// A page's sheet in inches, at least kMinPageSide a side.
+std::pair<double, double> SheetInches(const layout::DocumentLayout& layout, const layout::Page& page) {
+  const double unitsPerInch = LayoutUnitsPerInch(layout.GetDocumentModel());
+  return {std::max(page.bounds.width / unitsPerInch, kMinPageSide / 72),
+          std::max(page.bounds.height / unitsPerInch, kMinPageSide / 72)};
+}
+
+int64_t Pixels(double inches, double dpi) { return static_cast<int64_t>(std::ceil(inches * dpi)); }
+
+bool FitsInImage(double width, double height, double dpi) {
+  const int64_t w = Pixels(width, dpi), h = Pixels(height, dpi);
+  return w <= kMaxPageImageSide && h <= kMaxPageImageSide && w * h <= kMaxPagePixels;
+}
+
+std::string DpiText(double dpi) {
+  if (dpi >= 1) return std::to_string(static_cast<int64_t>(dpi));
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2g", dpi);
+  return text;
+}
+
+}  // namespace
+
+double PageDpi(const layout::DocumentLayout& layout, const layout::Page& page, double dpi) {
+  const auto [width, height] = SheetInches(layout, page);
+  if (FitsInImage(width, height, dpi)) return dpi;
+  double fitted = std::min({dpi, std::sqrt(static_cast<double>(kMaxPagePixels) / (width * height)),
+                            kMaxPageImageSide / width, kMaxPageImageSide / height});
+  // Whole dots per inch where there are some; the pixels rounded up may still be a row too many.
+  if (fitted >= 1) fitted = std::floor(fitted);
+  while (!FitsInImage(width, height, fitted)) fitted = fitted > 1 ? fitted - 1 : fitted * 0.99;
+  return fitted;
 }
 
 PixelSize PagePixelSize(const layout::DocumentLayout& layout, const layout::Page& page, double dpi) {
-  const double scale = dpi / LayoutUnitsPerInch(layout.GetDocumentModel());
-  const auto pixels = [&](int32_t units) {
-    return static_cast<int32_t>(std::min(std::ceil(units * scale), static_cast<double>(INT32_MAX)));
-  };
-  return {pixels(page.bounds.width), pixels(page.bounds.height)};
+  const auto [width, height] = SheetInches(layout, page);
+  const double fitted = PageDpi(layout, page, dpi);
+  return {static_cast<int32_t>(std::max<int64_t>(1, Pixels(width, fitted))),
+          static_cast<int32_t>(std::max<int64_t>(1, Pixels(height, fitted)))};
 }
 
-std::vector<uint8_t> RenderPng(const layout::DocumentLayout& layout, size_t pageIndex, double dpi,
-                               const PaintOptions& options) {
-  if (pageIndex >= layout.Pages().size()) throw RenderError("no such page");
-  const layout::Page& page = *layout.Pages()[pageIndex];
+std::vector<uint8_t> RenderPng(const layout::DocumentLayout& layout, const layout::Page& page, double dpi,
+                               const PaintOptions& options, const NoticeSink& notice) {
+  const size_t pageIndex = static_cast<size_t>(page.pageIndex);
+  const double fitted = PageDpi(layout, page, dpi);
+  if (fitted != dpi && notice)
+    notice("page " + std::to_string(pageIndex + 1) + " is drawn at " + DpiText(fitted) + " dpi instead of " +
+           DpiText(dpi) + ": a page image holds at most " + std::to_string(kMaxPagePixels) + " pixels");
   const PixelSize size = PagePixelSize(layout, page, dpi);
-  // cairo's limit for image surfaces.
-  constexpr int32_t kMaxSide = 32767;
-  if (size.width < 1 || size.height < 1 || size.width > kMaxSide || size.height > kMaxSide)
-    throw RenderError("page " + std::to_string(pageIndex + 1) + " is too large for an image at " +
-                      std::to_string(static_cast<int64_t>(dpi)) + " dpi (" + std::to_string(size.width) +
-                      " x " + std::to_string(size.height) + " pixels)");
   SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width, size.height));
   Check(cairo_surface_status(surface.get()), pageIndex);
   ContextPtr cr(cairo_create(surface.get()));
@@ -204,13 +277,19 @@ std::vector<uint8_t> RenderPng(const layout::DocumentLayout& layout, size_t page
   else
     cairo_set_source_rgb(cr.get(), 1, 1, 1);
   cairo_paint(cr.get());
-  PaintPage(cr.get(), page, layout, dpi / LayoutUnitsPerInch(layout.GetDocumentModel()), options);
+  PaintPage(cr.get(), page, layout, fitted / LayoutUnitsPerInch(layout.GetDocumentModel()), options);
   Check(cairo_status(cr.get()), pageIndex);
   cr.reset();
   cairo_surface_flush(surface.get());
   std::vector<uint8_t> bytes;
   Check(cairo_surface_write_to_png_stream(surface.get(), AppendBytes, &bytes), pageIndex);
   return bytes;
+}
+
+std::vector<uint8_t> RenderPng(const layout::DocumentLayout& layout, size_t pageIndex, double dpi,
+                               const PaintOptions& options, const NoticeSink& notice) {
+  if (pageIndex >= layout.Pages().size()) throw RenderError("no such page");
+  return RenderPng(layout, *layout.Pages()[pageIndex], dpi, options, notice);
 }
 
 }  // namespace zeda::render

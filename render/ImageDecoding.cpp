@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/text/Runs.h"
@@ -28,7 +29,24 @@ cairo_surface_t* Checked(cairo_surface_t* surface) {
   return nullptr;
 }
 
+// The size a PNG's header (IHDR, always the first chunk) claims, or 0 x 0 when there is none: the
+// decoder would allocate the whole image before reading a row, so a few bytes of header and a
+// short compressed stream could otherwise cost gigabytes.
+std::pair<int64_t, int64_t> PngHeaderSize(const std::string& bytes) {
+  static constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
+  if (bytes.size() < 24 || bytes.compare(0, 8, kSignature, 8) != 0 || bytes.compare(12, 4, "IHDR") != 0)
+    return {0, 0};
+  auto bigEndian = [&](size_t at) {
+    int64_t value = 0;
+    for (size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+  };
+  return {bigEndian(16), bigEndian(20)};
+}
+
 cairo_surface_t* DecodePng(const std::string& bytes) {
+  const auto [width, height] = PngHeaderSize(bytes);
+  if (!UsableSize(width, height)) return nullptr;
   struct Reader {
     const std::string& bytes;
     size_t at = 0;
@@ -63,9 +81,12 @@ cairo_surface_t* DecodeJpeg(const std::string& bytes) {
   // Cairo's 32-bit pixels are native-endian words; on a little-endian machine their bytes are
   // blue, green, red and the unused alpha.
   const int pixelFormat = std::endian::native == std::endian::little ? TJPF_BGRX : TJPF_XRGB;
-  // A damaged tail still gives the rows before it: warnings are not failures.
+  // A damaged tail still gives the rows before it: warnings are not failures. Every scan of a
+  // progressive image passes over all of it, so a file of thousands of tiny scans would hold the
+  // processor for minutes: more than 500 (far beyond what encoders write) is an error.
   if (tjDecompress2(decoder.get(), data, size, cairo_image_surface_get_data(surface), width,
-                    cairo_image_surface_get_stride(surface), height, pixelFormat, TJFLAG_ACCURATEDCT) != 0 &&
+                    cairo_image_surface_get_stride(surface), height, pixelFormat,
+                    TJFLAG_ACCURATEDCT | TJFLAG_LIMITSCANS) != 0 &&
       tjGetErrorCode(decoder.get()) != TJERR_WARNING) {
     cairo_surface_destroy(surface);
     return nullptr;

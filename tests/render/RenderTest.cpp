@@ -25,6 +25,7 @@
 #include "render/DocumentRenderer.h"
 #include "render/PagePainter.h"
 #include "tests/formats/docx/DocxFixture.h"
+#include "tests/render/HostileImages.h"
 
 namespace zeda::render::testing {
 namespace {
@@ -48,6 +49,21 @@ std::string SectPr(int width, int height) {
          std::to_string(width) + "\" w:h=\"" + std::to_string(height) +
          "\"/><w:pgMar w:top=\"1000\" w:bottom=\"1000\" w:left=\"1000\" w:right=\"1000\" w:header=\"400\" "
          "w:footer=\"400\"/></w:sectPr>";
+}
+
+// An inline picture of one inch by half an inch.
+std::string Drawing(const std::string& id) {
+  return "<w:r><w:drawing xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+         "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><wp:inline><wp:extent cx=\"914400\" "
+         "cy=\"457200\"/><a:graphic><a:graphicData><a:blip r:embed=\"" + id + "\"/></a:graphicData></a:graphic>"
+         "</wp:inline></w:drawing></w:r>";
+}
+
+// One section of `width` x `height` twips without margins.
+std::string BareSectPr(int width, int height) {
+  return "<w:sectPr><w:pgSz w:w=\"" + std::to_string(width) + "\" w:h=\"" + std::to_string(height) +
+         "\"/><w:pgMar w:top=\"0\" w:bottom=\"0\" w:left=\"0\" w:right=\"0\" w:header=\"0\" w:footer=\"0\"/>"
+         "</w:sectPr>";
 }
 
 // Two pages: 8000 x 6000 twips (400 x 300 points) with formatted words on a coloured page, then a
@@ -378,14 +394,8 @@ TEST(Render, PicturesFillTheirBoxes) {
   const std::string gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00"
                         "\x00\x02\x02\x44\x01\x00;",
                         35);
-  auto drawing = [](const std::string& id) {
-    return "<w:r><w:drawing xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
-           "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><wp:inline><wp:extent cx=\"914400\" "
-           "cy=\"457200\"/><a:graphic><a:graphicData><a:blip r:embed=\"" + id + "\"/></a:graphicData></a:graphic>"
-           "</wp:inline></w:drawing></w:r>";
-  };
-  const Rendered r = LayOut(MakeDocx(P(drawing("rIdPng")) + P(drawing("rIdJpeg")) + P(drawing("rIdGif")) +
-                                         P(drawing("rIdBroken")) + SectPr(8000, 9000),
+  const Rendered r = LayOut(MakeDocx(P(Drawing("rIdPng")) + P(Drawing("rIdJpeg")) + P(Drawing("rIdGif")) +
+                                         P(Drawing("rIdBroken")) + SectPr(8000, 9000),
                                      {{"media/a.png", png}, {"media/b.jpeg", jpeg}, {"media/c.gif", gif},
                                       {"media/d.gif", "GIF89a broken"},
                                       {"header1.xml", Part("hdr", "<w:p/>")}, {"footer1.xml", Part("ftr", "<w:p/>")}},
@@ -428,6 +438,66 @@ TEST(Render, PicturesFillTheirBoxes) {
   const std::vector<uint8_t> pdf = RenderPdf(*r.layout, 0, 0);
   const std::string text(pdf.begin(), pdf.end());
   EXPECT_NE(text.find("/DCTDecode"), std::string::npos) << "the JPEG embedded as it is";
+}
+
+// A PDF page stays within the format's 200 inches and a PNG page within the pixels of the largest
+// picture and cairo's 32767 a side, each drawn smaller (with a notice) rather than refused or
+// allowed gigabytes; a page of a twip, or none, gets the same smallest sheet in both.
+TEST(Render, PageSizesAreKeptWithinWhatEachOutputHolds) {
+  struct Case {
+    const char* name;
+    int width, height;  // twips
+    double dpi;
+    int pngWidth, pngHeight;  // 0: fitted under the pixel limit, proportions kept
+    double pdfWidth, pdfHeight;
+    bool pngNotice, pdfNotice;
+  };
+  const Case cases[] = {
+      {"letter", 12240, 15840, 96, 816, 1056, 612, 792, false, false},
+      {"one twip", 1, 1, 96, 4, 4, 3, 3, false, false},
+      {"340 inches", 489600, 489600, 96, 0, 0, 14400, 14400, true, true},
+      {"22 inches at 1200 dpi", 31680, 31680, 1200, 0, 0, 1584, 1584, true, false},
+      // 38400 pixels wide at 96 dpi: the side's limit, not the area's.
+      {"400 by 2 inches", 576000, 2880, 96, 32400, 162, 14400, 72, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Rendered r = LayOut(MakeDocx(P(RunXml("Word")) + BareSectPr(c.width, c.height)));
+    const layout::Page& page = *r.layout->Pages().at(0);
+    const PixelSize size = PagePixelSize(*r.layout, page, c.dpi);
+    if (c.pngWidth) {
+      EXPECT_EQ(size.width, c.pngWidth);
+      EXPECT_EQ(size.height, c.pngHeight);
+    } else {
+      const int64_t pixels = int64_t{size.width} * size.height;
+      EXPECT_LE(pixels, kMaxPagePixels);
+      EXPECT_GT(pixels, kMaxPagePixels * 9 / 10);
+      EXPECT_NEAR(static_cast<double>(size.width) / size.height, static_cast<double>(c.width) / c.height, 0.01);
+    }
+    EXPECT_EQ(PageDpi(*r.layout, page, c.dpi) < c.dpi, c.pngNotice);
+    std::vector<std::string> notices;
+    const auto pdfSizes = PdfPageSizes(RenderPdf(*r.layout, 0, 0, {}, [&](const std::string& text) {
+      notices.push_back(text);
+    }));
+    ASSERT_FALSE(pdfSizes.empty());
+    EXPECT_NEAR(pdfSizes[0].first, c.pdfWidth, 0.5);
+    EXPECT_NEAR(pdfSizes[0].second, c.pdfHeight, 0.5);
+    EXPECT_EQ(notices.size(), c.pdfNotice ? 1u : 0u);
+  }
+  // Drawn, the small page is its smallest sheet, and the strip is as wide as an image may be with
+  // a line saying why it is not at the resolution asked for.
+  const Rendered tiny = LayOut(MakeDocx(P(RunXml("Word")) + BareSectPr(1, 1)));
+  const Image tinyImage = DecodePng(RenderPng(*tiny.layout, 0, 96));
+  EXPECT_EQ(tinyImage.width, 4);
+  EXPECT_EQ(tinyImage.height, 4);
+  const Rendered strip = LayOut(MakeDocx(P(RunXml("Word")) + BareSectPr(576000, 2880)));
+  std::vector<std::string> notices;
+  const Image stripImage =
+      DecodePng(RenderPng(*strip.layout, 0, 96, {}, [&](const std::string& text) { notices.push_back(text); }));
+  EXPECT_EQ(stripImage.width, 32400);
+  EXPECT_EQ(stripImage.height, 162);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0], "page 1 is drawn at 81 dpi instead of 96: a page image holds at most 67108864 pixels");
 }
 
 TEST(Render, BorderedParagraphsShareOneBoxAndLeadersFillTheirTab) {
@@ -563,6 +633,39 @@ TEST_F(RenderCommand, PageRangesFileNamesAndErrors) {
     EXPECT_LE(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     for (const auto& file : written) fs::remove(dir_ / file);
   }
+}
+
+// A picture claiming 23000 x 23000 pixels, a JPEG of thousands of scans and a page 400 inches wide:
+// the document is drawn (the pictures as frames, the page smaller) with one line of notice a page.
+TEST_F(RenderCommand, HostilePicturesAndHugePagesAreDrawnWithANotice) {
+  WriteFile(dir_ / "huge.docx",
+            MakeDocx(P(Drawing("rIdPng")) + P(Drawing("rIdJpeg")) + BareSectPr(576000, 2880),
+                     {{"media/a.png", hostile::Png(23000, 23000, 8u << 20)},
+                      {"media/b.jpeg", hostile::JpegWithRepeatedScan(3000, 256)}},
+                     {{"rIdPng", "image", "media/a.png"}, {"rIdJpeg", "image", "media/b.jpeg"}}));
+  const CommandResult png = Zeda({"huge.docx", "out.png"});
+  EXPECT_EQ(png.exitCode, 0) << png.err;
+  EXPECT_EQ(png.err, "zeda: huge.docx: page 1 is drawn at 81 dpi instead of 96: a page image holds at most "
+                     "67108864 pixels\n");
+  const std::string bytes = ReadFile(dir_ / "out-1.png");
+  EXPECT_EQ(DecodePng(std::vector<uint8_t>(bytes.begin(), bytes.end())).width, 32400);
+  const CommandResult pdf = Zeda({"huge.docx", "out.pdf"});
+  EXPECT_EQ(pdf.exitCode, 0) << pdf.err;
+  EXPECT_EQ(pdf.err, "zeda: huge.docx: page 1 (400 x 2 inches) is drawn at 50% to fit the largest PDF page "
+                     "(200 inches)\n");
+  EXPECT_EQ(Entries(), (std::set<std::string>{"in.docx", "huge.docx", "out-1.png", "out.pdf"}));
+}
+
+// Every page is drawn and written before any takes its name: a page that cannot be written leaves
+// the earlier ones unwritten too, and nothing hidden behind.
+TEST_F(RenderCommand, APageThatCannotBeWrittenLeavesNoFiles) {
+  WriteFile(dir_ / "out-2.png", {'o', 'l', 'd'});
+  fs::permissions(dir_ / "out-2.png", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const CommandResult result = Zeda({"in.docx", "out.png"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, "zeda: out-2.png: cannot write: the file is read-only\n");
+  EXPECT_EQ(Entries(), (std::set<std::string>{"in.docx", "out-2.png"}));
+  EXPECT_EQ(ReadFile(dir_ / "out-2.png"), "old");
 }
 
 TEST_F(RenderCommand, PngSizeFollowsTheResolution) {
