@@ -21,7 +21,9 @@
 #define ZEDA_ASAN 1
 #endif
 #ifdef ZEDA_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's hook (its header is not always installed).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, size_t),
+                                                         void (*onFree)(const volatile void*));
 #endif
 
 namespace zeda::render::testing {
