@@ -45,7 +45,7 @@ const char kRenderHelp[] =
     "  --pages FIRST-LAST   only these pages, counted from 1, both included; one number for one\n"
     "                       page; a LAST past the end of the document stops at its last page\n"
     "  --dpi N              resolution of PNG images in dots per inch, 1 to 1200 (default 96); a\n"
-    "                       page that would take more than 67108864 pixels (or 32767 a side) is\n"
+    "                       page that would take more than 33554432 pixels (or 32767 a side) is\n"
     "                       drawn at the highest resolution that fits, with a line saying so\n"
     "  --marks              show formatting marks: paragraph marks, spaces, tabs and breaks\n"
     "  --password TEXT      the password of an encrypted INPUT (or set ZEDA_PASSWORD)\n";

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "layout/DocumentLayout.h"
-#include "render/ImageDecoding.h"
 #include "render/PagePainter.h"
 
 namespace zeda {
@@ -39,9 +38,10 @@ inline constexpr double kMaxPdfPageSide = 14400;
 // makes narrower or shorter (a side of one twip, or none) is drawn at its own scale on a sheet this
 // large, instead of an empty image or a page readers replace with their default paper.
 inline constexpr double kMinPageSide = 3;
-// A PNG page holds no more pixels than the largest picture decoded: 256 MB of image. A larger page
-// (a huge sheet, or a high --dpi) is drawn at the highest resolution that fits.
-inline constexpr int64_t kMaxPagePixels = kMaxDecodedPixels;
+// A PNG page holds no more than 32 megapixels (128 MB of image; a Letter page at about 600 dpi),
+// which take a second to paint and encode. A larger page (a huge sheet, or a high --dpi) is drawn at
+// the highest resolution that fits.
+inline constexpr int64_t kMaxPagePixels = 32ll << 20;
 // Cairo's limit for an image's side.
 inline constexpr int32_t kMaxPageImageSide = 32767;
 

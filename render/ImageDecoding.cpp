@@ -62,6 +62,28 @@ cairo_surface_t* DecodePng(const std::string& bytes) {
       &reader));
 }
 
+// The scans of a JPEG, counted by walking its marker segments and the coded data after each scan's
+// header, before any of it is decoded.
+int64_t CountScans(const unsigned char* data, size_t size) {
+  int64_t scans = 0;
+  for (size_t at = 2; at + 1 < size;) {
+    // Coded data, a fill byte, a stuffed zero, a restart marker: nothing to count.
+    const unsigned char marker = data[at + 1];
+    if (data[at] != 0xFF || marker == 0xFF) {
+      ++at;
+      continue;
+    }
+    if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+      at += 2;
+      continue;
+    }
+    if (marker == 0xD9 || at + 3 >= size) break;
+    if (marker == 0xDA) ++scans;
+    at += 2 + (static_cast<size_t>(data[at + 2]) << 8 | data[at + 3]);
+  }
+  return scans;
+}
+
 struct TurboJpegFree {
   void operator()(void* handle) const noexcept { tjDestroy(handle); }
 };
@@ -75,15 +97,18 @@ cairo_surface_t* DecodeJpeg(const std::string& bytes) {
   if (tjDecompressHeader3(decoder.get(), data, size, &width, &height, &subsampling, &colorspace) != 0 ||
       !UsableSize(width, height))
     return nullptr;
+  // Every scan of a progressive image is a pass over all of it: a few bytes each, thousands of
+  // them would hold the processor for minutes (7 ms a scan of 16 megapixels). Encoders write about
+  // ten; the work of 32 scans of the largest picture (a second) is the most allowed.
+  if (CountScans(data, size) * width * height > kMaxDecodedPixels * 32) return nullptr;
   cairo_surface_t* surface = Checked(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
   if (!surface) return nullptr;
   cairo_surface_flush(surface);
   // Cairo's 32-bit pixels are native-endian words; on a little-endian machine their bytes are
   // blue, green, red and the unused alpha.
   const int pixelFormat = std::endian::native == std::endian::little ? TJPF_BGRX : TJPF_XRGB;
-  // A damaged tail still gives the rows before it: warnings are not failures. Every scan of a
-  // progressive image passes over all of it, so a file of thousands of tiny scans would hold the
-  // processor for minutes: more than 500 (far beyond what encoders write) is an error.
+  // A damaged tail still gives the rows before it: warnings are not failures. More than 500 scans
+  // is an error even in a small image, where the count above would allow them.
   if (tjDecompress2(decoder.get(), data, size, cairo_image_surface_get_data(surface), width,
                     cairo_image_surface_get_stride(surface), height, pixelFormat,
                     TJFLAG_ACCURATEDCT | TJFLAG_LIMITSCANS) != 0 &&

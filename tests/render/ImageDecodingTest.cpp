@@ -107,15 +107,17 @@ TEST(ImageDecoding, ClaimedSizesBeyondTheLimitAreRefusedBeforeAllocating) {
 }
 
 TEST(ImageDecoding, ProgressiveJpegOfEndlessScansIsRefused) {
-  // Hundreds of repeated scans still decode (warnings are no failures); past 500 scans the
-  // decoder gives up instead of passing over the image again and again.
+  // Hundreds of repeated scans of a small image still decode (warnings are no failures), past 500
+  // the decoder gives up; a large image is refused before decoding once its scans would pass over
+  // more than 32 times the largest picture's pixels.
   const struct {
     int copies;
+    int side;
     bool decodes;
-  } cases[] = {{0, true}, {400, true}, {2000, false}};
-  for (const auto& [copies, decodes] : cases) {
-    SCOPED_TRACE(copies);
-    cairo_surface_t* surface = Decode("image/jpeg", JpegWithRepeatedScan(copies));
+  } cases[] = {{0, 16, true}, {400, 16, true}, {2000, 16, false}, {0, 2896, true}, {300, 2896, false}};
+  for (const auto& [copies, side, decodes] : cases) {
+    SCOPED_TRACE(std::to_string(copies) + " copies of the last scan, " + std::to_string(side) + " pixels a side");
+    cairo_surface_t* surface = Decode("image/jpeg", JpegWithRepeatedScan(copies, side));
     EXPECT_EQ(surface != nullptr, decodes);
     if (surface) cairo_surface_destroy(surface);
   }

@@ -497,7 +497,7 @@ TEST(Render, PageSizesAreKeptWithinWhatEachOutputHolds) {
   EXPECT_EQ(stripImage.width, 32400);
   EXPECT_EQ(stripImage.height, 162);
   ASSERT_EQ(notices.size(), 1u);
-  EXPECT_EQ(notices[0], "page 1 is drawn at 81 dpi instead of 96: a page image holds at most 67108864 pixels");
+  EXPECT_EQ(notices[0], "page 1 is drawn at 81 dpi instead of 96: a page image holds at most 33554432 pixels");
 }
 
 TEST(Render, BorderedParagraphsShareOneBoxAndLeadersFillTheirTab) {
@@ -646,7 +646,7 @@ TEST_F(RenderCommand, HostilePicturesAndHugePagesAreDrawnWithANotice) {
   const CommandResult png = Zeda({"huge.docx", "out.png"});
   EXPECT_EQ(png.exitCode, 0) << png.err;
   EXPECT_EQ(png.err, "zeda: huge.docx: page 1 is drawn at 81 dpi instead of 96: a page image holds at most "
-                     "67108864 pixels\n");
+                     "33554432 pixels\n");
   const std::string bytes = ReadFile(dir_ / "out-1.png");
   EXPECT_EQ(DecodePng(std::vector<uint8_t>(bytes.begin(), bytes.end())).width, 32400);
   const CommandResult pdf = Zeda({"huge.docx", "out.pdf"});
