@@ -190,18 +190,20 @@ int RunRender(const std::vector<std::string>& args, const CommandServices& servi
     // whole.
     try {
       if (kind == OutputKind::Pdf) {
-        const std::vector<uint8_t> bytes = render::RenderPdf(model, measurer, first, last, count, paintOptions, notice);
+        const std::vector<uint8_t> bytes =
+            render::RenderPdf(model, measurer, first, last, count, paintOptions, notice);
         platform::WriteFileAtomically(output, bytes);
         return kExitOk;
       }
       // Each image goes to disk as soon as it is encoded, under a hidden name; they take their
       // names together once every page is drawn, so a page that cannot be drawn leaves no files.
       platform::StagedFiles images;
-      render::PaintPagesInTurn(model, measurer, first, last, count,
-                               [&](const layout::Page& page, const layout::DocumentLayout& laid, size_t index) {
-                                 images.Add(PngPageName(output, index + 1),
-                                            render::RenderPng(laid, page, dpi, paintOptions, notice));
-                               });
+      render::PaintPagesInTurn(
+          model, measurer, first, last, count,
+          [&](const layout::Page& page, const layout::DocumentLayout& laid, size_t index) {
+            images.Add(PngPageName(output, index + 1),
+                       render::RenderPng(laid, page, dpi, paintOptions, notice));
+          });
       images.Commit();
     } catch (const render::RenderError&) {
       if (static_cast<int64_t>(count) < range.first) return tooFew(static_cast<int64_t>(count));

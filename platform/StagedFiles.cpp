@@ -64,7 +64,8 @@ std::string FollowLinks(const std::string& path) {
   std::filesystem::path current = path;
   for (int hops = 0; hops < 40; ++hops) {
     std::error_code error;
-    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, error))) return current.string();
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, error)))
+      return current.string();
     const std::filesystem::path destination = std::filesystem::read_symlink(current, error);
     if (error) Fail(path, error.message());
     current = destination.is_absolute() ? destination : current.parent_path() / destination;
@@ -138,7 +139,8 @@ void StagedFiles::Add(const std::string& path, std::span<const uint8_t> bytes) {
   }
   hiddenNames.push_back(file.hidden);
   files_.push_back(std::move(file));
-  if (existing && ::chmod(files_.back().hidden.c_str(), info.st_mode & 07777) != 0) Fail(path, std::strerror(errno));
+  if (existing && ::chmod(files_.back().hidden.c_str(), info.st_mode & 07777) != 0)
+    Fail(path, std::strerror(errno));
 }
 
 void StagedFiles::Commit() {

@@ -66,7 +66,8 @@ struct PdfSheet {
 PdfSheet SheetOf(const layout::Page& page, int32_t unitsPerInch, size_t pageIndex, const NoticeSink& notice) {
   const double scale = 72.0 / unitsPerInch;
   const double width = page.bounds.width * scale, height = page.bounds.height * scale;
-  const double fit = std::min({1.0, kMaxPdfPageSide / std::max(width, 1.0), kMaxPdfPageSide / std::max(height, 1.0)});
+  const double fit =
+      std::min({1.0, kMaxPdfPageSide / std::max(width, 1.0), kMaxPdfPageSide / std::max(height, 1.0)});
   if (fit < 1 && notice)
     notice("page " + std::to_string(pageIndex + 1) + " (" + std::to_string(std::lround(width / 72)) + " x " +
            std::to_string(std::lround(height / 72)) + " inches) is drawn at " +
@@ -223,7 +224,9 @@ std::pair<double, double> SheetInches(const layout::DocumentLayout& layout, cons
           std::max(page.bounds.height / unitsPerInch, kMinPageSide / 72)};
 }
 
-int64_t Pixels(double inches, double dpi) { return static_cast<int64_t>(std::ceil(inches * dpi)); }
+int64_t Pixels(double inches, double dpi) {
+  return static_cast<int64_t>(std::ceil(inches * dpi));
+}
 
 bool FitsInImage(double width, double height, double dpi) {
   const int64_t w = Pixels(width, dpi), h = Pixels(height, dpi);

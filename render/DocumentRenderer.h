@@ -68,7 +68,8 @@ std::vector<uint8_t> RenderPdf(const layout::DocumentLayout& layout, size_t firs
 
 // The same PDF straight from the model (see PaintPagesInTurn for `first`, `last` and `pageCount`).
 std::vector<uint8_t> RenderPdf(DocumentModel& model, layout::BoxMeasurer& measurer, size_t first, size_t last,
-                               size_t& pageCount, const PaintOptions& options = {}, const NoticeSink& notice = {});
+                               size_t& pageCount, const PaintOptions& options = {},
+                               const NoticeSink& notice = {});
 
 // The resolution a page is drawn at for `dpi`: `dpi` itself, or the highest that keeps the image
 // within kMaxPagePixels and kMaxPageImageSide.

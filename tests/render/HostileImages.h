@@ -28,7 +28,8 @@ inline std::string Png(uint32_t width, uint32_t height, size_t rowBytes) {
   const std::vector<Bytef> rows(rowBytes, 0);
   uLongf size = compressBound(static_cast<uLong>(rows.size()));
   std::string packed(size, '\0');
-  EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(packed.data()), &size, rows.data(), static_cast<uLong>(rows.size()), 9),
+  EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(packed.data()), &size, rows.data(),
+                      static_cast<uLong>(rows.size()), 9),
             Z_OK);
   packed.resize(size);
   return std::string("\x89PNG\r\n\x1a\n", 8) +
@@ -41,7 +42,8 @@ inline std::string Jpeg(int width, int height, int flags) {
   tjhandle encoder = tjInitCompress();
   unsigned char* out = nullptr;
   unsigned long size = 0;
-  EXPECT_EQ(tjCompress2(encoder, gray.data(), width, 0, height, TJPF_GRAY, &out, &size, TJSAMP_GRAY, 90, flags), 0);
+  EXPECT_EQ(
+      tjCompress2(encoder, gray.data(), width, 0, height, TJPF_GRAY, &out, &size, TJSAMP_GRAY, 90, flags), 0);
   std::string bytes(reinterpret_cast<const char*>(out), size);
   tjFree(out);
   tjDestroy(encoder);

@@ -33,14 +33,16 @@ using hostile::Jpeg;
 using hostile::JpegWithRepeatedScan;
 using hostile::Png;
 
-std::string LittleEndian16(uint16_t value) { return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)}; }
+std::string LittleEndian16(uint16_t value) {
+  return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
+}
 
 // A GIF of a logical screen with a global palette of two colours, and one frame's descriptor and
 // nothing of its pixels.
 std::string Gif(uint16_t screenWidth, uint16_t screenHeight, uint16_t frameWidth, uint16_t frameHeight) {
   return "GIF89a" + LittleEndian16(screenWidth) + LittleEndian16(screenHeight) +
-         std::string("\x80\x00\x00\xff\x00\x00\x00\x00\x00,\x00\x00\x00\x00", 14) + LittleEndian16(frameWidth) +
-         LittleEndian16(frameHeight) + std::string("\x00\x02\x00;", 4);
+         std::string("\x80\x00\x00\xff\x00\x00\x00\x00\x00,\x00\x00\x00\x00", 14) +
+         LittleEndian16(frameWidth) + LittleEndian16(frameHeight) + std::string("\x00\x02\x00;", 4);
 }
 
 cairo_surface_t* Decode(const std::string& mimeType, const std::string& bytes) {
@@ -71,7 +73,8 @@ TEST(ImageDecoding, ClaimedSizesBeyondTheLimitAreRefusedBeforeAllocating) {
       {"png 23000 x 23000", "image/png", Png(23000, 23000, 8u << 20)},
       {"png 12000 x 12000", "image/png", Png(12000, 12000, 1u << 20)},
       {"png of a side past 65535", "image/png", Png(70000, 16, 1u << 10)},
-      {"jpeg 60000 x 60000", "image/jpeg", [] {
+      {"jpeg 60000 x 60000", "image/jpeg",
+       [] {
          // The frame header's height and width, patched into a small image.
          std::string jpeg = Jpeg(8, 8, 0);
          const size_t frame = jpeg.find("\xFF\xC0");
@@ -116,7 +119,8 @@ TEST(ImageDecoding, ProgressiveJpegOfEndlessScansIsRefused) {
     bool decodes;
   } cases[] = {{0, 16, true}, {400, 16, true}, {2000, 16, false}, {0, 2896, true}, {300, 2896, false}};
   for (const auto& [copies, side, decodes] : cases) {
-    SCOPED_TRACE(std::to_string(copies) + " copies of the last scan, " + std::to_string(side) + " pixels a side");
+    SCOPED_TRACE(std::to_string(copies) + " copies of the last scan, " + std::to_string(side) +
+                 " pixels a side");
     cairo_surface_t* surface = Decode("image/jpeg", JpegWithRepeatedScan(copies, side));
     EXPECT_EQ(surface != nullptr, decodes);
     if (surface) cairo_surface_destroy(surface);

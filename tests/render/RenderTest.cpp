@@ -472,13 +472,13 @@ TEST(Render, PageSizesAreKeptWithinWhatEachOutputHolds) {
       const int64_t pixels = int64_t{size.width} * size.height;
       EXPECT_LE(pixels, kMaxPagePixels);
       EXPECT_GT(pixels, kMaxPagePixels * 9 / 10);
-      EXPECT_NEAR(static_cast<double>(size.width) / size.height, static_cast<double>(c.width) / c.height, 0.01);
+      EXPECT_NEAR(static_cast<double>(size.width) / size.height, static_cast<double>(c.width) / c.height,
+                  0.01);
     }
     EXPECT_EQ(PageDpi(*r.layout, page, c.dpi) < c.dpi, c.pngNotice);
     std::vector<std::string> notices;
-    const auto pdfSizes = PdfPageSizes(RenderPdf(*r.layout, 0, 0, {}, [&](const std::string& text) {
-      notices.push_back(text);
-    }));
+    const auto pdfSizes = PdfPageSizes(
+        RenderPdf(*r.layout, 0, 0, {}, [&](const std::string& text) { notices.push_back(text); }));
     ASSERT_FALSE(pdfSizes.empty());
     EXPECT_NEAR(pdfSizes[0].first, c.pdfWidth, 0.5);
     EXPECT_NEAR(pdfSizes[0].second, c.pdfHeight, 0.5);
@@ -492,12 +492,13 @@ TEST(Render, PageSizesAreKeptWithinWhatEachOutputHolds) {
   EXPECT_EQ(tinyImage.height, 4);
   const Rendered strip = LayOut(MakeDocx(P(RunXml("Word")) + BareSectPr(576000, 2880)));
   std::vector<std::string> notices;
-  const Image stripImage =
-      DecodePng(RenderPng(*strip.layout, 0, 96, {}, [&](const std::string& text) { notices.push_back(text); }));
+  const Image stripImage = DecodePng(
+      RenderPng(*strip.layout, 0, 96, {}, [&](const std::string& text) { notices.push_back(text); }));
   EXPECT_EQ(stripImage.width, 32400);
   EXPECT_EQ(stripImage.height, 162);
   ASSERT_EQ(notices.size(), 1u);
-  EXPECT_EQ(notices[0], "page 1 is drawn at 81 dpi instead of 96: a page image holds at most 33554432 pixels");
+  EXPECT_EQ(notices[0],
+            "page 1 is drawn at 81 dpi instead of 96: a page image holds at most 33554432 pixels");
 }
 
 TEST(Render, BorderedParagraphsShareOneBoxAndLeadersFillTheirTab) {
