@@ -191,8 +191,10 @@ cairo_surface_t* DecodeGif(const std::string& bytes) {
   // Interlaced images come in four passes over every eighth, fourth and second row.
   static constexpr int kOffsets[] = {0, 4, 2, 1}, kSteps[] = {8, 8, 4, 2};
   const int passes = frame.Interlace ? 4 : 1;
+  // Rows below the screen are not shown: a frame taller than its screen is read only as far as it.
+  const int rows = frame.Interlace ? frame.Height : std::min(frame.Height, std::max(0, height - frame.Top));
   for (int pass = 0; pass < passes; ++pass) {
-    for (int row = frame.Interlace ? kOffsets[pass] : 0; row < frame.Height; row += frame.Interlace ? kSteps[pass] : 1) {
+    for (int row = frame.Interlace ? kOffsets[pass] : 0; row < rows; row += frame.Interlace ? kSteps[pass] : 1) {
       if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR) {
         // What arrived stays; a cut file shows its top part.
         cairo_surface_mark_dirty(surface);
