@@ -33,8 +33,11 @@ struct ZipFileClose {
   void operator()(zip_file_t* file) const noexcept { zip_fclose(file); }
 };
 
-// The first piece of an entry read before the buffer grows with what arrives.
+// The first piece of an entry is read into a buffer of what its compressed data can plausibly
+// inflate to (at least a megabyte); beyond that the buffer doubles as bytes arrive. Markup inflates
+// to about ten times its compressed size, pictures to about once.
 constexpr uint64_t kFirstRead = 1ull << 20;
+constexpr uint64_t kPlausibleRatio = 32;
 
 zip_t* OpenArchive(std::span<const uint8_t> bytes) {
   zip_error_t error;
@@ -175,12 +178,13 @@ PackagePart OpenXmlPackage::Inflate(int32_t index) {
       zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0));
   if (!file) throw PackageException("The package entry '" + name + "' cannot be read: " + zip_strerror(archive_));
   // The buffer grows as the bytes arrive, never past the declared size: a size the data does not
-  // back claims no memory. It starts at what the compressed data can fill, which the archive's own
-  // size bounds; parts that do not shrink (pictures) are then read into one allocation.
+  // back claims no more memory than the compressed bytes (bounded by the archive's own size) could
+  // honestly fill. Ordinary parts are read into one allocation.
   auto data = std::make_shared<std::vector<uint8_t>>();
   uint64_t filled = 0;
   while (filled < size) {
-    const uint64_t step = std::min(size - filled, std::max({filled, compressed, kFirstRead}));
+    const uint64_t step =
+        std::min(size - filled, std::max({filled, compressed * kPlausibleRatio, kFirstRead}));
     data->reserve(filled + step);  // exactly: resize alone would round the capacity up to double
     data->resize(filled + step);
     const zip_int64_t got = zip_fread(file.get(), data->data() + filled, step);
