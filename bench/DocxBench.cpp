@@ -43,7 +43,7 @@ bool SkipWithoutReport(benchmark::State& state) {
 
 // The main part's name, as the package relations give it.
 std::string MainPartName(docx::OpenXmlPackage& package) {
-  if (const auto* rels = package.GetFile("_rels/.rels")) {
+  if (const docx::PackagePart rels = package.GetFile("_rels/.rels")) {
     const auto relations = docx::ReadRelations(*rels);
     if (const auto* main = relations.LookupRelationByType("officeDocument"))
       return docx::NormalizePartName(main->target);
@@ -56,7 +56,7 @@ void BM_DocxInflateMainPart(benchmark::State& state) {
   size_t bytes = 0;
   for (auto _ : state) {
     docx::OpenXmlPackage package(*Report());
-    const auto* part = package.GetFile(MainPartName(package));
+    const docx::PackagePart part = package.GetFile(MainPartName(package));
     bytes = part ? part->size() : 0;
     benchmark::DoNotOptimize(bytes);
   }
@@ -70,7 +70,7 @@ void BM_DocxWalkMainPart(benchmark::State& state) {
   int64_t nodes = 0;
   for (auto _ : state) {
     docx::OpenXmlPackage package(*Report());
-    const auto* part = package.GetFile(MainPartName(package));
+    const docx::PackagePart part = package.GetFile(MainPartName(package));
     if (!part) {
       state.SkipWithError("the report has no main part");
       return;

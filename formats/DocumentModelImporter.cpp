@@ -26,6 +26,8 @@ const char* EncryptedFileMessage(EncryptedFileException::Reason reason) {
 }  // namespace
 
 EncryptedFileException::EncryptedFileException(Reason reason) : EngineException(EncryptedFileMessage(reason)), reason_(reason) {}
+EncryptedFileException::EncryptedFileException(Reason reason, const std::string& detail)
+    : EngineException(std::string(EncryptedFileMessage(reason)) + ": " + detail), reason_(reason) {}
 
 DocumentModelImporter::DocumentModelImporter(DocumentModel* documentModel, DocumentImporterOptions& options)
     : documentModel_(documentModel), options_(options) {

@@ -33,6 +33,8 @@ class EncryptedFileException : public EngineException {
  public:
   enum class Reason : uint8_t { Unsupported, PasswordRequired, WrongPassword };
   explicit EncryptedFileException(Reason reason);
+  // The reason's message followed by what exactly it was ("...: a spin count of ...").
+  EncryptedFileException(Reason reason, const std::string& detail);
   Reason GetReason() const noexcept { return reason_; }
 
  private:

@@ -65,6 +65,7 @@ bool HasCompoundFileSignature(std::span<const uint8_t> bytes) noexcept {
 }
 
 struct CompoundFileReader::Impl {
+  uint64_t fileSize = 0;
   GObjectPtr<GsfInput> source;
   GObjectPtr<GsfInfile> root;
 
@@ -92,6 +93,7 @@ struct CompoundFileReader::Impl {
 CompoundFileReader::CompoundFileReader(std::span<const uint8_t> bytes) : impl_(std::make_unique<Impl>()) {
   EnsureLibraryReady();
   if (!HasCompoundFileSignature(bytes) || bytes.size() < 512) throw CompoundFileError("not a compound file");
+  impl_->fileSize = bytes.size();
   impl_->source.reset(gsf_input_memory_new(bytes.data(), static_cast<gsf_off_t>(bytes.size()), FALSE));
   if (!impl_->source) throw CompoundFileError("not a compound file");
   GError* error = nullptr;
@@ -113,6 +115,11 @@ std::optional<std::vector<uint8_t>> CompoundFileReader::ReadStream(std::string_v
   const gsf_off_t size = gsf_input_size(child.get());
   if (size < 0 || static_cast<uint64_t>(size) > maxBytes)
     throw CompoundFileError("the stream '" + std::string(path) + "' is larger than the safe limit");
+  // The size is the directory's word alone and the buffer is made before a sector is read: no
+  // stream can hold more than the file that holds it.
+  if (static_cast<uint64_t>(size) > impl_->fileSize)
+    throw CompoundFileError("the stream '" + std::string(path) + "' claims " + std::to_string(size) +
+                            " bytes in a file of " + std::to_string(impl_->fileSize));
   std::vector<uint8_t> data(static_cast<size_t>(size));
   if (!data.empty() && !gsf_input_read(child.get(), data.size(), data.data()))
     throw CompoundFileError("the stream '" + std::string(path) + "' is damaged");

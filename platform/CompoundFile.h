@@ -33,7 +33,7 @@ class CompoundFileReader {
 
   bool HasStream(std::string_view path) const;
   // The whole stream; none when there is no stream of that path. A stream that claims more than
-  // `maxBytes`, or whose sectors cannot be read, raises CompoundFileError.
+  // `maxBytes` or than the whole file, or whose sectors cannot be read, raises CompoundFileError.
   std::optional<std::vector<uint8_t>> ReadStream(std::string_view path, uint64_t maxBytes = 1ull << 30) const;
 
  private:

@@ -14,12 +14,15 @@
 #include "formats/docx/XmlReader.h"
 #include "model/core/Exceptions.h"
 #include "platform/CompoundFile.h"
+#include "platform/SecureBuffer.h"
 
 namespace zeda::docx {
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+// Whatever a password leads to: its UTF-16 copy, the spun hash, keys and the values they unlock.
+using Secret = platform::SecureBuffer;
 using ByteSpan = std::span<const uint8_t>;
 
 const char kDamaged[] = "The encrypted package is damaged";
@@ -39,6 +42,10 @@ constexpr uint8_t kIntegrityKeyBlock[] = {0x5f, 0xb2, 0xad, 0x01, 0x0c, 0xb9, 0x
 constexpr uint8_t kIntegrityValueBlock[] = {0xa0, 0x67, 0x7f, 0x02, 0xb2, 0x2c, 0x84, 0x33};
 
 [[noreturn]] void Unsupported() { throw EncryptedFileException(EncryptedFileException::Reason::Unsupported); }
+// A value past what this reader accepts: the refusal names the value and the limit.
+[[noreturn]] void Unsupported(const std::string& why) {
+  throw EncryptedFileException(EncryptedFileException::Reason::Unsupported, why);
+}
 [[noreturn]] void Damaged() { throw EngineException(kDamaged); }
 
 uint64_t ReadLittleEndian(ByteSpan bytes, size_t at, size_t width) {
@@ -50,7 +57,8 @@ uint64_t ReadLittleEndian(ByteSpan bytes, size_t at, size_t width) {
 uint32_t ReadU32(ByteSpan bytes, size_t at) { return static_cast<uint32_t>(ReadLittleEndian(bytes, at, 4)); }
 uint16_t ReadU16(ByteSpan bytes, size_t at) { return static_cast<uint16_t>(ReadLittleEndian(bytes, at, 2)); }
 
-void AppendLittleEndian(Bytes& out, uint64_t value, size_t width) {
+template <typename Buffer>
+void AppendLittleEndian(Buffer& out, uint64_t value, size_t width) {
   for (size_t i = 0; i < width; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
@@ -60,21 +68,24 @@ Bytes LittleEndian32(uint32_t value) {
   return out;
 }
 
-Bytes Utf16LittleEndian(std::u16string_view text) {
-  Bytes out;
+template <typename Buffer = Bytes>
+Buffer Utf16LittleEndian(std::u16string_view text) {
+  Buffer out;
   out.reserve(text.size() * 2);
   for (char16_t c : text) AppendLittleEndian(out, c, 2);
   return out;
 }
 
 // Truncated, or padded with `pad`, to `size` bytes.
-Bytes FitTo(Bytes bytes, size_t size, uint8_t pad) {
+template <typename Buffer>
+Buffer FitTo(Buffer bytes, size_t size, uint8_t pad) {
   bytes.resize(size, pad);
   return bytes;
 }
 
-Bytes RandomBytes(size_t count) {
-  Bytes out(count);
+template <typename Buffer = Bytes>
+Buffer RandomBytes(size_t count) {
+  Buffer out(count);
   if (RAND_bytes(out.data(), static_cast<int>(count)) != 1) throw EngineException("No random numbers for the encryption");
   return out;
 }
@@ -93,8 +104,8 @@ class Hasher {
   }
   size_t Size() const { return static_cast<size_t>(EVP_MD_get_size(digest_)); }
 
-  Bytes operator()(std::initializer_list<ByteSpan> parts) {
-    Bytes out(EVP_MAX_MD_SIZE);
+  Secret operator()(std::initializer_list<ByteSpan> parts) {
+    Secret out(EVP_MAX_MD_SIZE);
     unsigned length = 0;
     bool ok = EVP_DigestInit_ex(context_.get(), digest_, nullptr) == 1;
     for (ByteSpan part : parts) ok = ok && EVP_DigestUpdate(context_.get(), part.data(), part.size()) == 1;
@@ -105,8 +116,8 @@ class Hasher {
   }
 
   // H(salt + password), then `spinCount` times H(iteration + H).
-  Bytes PasswordHash(ByteSpan salt, std::u16string_view password, int64_t spinCount) {
-    Bytes hash = (*this)({salt, Utf16LittleEndian(password)});
+  Secret PasswordHash(ByteSpan salt, std::u16string_view password, int64_t spinCount) {
+    Secret hash = (*this)({salt, Utf16LittleEndian<Secret>(password)});
     // Up to ten million rounds: each hashes into the same buffer instead of a new vector.
     uint8_t iteration[4];
     unsigned length = 0;
@@ -140,13 +151,14 @@ const EVP_CIPHER* Aes(size_t keyBytes, bool chained) {
 }
 
 // AES over whole blocks (a trailing part block is left out); no padding is added or taken off.
-Bytes Crypt(ByteSpan key, ByteSpan iv, ByteSpan data, bool encrypt) {
+template <typename Buffer = Bytes>
+Buffer Crypt(ByteSpan key, ByteSpan iv, ByteSpan data, bool encrypt) {
   const EVP_CIPHER* cipher = Aes(key.size(), !iv.empty());
   if (!cipher) Unsupported();
   std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree> context(EVP_CIPHER_CTX_new());
   if (!context) throw std::bad_alloc();
   const size_t length = data.size() / 16 * 16;
-  Bytes out(length + 16);
+  Buffer out(length + 16);
   int written = 0;
   int finished = 0;
   const bool ok = EVP_CipherInit_ex(context.get(), cipher, nullptr, key.data(), iv.empty() ? nullptr : iv.data(),
@@ -159,8 +171,9 @@ Bytes Crypt(ByteSpan key, ByteSpan iv, ByteSpan data, bool encrypt) {
   return out;
 }
 
+// What is encrypted here may be a key: the padded copy is wiped too.
 Bytes EncryptPadded(ByteSpan key, ByteSpan iv, ByteSpan data) {
-  Bytes padded(data.begin(), data.end());
+  Secret padded(data.begin(), data.end());
   padded.resize((padded.size() + 15) / 16 * 16, 0);
   return Crypt(key, iv, padded, true);
 }
@@ -183,13 +196,21 @@ uint64_t DeclaredSize(ByteSpan stream) {
   return size;
 }
 
+bool IsAesKeySize(int64_t bits) {
+  return bits == 128 || bits == 192 || bits == 256;
+}
+
+std::string KeySizeOutOfBounds(int64_t bits) {
+  return "a key of " + std::to_string(bits) + " bits (AES keys have 128, 192 or 256)";
+}
+
 // One way of turning a password into the package key and the key into the package.
 class KeyScheme {
  public:
   virtual ~KeyScheme() = default;
   // The package key, or none when the password does not fit.
-  virtual std::optional<Bytes> KeyFor(std::u16string_view password) const = 0;
-  virtual Bytes DecryptPackage(ByteSpan stream, const Bytes& key) const = 0;
+  virtual std::optional<Secret> KeyFor(std::u16string_view password) const = 0;
+  virtual Bytes DecryptPackage(ByteSpan stream, ByteSpan key) const = 0;
 };
 
 // The older scheme: SHA-1 spun 50000 times, AES in electronic-codebook mode over the whole package.
@@ -205,8 +226,9 @@ class StandardScheme final : public KeyScheme {
     const uint32_t hashAlgorithm = ReadU32(info, header + 12);
     const uint32_t keyBits = ReadU32(info, header + 16);
     if ((algorithm != 0 && algorithm != 0x660E && algorithm != 0x660F && algorithm != 0x6610) ||
-        (hashAlgorithm != 0 && hashAlgorithm != 0x8004) || (keyBits != 128 && keyBits != 192 && keyBits != 256))
+        (hashAlgorithm != 0 && hashAlgorithm != 0x8004))
       Unsupported();
+    if (!IsAesKeySize(keyBits)) Unsupported(KeySizeOutOfBounds(keyBits));
     keyBytes_ = keyBits / 8;
     if (headerSize > info.size()) Damaged();
     const size_t verifier = header + headerSize;
@@ -218,27 +240,27 @@ class StandardScheme final : public KeyScheme {
     encryptedVerifierHash_.assign(info.begin() + verifier + 40, info.begin() + verifier + 72);
   }
 
-  std::optional<Bytes> KeyFor(std::u16string_view password) const override {
+  std::optional<Secret> KeyFor(std::u16string_view password) const override {
     Hasher sha1(EVP_sha1());
-    const Bytes hash = sha1.PasswordHash(salt_, password, kStandardSpinCount);
-    const Bytes final = sha1({hash, LittleEndian32(0)});
-    Bytes inner(64, 0x36), outer(64, 0x5c);
+    const Secret hash = sha1.PasswordHash(salt_, password, kStandardSpinCount);
+    const Secret final = sha1({hash, LittleEndian32(0)});
+    Secret inner(64, 0x36), outer(64, 0x5c);
     for (size_t i = 0; i < final.size(); ++i) {
       inner[i] ^= final[i];
       outer[i] ^= final[i];
     }
-    Bytes key = sha1({inner});
-    const Bytes second = sha1({outer});
+    Secret key = sha1({inner});
+    const Secret second = sha1({outer});
     key.insert(key.end(), second.begin(), second.end());
     key.resize(keyBytes_);
-    const Bytes verifier = Crypt(key, {}, encryptedVerifier_, false);
-    Bytes verifierHash = Crypt(key, {}, encryptedVerifierHash_, false);
+    const Secret verifier = Crypt<Secret>(key, {}, encryptedVerifier_, false);
+    Secret verifierHash = Crypt<Secret>(key, {}, encryptedVerifierHash_, false);
     verifierHash.resize(20);
     if (!SameBytes(sha1({verifier}), verifierHash)) return std::nullopt;
     return key;
   }
 
-  Bytes DecryptPackage(ByteSpan stream, const Bytes& key) const override {
+  Bytes DecryptPackage(ByteSpan stream, ByteSpan key) const override {
     const uint64_t size = DeclaredSize(stream);
     Bytes package = Crypt(key, {}, stream.subspan(8), false);
     if (package.size() < size) Damaged();
@@ -295,9 +317,12 @@ AgileParameters ReadParameters(const XmlReader& reader) {
   parameters.digest = DigestNamed(*hash);
   if (!parameters.digest) Unsupported();
   const int64_t keyBits = NumberAttribute(reader, "keyBits");
+  if (!IsAesKeySize(keyBits)) Unsupported(KeySizeOutOfBounds(keyBits));
   parameters.keyBytes = static_cast<size_t>(keyBits / 8);
-  parameters.blockBytes = static_cast<size_t>(NumberAttribute(reader, "blockSize"));
-  if (!Aes(parameters.keyBytes, true) || keyBits % 8 != 0 || parameters.blockBytes != 16) Unsupported();
+  const int64_t blockBytes = NumberAttribute(reader, "blockSize");
+  if (blockBytes != 16)
+    Unsupported("a block of " + std::to_string(blockBytes) + " bytes (AES blocks have 16)");
+  parameters.blockBytes = static_cast<size_t>(blockBytes);
   if (NumberAttribute(reader, "hashSize") != EVP_MD_get_size(parameters.digest)) Damaged();
   parameters.salt = Base64Attribute(reader, "saltValue");
   return parameters;
@@ -326,7 +351,9 @@ class AgileScheme final : public KeyScheme {
       } else if (name == "encryptedKey" && inPasswordEncryptor && !passwordKey) {
         password_ = ReadParameters(reader);
         spinCount_ = NumberAttribute(reader, "spinCount");
-        if (spinCount_ > kMaxSpinCount) Unsupported();
+        if (spinCount_ > kMaxSpinCount)
+          Unsupported("a spin count of " + std::to_string(spinCount_) + " (at most " +
+                      std::to_string(kMaxSpinCount) + " are allowed)");
         encryptedVerifierInput_ = Base64Attribute(reader, "encryptedVerifierHashInput");
         encryptedVerifierHash_ = Base64Attribute(reader, "encryptedVerifierHashValue");
         encryptedKeyValue_ = Base64Attribute(reader, "encryptedKeyValue");
@@ -334,47 +361,49 @@ class AgileScheme final : public KeyScheme {
       }
     }
     if (!keyData) Damaged();
+    // Without the HMAC nothing proves the encrypted data unchanged, and CBC lets whoever holds the
+    // file alter blocks of it without the password.
+    if (encryptedHmacKey_.empty()) Damaged();
     // Encrypted for certificates only: no password can open it.
     if (!passwordKey) Unsupported();
   }
 
-  std::optional<Bytes> KeyFor(std::u16string_view password) const override {
+  std::optional<Secret> KeyFor(std::u16string_view password) const override {
     Hasher hasher(password_.digest);
-    const Bytes hash = hasher.PasswordHash(password_.salt, password, spinCount_);
+    const Secret hash = hasher.PasswordHash(password_.salt, password, spinCount_);
     auto keyFor = [&](ByteSpan block) { return FitTo(hasher({hash, block}), password_.keyBytes, 0x36); };
     const Bytes iv = FitTo(password_.salt, password_.blockBytes, 0x36);
-    Bytes input = Crypt(keyFor(kVerifierInputBlock), iv, encryptedVerifierInput_, false);
+    Secret input = Crypt<Secret>(keyFor(kVerifierInputBlock), iv, encryptedVerifierInput_, false);
     input.resize(std::min(input.size(), password_.salt.size()));
-    Bytes expected = Crypt(keyFor(kVerifierHashBlock), iv, encryptedVerifierHash_, false);
+    Secret expected = Crypt<Secret>(keyFor(kVerifierHashBlock), iv, encryptedVerifierHash_, false);
     if (expected.size() < hasher.Size()) return std::nullopt;
     expected.resize(hasher.Size());
     if (!SameBytes(hasher({input}), expected)) return std::nullopt;
-    Bytes key = Crypt(keyFor(kKeyValueBlock), iv, encryptedKeyValue_, false);
+    Secret key = Crypt<Secret>(keyFor(kKeyValueBlock), iv, encryptedKeyValue_, false);
     if (key.size() < data_.keyBytes) Damaged();
     key.resize(data_.keyBytes);
     return key;
   }
 
-  Bytes DecryptPackage(ByteSpan stream, const Bytes& key) const override {
+  Bytes DecryptPackage(ByteSpan stream, ByteSpan key) const override {
     const uint64_t size = DeclaredSize(stream);
     Hasher hasher(data_.digest);
-    if (!encryptedHmacKey_.empty()) {
-      auto secret = [&](ByteSpan block, const Bytes& encrypted) {
-        Bytes value = Crypt(key, FitTo(hasher({data_.salt, block}), data_.blockBytes, 0x36), encrypted, false);
-        if (value.size() < hasher.Size()) Damaged();
-        value.resize(hasher.Size());
-        return value;
-      };
-      const Bytes hmacKey = secret(kIntegrityKeyBlock, encryptedHmacKey_);
-      const Bytes hmacValue = secret(kIntegrityValueBlock, encryptedHmacValue_);
-      if (!SameBytes(Hmac(data_.digest, hmacKey, stream), hmacValue)) Damaged();
-    }
+    auto secret = [&](ByteSpan block, const Bytes& encrypted) {
+      Secret value =
+          Crypt<Secret>(key, FitTo(hasher({data_.salt, block}), data_.blockBytes, 0x36), encrypted, false);
+      if (value.size() < hasher.Size()) Damaged();
+      value.resize(hasher.Size());
+      return value;
+    };
+    const Secret hmacKey = secret(kIntegrityKeyBlock, encryptedHmacKey_);
+    const Secret hmacValue = secret(kIntegrityValueBlock, encryptedHmacValue_);
+    if (!SameBytes(Hmac(data_.digest, hmacKey, stream), hmacValue)) Damaged();
     Bytes package;
     package.reserve(size + kSegmentBytes);
     ByteSpan rest = stream.subspan(8);
     for (uint32_t segment = 0; package.size() < size && !rest.empty(); ++segment) {
       const ByteSpan piece = rest.first(std::min(rest.size(), kSegmentBytes));
-      const Bytes iv = FitTo(hasher({data_.salt, LittleEndian32(segment)}), data_.blockBytes, 0x36);
+      const Secret iv = FitTo(hasher({data_.salt, LittleEndian32(segment)}), data_.blockBytes, 0x36);
       const Bytes plain = Crypt(key, iv, piece, false);
       package.insert(package.end(), plain.begin(), plain.end());
       rest = rest.subspan(piece.size());
@@ -498,17 +527,20 @@ std::optional<DecryptedPackage> OLECryptoContainer::Decrypt(std::span<const uint
   if (!stream) Damaged();
   const std::unique_ptr<KeyScheme> scheme = ReadScheme(*info);
   auto open = [&](std::u16string_view password) -> std::optional<DecryptedPackage> {
-    std::optional<Bytes> key = scheme->KeyFor(password);
+    const std::optional<Secret> key = scheme->KeyFor(password);
     if (!key) return std::nullopt;
-    DecryptedPackage result{scheme->DecryptPackage(*stream, *key), std::u16string(password)};
-    OPENSSL_cleanse(key->data(), key->size());
-    return result;
+    return DecryptedPackage{scheme->DecryptPackage(*stream, *key), std::u16string(password)};
   };
   if (auto opened = open(DefaultPassword)) return opened;
   bool asked = false;
   for (int32_t attempt = 1; query && attempt <= std::max(tryCount, 1); ++attempt) {
     std::optional<std::u16string> password = query(attempt);
     if (!password) break;
+    // The answer is wiped once tried, whether it opened the package (which keeps its own copy) or not.
+    struct WipeAnswer {
+      std::u16string& text;
+      ~WipeAnswer() { platform::Cleanse(text.data(), text.size() * sizeof(char16_t)); }
+    } wipe{*password};
     asked = true;
     if (auto opened = open(*password)) return opened;
   }
@@ -519,9 +551,9 @@ std::optional<DecryptedPackage> OLECryptoContainer::Decrypt(std::span<const uint
 std::vector<uint8_t> OLECryptoContainer::Encrypt(std::span<const uint8_t> package, std::u16string_view password) {
   constexpr int64_t spinCount = 100'000;
   const Bytes dataSalt = RandomBytes(16), passwordSalt = RandomBytes(16);
-  Bytes key = RandomBytes(32);
-  const Bytes verifierInput = RandomBytes(16);
-  const Bytes hmacKey = RandomBytes(64);
+  const Secret key = RandomBytes<Secret>(32);
+  const Secret verifierInput = RandomBytes<Secret>(16);
+  const Secret hmacKey = RandomBytes<Secret>(64);
   Hasher sha512(EVP_sha512());
 
   Bytes stream;
@@ -533,15 +565,14 @@ std::vector<uint8_t> OLECryptoContainer::Encrypt(std::span<const uint8_t> packag
     stream.insert(stream.end(), encrypted.begin(), encrypted.end());
   }
 
-  const Bytes hash = sha512.PasswordHash(passwordSalt, password, spinCount);
+  const Secret hash = sha512.PasswordHash(passwordSalt, password, spinCount);
   auto keyFor = [&](ByteSpan block) { return FitTo(sha512({hash, block}), 32, 0x36); };
   const Bytes encryptedVerifierInput = EncryptPadded(keyFor(kVerifierInputBlock), passwordSalt, verifierInput);
   const Bytes encryptedVerifierHash = EncryptPadded(keyFor(kVerifierHashBlock), passwordSalt, sha512({verifierInput}));
   const Bytes encryptedKey = EncryptPadded(keyFor(kKeyValueBlock), passwordSalt, key);
   const Bytes encryptedHmacKey = EncryptPadded(key, FitTo(sha512({dataSalt, kIntegrityKeyBlock}), 16, 0x36), hmacKey);
-  const Bytes encryptedHmacValue =
-      EncryptPadded(key, FitTo(sha512({dataSalt, kIntegrityValueBlock}), 16, 0x36), Hmac(EVP_sha512(), hmacKey, stream));
-  OPENSSL_cleanse(key.data(), key.size());
+  const Bytes encryptedHmacValue = EncryptPadded(
+      key, FitTo(sha512({dataSalt, kIntegrityValueBlock}), 16, 0x36), Hmac(EVP_sha512(), hmacKey, stream));
 
   const std::string xml =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"

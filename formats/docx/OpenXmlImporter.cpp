@@ -523,11 +523,11 @@ std::string OpenXmlImporter::LookupRelationTargetByType(const OpenXmlRelationCol
   return ResolveTarget(relation ? relation->target : std::string(defaultFileName), rootFolder);
 }
 
-const std::vector<uint8_t>* OpenXmlImporter::GetPackageFile(std::string_view name) {
+PackagePart OpenXmlImporter::GetPackageFile(std::string_view name) {
   std::string normalized = NormalizePartName(name);
-  if (auto* file = package_->GetFile(normalized)) return file;
+  if (PackagePart file = package_->GetFile(normalized)) return file;
   std::string resolved = ResolveDots(normalized);
-  if (auto* file = package_->GetFile(resolved)) return file;
+  if (PackagePart file = package_->GetFile(resolved)) return file;
   if (resolved.find('%') != std::string::npos) return package_->GetFile(PercentDecode(resolved));
   return nullptr;
 }
@@ -562,7 +562,7 @@ std::shared_ptr<const ImageContent> OpenXmlImporter::LookupImageByRelationId(std
   if (!relation || relation->targetMode == "External") return nullptr;
   const std::string name = LookupRelationTargetById(CurrentRelations(), id, {}, documentRootFolder_);
   if (auto cached = images_.find(name); cached != images_.end()) return cached->second;
-  const std::vector<uint8_t>* file = GetPackageFile(name);
+  const PackagePart file = GetPackageFile(name);
   std::shared_ptr<const ImageContent> image;
   if (file && !file->empty())
     image = std::make_shared<ImageContent>(ImageContent{ImageMimeType(*file, name), std::string(file->begin(), file->end())});
@@ -572,8 +572,8 @@ std::shared_ptr<const ImageContent> OpenXmlImporter::LookupImageByRelationId(std
 
 void OpenXmlImporter::PushPartContext(const std::string& partName) {
   std::string resolved = ResolveDots(NormalizePartName(partName));
-  const std::vector<uint8_t>* rels = GetPackageFile(FolderOf(resolved) + (FolderOf(resolved).empty() ? "" : "/") +
-                                                    "_rels/" + FileNameOf(resolved) + ".rels");
+  const PackagePart rels = GetPackageFile(FolderOf(resolved) + (FolderOf(resolved).empty() ? "" : "/") +
+                                          "_rels/" + FileNameOf(resolved) + ".rels");
   relationsStack_.push_back(rels ? ReadRelations(*rels) : OpenXmlRelationCollection());
 }
 
@@ -616,12 +616,12 @@ void OpenXmlImporter::ImportCore(InputStream& stream) {
     encryption.SetPassword(std::move(decrypted->password));
   }
   package_ = std::make_unique<OpenXmlPackage>(bytes);
-  const std::vector<uint8_t>* packageRels = package_->GetFile("_rels/.rels");
+  const PackagePart packageRels = package_->GetFile("_rels/.rels");
   OpenXmlRelationCollection relations = packageRels ? ReadRelations(*packageRels) : OpenXmlRelationCollection();
   std::string mainPart;
   if (const OpenXmlRelation* main = relations.LookupRelationByType("officeDocument"))
     mainPart = ResolveDots(NormalizePartName(main->target));
-  const std::vector<uint8_t>* mainFile = mainPart.empty() ? nullptr : GetPackageFile(mainPart);
+  PackagePart mainFile = mainPart.empty() ? nullptr : GetPackageFile(mainPart);
   // Without a usable relation, the places writers put the main part.
   for (const char* fallback : {"document.xml", "word/document.xml"}) {
     if (mainFile) break;
@@ -651,7 +651,7 @@ void OpenXmlImporter::ImportMainDocument(XmlReader& reader) {
 bool OpenXmlImporter::ImportPart(std::string_view relationType, std::string_view defaultFileName,
                                  std::string_view rootElement, Destination* (*factory)(OpenXmlImporter&)) {
   std::string name = LookupRelationTargetByType(relationsStack_.front(), relationType, defaultFileName, documentRootFolder_);
-  const std::vector<uint8_t>* file = GetPackageFile(name);
+  const PackagePart file = GetPackageFile(name);
   if (!file) return false;
   XmlReader reader(*file);
   if (!ReadRootElement(reader) || reader.LocalName() != rootElement) return false;
@@ -687,7 +687,7 @@ void OpenXmlImporter::ImportThemeFonts() {
   std::string script;
   const std::string settings =
       LookupRelationTargetByType(relationsStack_.front(), "settings", "settings.xml", documentRootFolder_);
-  if (const std::vector<uint8_t>* file = GetPackageFile(settings)) {
+  if (const PackagePart file = GetPackageFile(settings)) {
     XmlReader reader(*file);
     while (reader.Read())
       if (reader.NodeType() == XmlNodeType::Element && reader.LocalName() == "themeFontLang") {
@@ -696,7 +696,7 @@ void OpenXmlImporter::ImportThemeFonts() {
       }
   }
   const std::string name = LookupRelationTargetByType(relationsStack_.front(), "theme", "theme/theme1.xml", documentRootFolder_);
-  const std::vector<uint8_t>* file = GetPackageFile(name);
+  const PackagePart file = GetPackageFile(name);
   if (!file) return;
   XmlReader reader(*file);
   std::u16string* latin = nullptr;
@@ -788,7 +788,7 @@ void OpenXmlImporter::InsertAltChunks() {
     const OpenXmlRelationCollection& relations = relationsStack_.front();
     if (!relations.LookupRelationById(it->relationId)) continue;
     const std::string name = LookupRelationTargetById(relations, it->relationId, {}, documentRootFolder_);
-    const std::vector<uint8_t>* file = GetPackageFile(name);
+    const PackagePart file = GetPackageFile(name);
     if (!file) continue;
     // A chunk in a format this program does not read yet is left out and counted, rather than
     // refusing the whole document for it.
@@ -831,7 +831,7 @@ void OpenXmlImporter::ImportHeaderFooter(std::string_view relationId, bool heade
   const OpenXmlRelation* relation = CurrentRelations().LookupRelationById(relationId);
   if (relationId.empty() || !relation) ThrowInvalidOpenXml();
   std::string name = LookupRelationTargetById(CurrentRelations(), relationId, {}, documentRootFolder_);
-  const std::vector<uint8_t>* file = GetPackageFile(name);
+  const PackagePart file = GetPackageFile(name);
   if (!file) ThrowInvalidOpenXml();
   XmlReader reader(*file);
   if (!ReadRootElement(reader) || reader.LocalName() != (header ? "hdr" : "ftr")) ThrowInvalidOpenXml();

@@ -298,7 +298,7 @@ class OpenXmlImporter final : public WordProcessingMLBaseImporter {
                                        std::string_view defaultFileName, std::string_view rootFolder) const;
   std::string LookupRelationTargetByType(const OpenXmlRelationCollection& relations, std::string_view typeName,
                                          std::string_view defaultFileName, std::string_view rootFolder) const;
-  const std::vector<uint8_t>* GetPackageFile(std::string_view name);
+  PackagePart GetPackageFile(std::string_view name);
   // The picture a relation of the current part embeds, read once per part; none when the part is
   // missing or empty.
   std::shared_ptr<const ImageContent> LookupImageByRelationId(std::string_view id);

@@ -29,6 +29,47 @@ struct ZipSourceGuard {
   }
 };
 
+struct ZipFileClose {
+  void operator()(zip_file_t* file) const noexcept { zip_fclose(file); }
+};
+
+// The first piece of an entry is read into a buffer of what its compressed data can plausibly
+// inflate to (at least a megabyte); beyond that the buffer doubles as bytes arrive. Markup inflates
+// to about ten times its compressed size, pictures to about once.
+constexpr uint64_t kFirstRead = 1ull << 20;
+constexpr uint64_t kPlausibleRatio = 32;
+
+zip_t* OpenArchive(std::span<const uint8_t> bytes) {
+  zip_error_t error;
+  zip_error_init(&error);
+  ZipSourceGuard source{zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error)};
+  if (!source.source) {
+    std::string message = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    throw PackageException("The document package cannot be opened: " + message);
+  }
+  zip_t* archive = zip_open_from_source(source.source, ZIP_RDONLY, &error);
+  if (!archive) {
+    std::string message = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    throw PackageException("The document package is not a valid ZIP archive: " + message);
+  }
+  source.source = nullptr;  // the archive owns it now
+  zip_error_fini(&error);
+  return archive;
+}
+
+std::vector<std::string> EntryNames(zip_t* archive) {
+  const zip_int64_t count = zip_get_num_entries(archive, 0);
+  std::vector<std::string> names;
+  names.reserve(static_cast<size_t>(std::max<zip_int64_t>(count, 0)));
+  for (zip_int64_t i = 0; i < count; ++i) {
+    const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+    names.push_back(NormalizePartName(name ? name : ""));
+  }
+  return names;
+}
+
 }  // namespace
 
 std::string NormalizePartName(std::string_view name) {
@@ -81,32 +122,22 @@ OpenXmlRelationCollection ReadRelations(std::span<const uint8_t> bytes) {
   return relations;
 }
 
-OpenXmlPackage::OpenXmlPackage(std::span<const uint8_t> bytes) : archiveSize_(bytes.size()) {
-  zip_error_t error;
-  zip_error_init(&error);
-  ZipSourceGuard source{zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error)};
-  if (!source.source) {
-    std::string message = zip_error_strerror(&error);
-    zip_error_fini(&error);
-    throw PackageException("The document package cannot be opened: " + message);
+OpenXmlPackage::OpenXmlPackage(std::span<const uint8_t> bytes, uint64_t maxInflated)
+    : archive_(OpenArchive(bytes)), archiveSize_(bytes.size()), maxInflated_(maxInflated) {
+  try {
+    names_ = EntryNames(archive_);
+    for (size_t i = 0; i < names_.size(); ++i) {
+      auto [found, added] = byLowerName_.emplace(Lower(names_[i]), static_cast<int32_t>(i));
+      if (added) continue;
+      const std::string& first = names_[static_cast<size_t>(found->second)];
+      throw PackageException("The document package is damaged: it holds two entries named '" + first + "'" +
+                             (first == names_[i] ? "" : " and '" + names_[i] + "'"));
+    }
+    held_.resize(names_.size());
+  } catch (...) {
+    zip_discard(archive_);
+    throw;
   }
-  archive_ = zip_open_from_source(source.source, ZIP_RDONLY, &error);
-  if (!archive_) {
-    std::string message = zip_error_strerror(&error);
-    zip_error_fini(&error);
-    throw PackageException("The document package is not a valid ZIP archive: " + message);
-  }
-  source.source = nullptr;  // the archive owns it now
-  zip_error_fini(&error);
-  const zip_int64_t count = zip_get_num_entries(archive_, 0);
-  names_.reserve(static_cast<size_t>(std::max<zip_int64_t>(count, 0)));
-  for (zip_int64_t i = 0; i < count; ++i) {
-    const char* name = zip_get_name(archive_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
-    names_.push_back(NormalizePartName(name ? name : ""));
-    // The first of two entries with one name wins, as a lookup by name finds it first.
-    byLowerName_.emplace(Lower(names_.back()), static_cast<int32_t>(i));
-  }
-  files_.resize(names_.size());
 }
 
 OpenXmlPackage::~OpenXmlPackage() {
@@ -118,15 +149,18 @@ int32_t OpenXmlPackage::Find(std::string_view name) const {
   return it == byLowerName_.end() ? -1 : it->second;
 }
 
-const std::vector<uint8_t>* OpenXmlPackage::GetFile(std::string_view name) {
+PackagePart OpenXmlPackage::GetFile(std::string_view name) {
   const int32_t index = Find(name);
-  return index < 0 ? nullptr : &Inflate(index);
+  return index < 0 ? nullptr : Inflate(index);
 }
 
-const std::vector<uint8_t>& OpenXmlPackage::Inflate(int32_t index) {
-  auto& slot = files_[static_cast<size_t>(index)];
-  if (slot) return *slot;
+PackagePart OpenXmlPackage::Inflate(int32_t index) {
+  std::weak_ptr<const std::vector<uint8_t>>& held = held_[static_cast<size_t>(index)];
+  if (PackagePart part = held.lock()) return part;
   const std::string& name = names_[static_cast<size_t>(index)];
+  auto damaged = [&](const std::string& why) {
+    return PackageException("The package entry '" + name + "' is damaged: " + why);
+  };
   zip_stat_t stat;
   zip_stat_init(&stat);
   if (zip_stat_index(archive_, static_cast<zip_uint64_t>(index), 0, &stat) != 0)
@@ -138,27 +172,52 @@ const std::vector<uint8_t>& OpenXmlPackage::Inflate(int32_t index) {
       std::min<uint64_t>((stat.valid & ZIP_STAT_COMP_SIZE) ? stat.comp_size : 0, archiveSize_);
   if (size > MaxEntrySize || (size > RatioCheckFloor && size / std::max<uint64_t>(compressed, 1) > MaxRatio))
     throw PackageException("The package entry '" + name + "' expands beyond the safe limit");
-  zip_file_t* file = zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0);
+  if (size > maxInflated_ - inflated_)
+    throw PackageException("The package expands beyond the safe limit at its entry '" + name + "'");
+  std::unique_ptr<zip_file_t, ZipFileClose> file(
+      zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0));
   if (!file) throw PackageException("The package entry '" + name + "' cannot be read: " + zip_strerror(archive_));
-  auto data = std::make_unique<std::vector<uint8_t>>(static_cast<size_t>(size));
-  // The declared size is what we trust to allocate; a stream that goes on past it is damaged.
-  zip_int64_t got = size ? zip_fread(file, data->data(), size) : 0;
+  // The buffer grows as the bytes arrive, never past the declared size: a size the data does not
+  // back claims no more memory than the compressed bytes (bounded by the archive's own size) could
+  // honestly fill. Ordinary parts are read into one allocation.
+  auto data = std::make_shared<std::vector<uint8_t>>();
+  uint64_t filled = 0;
+  while (filled < size) {
+    const uint64_t step =
+        std::min(size - filled, std::max({filled, compressed * kPlausibleRatio, kFirstRead}));
+    data->reserve(filled + step);  // exactly: resize alone would round the capacity up to double
+    data->resize(filled + step);
+    const zip_int64_t got = zip_fread(file.get(), data->data() + filled, step);
+    if (got < 0) throw damaged(zip_file_strerror(file.get()));
+    filled += static_cast<uint64_t>(got);
+    if (static_cast<uint64_t>(got) < step) break;
+  }
+  data->resize(filled);
+  // Reading on to the end is what has the library compare the checksum and the size it inflated with
+  // what the directory says.
   uint8_t probe;
-  const bool longer = got == static_cast<zip_int64_t>(size) && zip_fread(file, &probe, 1) > 0;
-  std::string fileError = got < 0 ? zip_file_strerror(file) : "";
-  zip_fclose(file);
-  if (got < 0) throw PackageException("The package entry '" + name + "' is damaged: " + fileError);
-  if (longer) throw PackageException("The package entry '" + name + "' is longer than its directory says");
-  data->resize(static_cast<size_t>(got));
-  slot = std::move(data);
-  return *slot;
+  const zip_int64_t more = zip_fread(file.get(), &probe, 1);
+  if (more < 0) throw damaged(zip_file_strerror(file.get()));
+  if (more > 0) throw PackageException("The package entry '" + name + "' is longer than its directory says");
+  if (filled < size) throw damaged("shorter than its directory says");
+  inflated_ += filled;
+  held = data;
+  return data;
 }
 
 int32_t OpenXmlPackage::CountDocumentEntries(std::span<const uint8_t> bytes) noexcept {
   try {
-    OpenXmlPackage package(bytes);
+    zip_t* archive = OpenArchive(bytes);
+    std::vector<std::string> names;
+    try {
+      names = EntryNames(archive);
+    } catch (...) {
+      zip_discard(archive);
+      throw;
+    }
+    zip_discard(archive);
     int32_t count = 0;
-    for (auto& name : package.names_)
+    for (auto& name : names)
       if (EndsWith(name, ".rels") || EndsWith(name, "document.xml")) ++count;
     return count;
   } catch (...) {

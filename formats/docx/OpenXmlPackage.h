@@ -52,9 +52,12 @@ bool RelationTypeIs(std::string_view typeUri, std::string_view typeName) noexcep
 // the relations read before the fault.
 OpenXmlRelationCollection ReadRelations(std::span<const uint8_t> bytes);
 
+// An inflated entry, shared by whoever reads it; its memory goes with the last holder.
+using PackagePart = std::shared_ptr<const std::vector<uint8_t>>;
+
 // The entries of a ZIP container. Names use "/" whatever the writer used; lookups ignore case and one
-// leading "/". An entry is inflated when first asked for, bounded so that a small archive cannot claim
-// unbounded memory.
+// leading "/". An entry is inflated when asked for and checked against its checksum, bounded so that a
+// small archive cannot claim unbounded memory.
 class OpenXmlPackage {
  public:
   // Inflated entries are refused beyond this size, or beyond `MaxRatio` times their compressed size
@@ -62,10 +65,15 @@ class OpenXmlPackage {
   static constexpr uint64_t MaxEntrySize = 1ull << 30;
   static constexpr uint64_t MaxRatio = 1000;
   static constexpr uint64_t RatioCheckFloor = 16ull << 20;
+  // What all inflations of one package may add up to, an entry read again counted again: entries
+  // that share one compressed stream, or a part referred to over and over, would otherwise multiply
+  // what one entry may claim.
+  static constexpr uint64_t MaxPackageInflated = 2ull << 30;
 
-  // Raises PackageException when the bytes are not a readable ZIP archive. The bytes must outlive
-  // the package.
-  explicit OpenXmlPackage(std::span<const uint8_t> bytes);
+  // Raises PackageException when the bytes are not a readable ZIP archive, or when two entries have
+  // one name (as lookups compare them): which one the writer meant cannot be told, and readers that
+  // guess differently would show different documents. The bytes must outlive the package.
+  explicit OpenXmlPackage(std::span<const uint8_t> bytes, uint64_t maxInflated = MaxPackageInflated);
   ~OpenXmlPackage();
   OpenXmlPackage(const OpenXmlPackage&) = delete;
   OpenXmlPackage& operator=(const OpenXmlPackage&) = delete;
@@ -75,22 +83,28 @@ class OpenXmlPackage {
   // Index of the entry, or -1.
   int32_t Find(std::string_view name) const;
   bool Contains(std::string_view name) const { return Find(name) >= 0; }
-  // The entry's bytes, inflated once; none when there is no such entry. A damaged entry or one that
-  // inflates beyond the limits raises PackageException.
-  const std::vector<uint8_t>* GetFile(std::string_view name);
+  // The entry's bytes; none when there is no such entry. The package keeps no copy: a part asked for
+  // while someone still holds it is shared, otherwise it is inflated again. An entry that is damaged
+  // (its data does not inflate, or does not match its checksum or its declared size), or that goes
+  // beyond the limits, raises PackageException.
+  PackagePart GetFile(std::string_view name);
 
   // Counts entries named "*.rels" or "*document.xml" from the central directory alone; 0 when the
   // bytes are not a ZIP archive.
   static int32_t CountDocumentEntries(std::span<const uint8_t> bytes) noexcept;
 
  private:
-  const std::vector<uint8_t>& Inflate(int32_t index);
+  PackagePart Inflate(int32_t index);
 
   zip* archive_ = nullptr;
   uint64_t archiveSize_ = 0;
+  uint64_t maxInflated_ = MaxPackageInflated;
+  // Bytes inflated so far, counted against `maxInflated_`.
+  uint64_t inflated_ = 0;
   std::vector<std::string> names_;
   std::unordered_map<std::string, int32_t> byLowerName_;
-  std::vector<std::unique_ptr<std::vector<uint8_t>>> files_;
+  // The parts someone holds, by entry index.
+  std::vector<std::weak_ptr<const std::vector<uint8_t>>> held_;
 };
 
 std::string NormalizePartName(std::string_view name);

@@ -1,8 +1,11 @@
 // Compound files: what is written reads back stream for stream, and what is not a compound file,
 // or claims more than it holds, is refused with an error rather than read past its end.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <numeric>
+#include <string_view>
 
 #include "platform/CompoundFile.h"
 
@@ -63,6 +66,37 @@ TEST(CompoundFile, WhatIsNoCompoundFileIsRefused) {
     EXPECT_THROW(reader.ReadStream("EncryptedPackage"), CompoundFileError);
   } catch (const CompoundFileError&) {
     SUCCEED() << "refused as a whole";
+  }
+}
+
+long PeakRssKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// The directory's word for a stream's size is only a claim: one that the file cannot hold is not
+// read, and no memory is taken for it.
+TEST(CompoundFile, AStreamClaimingMoreThanTheFileHoldsIsNotRead) {
+  CompoundFileWriter writer;
+  writer.AddStream("EncryptedPackage", Counting(20'000));
+  std::vector<uint8_t> file = writer.Finish();
+  // The directory entry: the name in UTF-16, its size 120 bytes on.
+  std::vector<uint8_t> name;
+  for (char c : std::string_view("EncryptedPackage")) name.insert(name.end(), {static_cast<uint8_t>(c), 0});
+  const auto entry = std::search(file.begin(), file.end(), name.begin(), name.end());
+  ASSERT_NE(entry, file.end());
+  for (const uint32_t claimed : {static_cast<uint32_t>(file.size() + 1), 900u << 20}) {
+    SCOPED_TRACE(claimed);
+    for (int b = 0; b < 4; ++b) entry[120 + b] = static_cast<uint8_t>(claimed >> (8 * b));
+    const long before = PeakRssKilobytes();
+    bool read = false;
+    try {
+      read = CompoundFileReader(file).ReadStream("EncryptedPackage").has_value();
+    } catch (const CompoundFileError&) {
+    }
+    EXPECT_FALSE(read);
+    EXPECT_LT(PeakRssKilobytes() - before, 64 * 1024) << "memory was taken for the claim";
   }
 }
 

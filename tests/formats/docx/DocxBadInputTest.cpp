@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/docx/OpenXmlPackage.h"
 #include "model/text/PieceTable.h"
 #include "platform/CompoundFile.h"
 #include "tests/formats/docx/DocxFixture.h"
@@ -34,6 +35,9 @@ struct RawEntry {
   uint64_t declaredSize = 0;  // the uncompressed size both headers claim
   // The compressed size both headers claim, when it is not that of `data`.
   std::optional<uint64_t> declaredCompressed;
+  // The earlier entry whose stored data this one's directory record points at; it has no local
+  // header or data of its own.
+  std::optional<size_t> sharesDataOf;
 };
 
 void Put16(std::string& out, uint32_t v) {
@@ -48,8 +52,10 @@ void Put32(std::string& out, uint32_t v) {
 std::vector<uint8_t> RawZip(const std::vector<RawEntry>& entries) {
   std::string out;
   std::string directory;
+  std::vector<uint32_t> offsets;
   for (const RawEntry& e : entries) {
-    const uint32_t offset = static_cast<uint32_t>(out.size());
+    const uint32_t offset = e.sharesDataOf ? offsets.at(*e.sharesDataOf) : static_cast<uint32_t>(out.size());
+    offsets.push_back(offset);
     auto header = [&](std::string& to, bool central) {
       Put32(to, central ? 0x02014b50 : 0x04034b50);
       if (central) Put16(to, 20);  // made by
@@ -72,8 +78,10 @@ std::vector<uint8_t> RawZip(const std::vector<RawEntry>& entries) {
       }
       to += e.name;
     };
-    header(out, false);
-    out += e.data;
+    if (!e.sharesDataOf) {
+      header(out, false);
+      out += e.data;
+    }
     header(directory, true);
   }
   const uint32_t directoryOffset = static_cast<uint32_t>(out.size());
@@ -310,13 +318,62 @@ const std::vector<BadInput>& Cases() {
          return WithDocument(document);
        },
        Outcome::Either},
+      // Data that does not match what the directory says of it.
       {"WrongCrc",
        [] {
          RawEntry document = Entry("word/document.xml", DocumentXml("<w:p><w:r><w:t>body</w:t></w:r></w:p>"));
          document.crc ^= 1;
          return WithDocument(document);
        },
-       Outcome::Either},
+       Outcome::Refused, "'word/document.xml' is damaged"},
+      {"WrongCrcStored",
+       [] {
+         const std::string xml = DocumentXml("<w:p><w:r><w:t>body</w:t></w:r></w:p>");
+         RawEntry document = Entry("word/document.xml", xml);
+         document.method = 0;
+         document.data = xml;
+         document.crc ^= 0x80000000u;
+         return WithDocument(document);
+       },
+       Outcome::Refused, "'word/document.xml' is damaged"},
+      {"ShorterThanDeclared",
+       [] {
+         RawEntry document = Entry("word/document.xml", DocumentXml("<w:p><w:r><w:t>body</w:t></w:r></w:p>"));
+         document.declaredSize += 10;
+         return WithDocument(document);
+       },
+       Outcome::Refused, "'word/document.xml' is damaged"},
+      // 200 MB declared, with enough archive behind it to pass the ratio check: the bytes that
+      // arrive are a few hundred, and so must the memory be.
+      {"FarShorterThanDeclared",
+       [] {
+         RawEntry document = Entry("word/document.xml", DocumentXml("<w:p><w:r><w:t>body</w:t></w:r></w:p>"));
+         document.declaredSize = 200u << 20;
+         document.declaredCompressed = 300u << 10;
+         std::string noise(320u << 10, '\0');
+         uint32_t state = 12345;
+         for (char& c : noise) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+         RawEntry padding{"word/media/noise.bin", 0, noise, 0, noise.size(), std::nullopt};
+         padding.crc = static_cast<uint32_t>(
+             crc32(0, reinterpret_cast<const Bytef*>(noise.data()), static_cast<uInt>(noise.size())));
+         return RawZip({Entry("_rels/.rels", PackageRels()), document, padding});
+       },
+       Outcome::Refused, "'word/document.xml' is damaged"},
+      // Which of two entries of one name the writer meant cannot be told.
+      {"TwoEntriesOfOneName",
+       [] {
+         return RawZip({Entry("_rels/.rels", PackageRels()),
+                        Entry("word/document.xml", DocumentXml("<w:p><w:r><w:t>first</w:t></w:r></w:p>")),
+                        Entry("word/document.xml", DocumentXml("<w:p><w:r><w:t>second</w:t></w:r></w:p>"))});
+       },
+       Outcome::Refused, "two entries named 'word/document.xml'"},
+      {"TwoEntriesOfOneNameInDifferentCase",
+       [] {
+         return RawZip({Entry("_rels/.rels", PackageRels()),
+                        Entry("word/document.xml", DocumentXml("<w:p><w:r><w:t>first</w:t></w:r></w:p>")),
+                        Entry("/Word/Document.XML", DocumentXml("<w:p><w:r><w:t>second</w:t></w:r></w:p>"))});
+       },
+       Outcome::Refused, "two entries named 'word/document.xml' and 'Word/Document.XML'"},
       // XML that would expand, reach outside or nest without end.
       {"BillionLaughs", [] { return WithDocument(Entry("word/document.xml", BillionLaughs())); }, Outcome::Either,
        "before", "lollol"},
@@ -550,6 +607,41 @@ TEST_P(DocxBadInputTest, LoadsOrIsRefusedWithAMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DocxBadInputTest, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<BadInput>& info) { return std::string(info.param.name); });
+
+// --- What one package may inflate -----------------------------------------------------------------
+
+// Every read of a part is counted against the package's bound, whichever name it was read by, except
+// a read that shares a part someone still holds; the package itself keeps nothing.
+TEST(DocxPackage, PartsAreCountedEachTimeTheyAreInflated) {
+  // Three names whose directory records lead to one megabyte of zeros, deflated once.
+  const std::string zeros(1u << 20, '\0');
+  std::vector<RawEntry> entries{Entry("a.bin", zeros)};
+  for (const char* alias : {"b.bin", "c.bin"}) {
+    RawEntry shared = entries.front();
+    shared.name = alias;
+    shared.sharesDataOf = 0;
+    entries.push_back(shared);
+  }
+  const std::vector<uint8_t> bytes = RawZip(entries);
+  ASSERT_LT(bytes.size(), 8u << 10);
+  OpenXmlPackage package(bytes, (3u << 20) + 100);
+
+  PackagePart held = package.GetFile("a.bin");
+  ASSERT_TRUE(held);
+  EXPECT_EQ(held->size(), zeros.size());
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(package.GetFile("/A.BIN"), held);
+  EXPECT_EQ(held.use_count(), 1) << "the package holds on to a part";
+  held.reset();
+  EXPECT_EQ(package.GetFile("b.bin")->size(), zeros.size());
+  EXPECT_EQ(package.GetFile("a.bin")->size(), zeros.size());
+  try {
+    package.GetFile("c.bin");
+    ADD_FAILURE() << "a fourth megabyte was inflated";
+  } catch (const PackageException& error) {
+    EXPECT_NE(std::string(error.what()).find("beyond the safe limit at its entry 'c.bin'"), std::string::npos)
+        << error.what();
+  }
+}
 
 // --- Real documents ---------------------------------------------------------------------------------
 

@@ -177,10 +177,26 @@ TEST(DocxEncryption, DamagedOrUnknownEncryptionIsRefusedInOneLine) {
       info.insert(info.end(), xml.begin(), xml.end());
     });
   };
+  auto withoutIntegrity = [&] {
+    return Altered(encrypted, [&](auto& streams) {
+      Bytes& info = streams["EncryptionInfo"];
+      std::string xml(info.begin() + 8, info.end());
+      const size_t start = xml.find("<dataIntegrity ");
+      ASSERT_NE(start, std::string::npos);
+      xml.erase(start, xml.find("/>", start) + 2 - start);
+      info.resize(8);
+      info.insert(info.end(), xml.begin(), xml.end());
+    });
+  };
+  // The older scheme's header, up to the key size, asking for AES with a key of 512 bits.
+  Bytes standardWithLongKey = {3, 0, 2, 0, 0x24, 0, 0, 0, 32, 0, 0, 0};
+  for (uint32_t field : {0x24u, 0u, 0x660Eu, 0x8004u, 512u, 0x18u, 0u, 0u})
+    for (int b = 0; b < 4; ++b) standardWithLongKey.push_back(static_cast<uint8_t>(field >> (8 * b)));
+  const std::string unsupported = kEncryptedNotSupported;
   struct Case {
     const char* name;
     Bytes bytes;
-    const char* error;
+    std::string error;
   };
   const Case cases[] = {
       {"one byte of the package changed", Altered(encrypted, [](auto& s) { s["EncryptedPackage"][100] ^= 1; }),
@@ -194,8 +210,17 @@ TEST(DocxEncryption, DamagedOrUnknownEncryptionIsRefusedInOneLine) {
       {"another cipher", withXml("cipherAlgorithm=\"AES\"", "cipherAlgorithm=\"RC2\""), kEncryptedNotSupported},
       // Two billion rounds would keep the reader busy for an hour.
       {"a spin count past the limit", withXml("spinCount=\"100000\"", "spinCount=\"2000000000\""),
-       kEncryptedNotSupported},
+       unsupported + ": a spin count of 2000000000 (at most 10000000 are allowed)"},
+      {"a key size AES does not have", withXml("keyBits=\"256\"", "keyBits=\"512\""),
+       unsupported + ": a key of 512 bits (AES keys have 128, 192 or 256)"},
+      {"a block size AES does not have", withXml("blockSize=\"16\"", "blockSize=\"32\""),
+       unsupported + ": a block of 32 bytes (AES blocks have 16)"},
+      {"the older scheme with a key size AES does not have",
+       Altered(encrypted, [&](auto& s) { s["EncryptionInfo"] = standardWithLongKey; }),
+       unsupported + ": a key of 512 bits (AES keys have 128, 192 or 256)"},
       {"a salt that is no base64", withXml("saltValue=\"", "saltValue=\"!!"), "The encrypted package is damaged"},
+      // Without the HMAC, blocks of the package could be changed without the password.
+      {"no integrity check", withoutIntegrity(), "The encrypted package is damaged"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
