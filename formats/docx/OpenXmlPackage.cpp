@@ -123,7 +123,9 @@ OpenXmlRelationCollection ReadRelations(std::span<const uint8_t> bytes) {
 }
 
 OpenXmlPackage::OpenXmlPackage(std::span<const uint8_t> bytes, uint64_t maxInflated)
-    : archive_(OpenArchive(bytes)), archiveSize_(bytes.size()), maxInflated_(maxInflated) {
+    : archive_(OpenArchive(bytes)),
+      archiveSize_(bytes.size()),
+      maxInflated_(std::min(maxInflated, std::max(PackageRatioFloor, MaxPackageRatio * archiveSize_))) {
   try {
     names_ = EntryNames(archive_);
     for (size_t i = 0; i < names_.size(); ++i) {

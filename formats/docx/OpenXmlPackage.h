@@ -69,6 +69,12 @@ class OpenXmlPackage {
   // that share one compressed stream, or a part referred to over and over, would otherwise multiply
   // what one entry may claim.
   static constexpr uint64_t MaxPackageInflated = 2ull << 30;
+  // Past `PackageRatioFloor`, everything inflated may not exceed `MaxPackageRatio` times the archive's
+  // own size. Real packages stay far below it (text parts compress some 10 to 40 times, pictures not
+  // at all); many entries sharing one small stream of zeros would otherwise cost gigabytes before the
+  // absolute limit stops them.
+  static constexpr uint64_t MaxPackageRatio = 100;
+  static constexpr uint64_t PackageRatioFloor = 256ull << 20;
 
   // Raises PackageException when the bytes are not a readable ZIP archive, or when two entries have
   // one name (as lookups compare them): which one the writer meant cannot be told, and readers that

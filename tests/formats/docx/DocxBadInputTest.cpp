@@ -643,6 +643,22 @@ TEST(DocxPackage, PartsAreCountedEachTimeTheyAreInflated) {
   }
 }
 
+TEST(DocxPackage, WhatAllPartsInflateToIsBoundedByTheArchivesOwnSize) {
+  // One small stream of zeros read over and over: past the floor, a few kilobytes of package may not
+  // claim hundreds of megabytes, long before the absolute limit would stop it.
+  const std::vector<uint8_t> bytes = RawZip({Entry("a.bin", std::string(1u << 20, '\0'))});
+  ASSERT_LT(bytes.size() * OpenXmlPackage::MaxPackageRatio, OpenXmlPackage::PackageRatioFloor);
+  OpenXmlPackage package(bytes);
+  uint64_t reads = 0;
+  try {
+    for (; reads <= (OpenXmlPackage::PackageRatioFloor >> 20); ++reads) package.GetFile("a.bin");
+    ADD_FAILURE() << "the whole floor and more was inflated";
+  } catch (const PackageException& error) {
+    EXPECT_EQ(reads, OpenXmlPackage::PackageRatioFloor >> 20);
+    EXPECT_NE(std::string(error.what()).find("beyond the safe limit"), std::string::npos) << error.what();
+  }
+}
+
 // --- Real documents ---------------------------------------------------------------------------------
 
 std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
