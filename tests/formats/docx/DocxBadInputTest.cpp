@@ -383,7 +383,7 @@ const std::vector<BadInput>& Cases() {
                                                        Repeat("<w:p><w:r><w:t>filler</w:t></w:r></w:p>", 100)) +
                                                "<<&\x01\xff"}});
        },
-       Outcome::Loads, "before"},
+       Outcome::Loads, "before", nullptr, "word/document.xml is damaged"},
       {"TruncatedStylesXml",
        [] {
          std::string styles = Part("styles", Style("A", "") + Style("B", "A"));

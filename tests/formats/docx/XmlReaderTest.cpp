@@ -49,7 +49,7 @@ TEST(XmlReader, BoundsCutPartsOnlyWhereTheyAreExceeded) {
       {"UTF-16 big-endian without one", Utf16(declaration + "<d><p a=\"x\"/></d>", true, false), nullptr, 2},
       {"markup inside comments, CDATA, instructions and values",
        "<d><!-- " + Repeat("<e a='1'>", 300) + " --><![CDATA[" + Repeat("<e>", 300) + "]]><?pi " +
-           Repeat("<e x='1'>", 300) + "?><p a='>' b=\"<!DOCTYPE\"/></d>",
+           Repeat("<e x='1'>", 300) + "?><p a='>' b=\"/>\"/></d>",
        nullptr, 2},
       {"1024 attributes", "<d><p" + Attributes(1024) + "/></d>", nullptr, 2},
       {"1025 attributes", "<d><p/><p" + Attributes(1025) + "/></d>",
