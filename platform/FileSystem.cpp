@@ -327,8 +327,7 @@ void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes
   // The temporary file must live in the target's directory: rename is atomic only within one
   // file system.
   const size_t slash = target.rfind('/');
-  const std::string directory =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+  const std::string directory = FolderOf(target);
   std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   // Leave room for the prefix and suffix within NAME_MAX.
   if (base.size() > 200) base.resize(200);
