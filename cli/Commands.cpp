@@ -1,8 +1,10 @@
 #include "cli/Commands.h"
 
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -79,8 +81,12 @@ const char kConvertHelp[] =
     "  --output-encoding NAME    encoding of plain-text output (default: the locale's, UTF-8 under C)\n"
     "  --partial                 write what could be read from a damaged input (with a warning)\n"
     "                            instead of failing\n"
-    "  --password TEXT           the password of an encrypted INPUT (or set ZEDA_PASSWORD, which\n"
-    "                            other users cannot see); a DOCX output is encrypted with it again\n"
+    "  --password TEXT           the password of an encrypted INPUT (other users can see it in the\n"
+    "                            process list); a DOCX output is encrypted with it again\n"
+    "  --password-fd N           read the password from descriptor N, up to the first line end; or\n"
+    "                            set ZEDA_PASSWORD. Without either, zeda asks on the terminal when\n"
+    "                            standard input is one. A new OUTPUT of a decrypted INPUT is\n"
+    "                            readable by its owner only\n"
     "  --outdir DIR              batch mode: convert each FILE to DIR/<name>.<format extension>;\n"
     "                            DIR is created when missing; a failing file is reported and the\n"
     "                            others go on; exit status 1 when any failed\n"
@@ -88,7 +94,8 @@ const char kConvertHelp[] =
     "FORMAT: txt, rtf, html, docx, doc.\n";
 
 const char kInfoHelp[] =
-    "Usage: zeda info FILE [--json] [--from FORMAT] [--encoding NAME] [--partial] [--password TEXT]\n"
+    "Usage: zeda info FILE [--json] [--from FORMAT] [--encoding NAME] [--partial]\n"
+    "                      [--password TEXT | --password-fd N]\n"
     "\n"
     "Shows, one 'key: value' line each (or one JSON object with --json):\n"
     "  format      the format the document was read as\n"
@@ -101,11 +108,12 @@ const char kInfoHelp[] =
     "              (DATE=2 PAGE=1; '=' for formulas)\n"
     "  pages       the pages the document prints, as laid out with the installed fonts\n"
     "FILE '-' reads standard input. A damaged file fails unless --partial is given. An encrypted\n"
-    "FILE opens with --password TEXT or the ZEDA_PASSWORD environment variable.\n";
+    "FILE opens with --password TEXT, --password-fd N (the first line read from descriptor N), the\n"
+    "ZEDA_PASSWORD environment variable or, when standard input is a terminal, the answer to a prompt.\n";
 
 const char kDumpHelp[] =
     "Usage: zeda dump FILE [--json] [--styles | --lists] [--from FORMAT] [--encoding NAME] [--partial]\n"
-    "                      [--password TEXT]\n"
+    "                      [--password TEXT | --password-fd N]\n"
     "\n"
     "Writes the document model of the main text as it is: each paragraph with its style and runs\n"
     "(kind, text and character style; a numbered paragraph its list, level and number text), then\n"
@@ -125,7 +133,8 @@ const char kDumpHelp[] =
     "--lists lists the numbering lists instead: abstract lists with their nine levels, then the\n"
     "lists paragraphs refer to, with their abstract list and the levels they restart.\n"
     "FILE '-' reads standard input. A damaged file fails unless --partial is given. An encrypted\n"
-    "FILE opens with --password TEXT or the ZEDA_PASSWORD environment variable.\n";
+    "FILE opens with --password TEXT, --password-fd N (the first line read from descriptor N), the\n"
+    "ZEDA_PASSWORD environment variable or, when standard input is a terminal, the answer to a prompt.\n";
 
 // Whether stderr ends in a progress line that a report must clear first.
 bool progressShown = false;
@@ -409,20 +418,138 @@ struct LoadRequest {
   std::optional<std::string> password;
 };
 
-// The password of an encrypted input: --password, else ZEDA_PASSWORD (which, unlike an argument,
-// other users cannot see in the process list). It answers the first question only, so a wrong one
-// fails at once.
-void SupplyPassword(DocumentModel& model, const std::optional<std::string>& given) {
-  std::optional<std::string> password = given;
+// ---- Passwords -------------------------------------------------------------------------------------
+
+// The password read from --password-fd, taken out of the arguments before the command ran.
+std::optional<std::string> passwordFromDescriptor;
+
+// The longest password line read from a descriptor or the terminal.
+constexpr size_t kMaxPasswordBytes = 4096;
+
+// The first line from `fd` without its line end; the whole text when it has none.
+std::string ReadPasswordLine(int fd, const std::string& nameForErrors) {
+  std::string line;
+  for (;;) {
+    char ch;
+    const ssize_t count = ::read(fd, &ch, 1);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      throw platform::FileError(nameForErrors,
+                                "cannot read '" + nameForErrors + "': " + std::generic_category().message(errno));
+    }
+    if (count == 0 || ch == '\n') break;
+    if (line.size() == kMaxPasswordBytes)
+      throw platform::FileError(nameForErrors, "cannot read '" + nameForErrors + "': the password line is too long");
+    line += ch;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+// Takes "--password-fd N" out of a reading command's arguments (before any "--") and reads the
+// password from descriptor N. Every command that opens documents shares it this way.
+bool TakePasswordDescriptor(std::vector<std::string>& args, std::string& error) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--") break;
+    std::string value;
+    size_t taken = 1;
+    if (args[i] == "--password-fd") {
+      if (i + 1 >= args.size()) {
+        error = "option '--password-fd' needs a value";
+        return false;
+      }
+      value = args[i + 1];
+      taken = 2;
+    } else if (args[i].rfind("--password-fd=", 0) == 0) {
+      value = args[i].substr(std::strlen("--password-fd="));
+    } else {
+      continue;
+    }
+    int fd = -1;
+    const auto [end, parseError] = std::from_chars(value.data(), value.data() + value.size(), fd);
+    if (parseError != std::errc() || end != value.data() + value.size() || fd < 0) {
+      error = "--password-fd needs a descriptor number, not '" + value + "'";
+      return false;
+    }
+    args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i + taken));
+    passwordFromDescriptor = ReadPasswordLine(fd, "descriptor " + std::to_string(fd));
+    --i;
+  }
+  return true;
+}
+
+// The terminal's settings while a password is typed unseen, put back by a signal that ends the
+// program meanwhile: a shell left without echo is the user's to repair otherwise.
+constexpr int kPromptSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+struct termios terminalBeforePrompt;
+volatile sig_atomic_t echoTurnedOff = 0;
+
+void RestoreTerminalAndResignal(int signal) {
+  if (echoTurnedOff) ::tcsetattr(0, TCSAFLUSH, &terminalBeforePrompt);
+  echoTurnedOff = 0;
+  std::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+// Asks for the password of `name` on the terminal that is standard input, without echo; none when
+// the answer is empty or the input ends.
+std::optional<std::string> AskPassword(const std::string& name, int32_t attempt) {
+  if (attempt > 1) Report(name, kPasswordIncorrect);
+  void (*previous[std::size(kPromptSignals)])(int);
+  for (size_t k = 0; k < std::size(kPromptSignals); ++k)
+    previous[k] = std::signal(kPromptSignals[k], RestoreTerminalAndResignal);
+  if (::tcgetattr(0, &terminalBeforePrompt) == 0) {
+    struct termios silent = terminalBeforePrompt;
+    silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    silent.c_lflag |= ECHONL;
+    // Echo goes off before the question shows, so that nothing typed at once is seen.
+    echoTurnedOff = ::tcsetattr(0, TCSAFLUSH, &silent) == 0;
+  }
+  ClearProgress();
+  std::fputs(Printable("Password for " + name + ": ").c_str(), stderr);
+  std::fflush(stderr);
+  std::optional<std::string> answer;
+  try {
+    answer = ReadPasswordLine(0, kStdinName);
+  } catch (const platform::FileError&) {
+    answer.reset();
+  }
+  if (echoTurnedOff) ::tcsetattr(0, TCSAFLUSH, &terminalBeforePrompt);
+  echoTurnedOff = 0;
+  for (size_t k = 0; k < std::size(kPromptSignals); ++k) std::signal(kPromptSignals[k], previous[k]);
+  if (answer && answer->empty()) answer.reset();
+  return answer;
+}
+
+std::u16string Utf16Password(const std::string& password) {
+  std::u16string text(password.size(), u'\0');
+  text.resize(platform::DecodeUtf8Into({reinterpret_cast<const uint8_t*>(password.data()), password.size()},
+                                       text.data()));
+  return text;
+}
+
+// The password of an encrypted input: --password, else --password-fd, else ZEDA_PASSWORD (which,
+// unlike an argument, other users cannot see in the process list); a given one answers the first
+// question only, so a wrong one fails at once. Without any, a terminal on standard input is asked.
+void SupplyPassword(DocumentModel& model, const std::optional<std::string>& given, const std::string& path) {
+  std::optional<std::string> password = given ? given : passwordFromDescriptor;
   if (!password)
     if (const char* fromEnvironment = std::getenv("ZEDA_PASSWORD")) password = fromEnvironment;
-  if (!password) return;
-  std::u16string text(password->size(), u'\0');
-  text.resize(platform::DecodeUtf8Into(
-      {reinterpret_cast<const uint8_t*>(password->data()), password->size()}, text.data()));
-  model.onEncryptionPasswordQuery_.Add([text](EncryptionPasswordQueryEventArgs& args) {
-    if (args.attempt != 1) return;
-    args.password = text;
+  if (password) {
+    model.onEncryptionPasswordQuery_.Add([text = Utf16Password(*password)](EncryptionPasswordQueryEventArgs& args) {
+      if (args.attempt != 1) return;
+      args.password = text;
+      args.cancel = false;
+    });
+    return;
+  }
+  // Standard input holding the document, or not a terminal, has no one to ask.
+  if (path == "-" || ::isatty(0) != 1) return;
+  const std::string name = path;
+  model.onEncryptionPasswordQuery_.Add([name](EncryptionPasswordQueryEventArgs& args) {
+    const std::optional<std::string> answer = AskPassword(name, args.attempt);
+    if (!answer) return;
+    args.password = Utf16Password(*answer);
     args.cancel = false;
   });
 }
@@ -433,7 +560,7 @@ std::string DisplayName(const std::string& path) { return path == "-" ? kStdinNa
 // asked for.
 bool LoadInto(DocumentServer& server, const LoadRequest& request, ObservingImporter::Observation& observation) {
   const std::string name = DisplayName(request.path);
-  SupplyPassword(server.Model(), request.password);
+  SupplyPassword(server.Model(), request.password, request.path);
   for (auto& importer : server.ImportManager().GetImporters())
     server.ImportManager().RegisterImporter(std::make_shared<ObservingImporter>(importer, observation));
   // The importer takes an encoding equal to the locale's for "not chosen" and lets detection
@@ -785,7 +912,11 @@ int RunCommand(const std::vector<std::string>& args) {
       return kExitUsage;
     }
     const std::string command = args[0];
-    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (command == "convert" || command == "info" || command == "dump" || command == "render") {
+      std::string error;
+      if (!TakePasswordDescriptor(rest, error)) return UsageError(error);
+    }
     if (command == "--help" || command == "-h" || command == "help") {
       std::fputs(kGlobalHelp, stdout);
       return kExitOk;

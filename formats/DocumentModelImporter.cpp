@@ -45,6 +45,7 @@ bool DocumentModelImporter::Import(InputStream* stream) {
   } detach{progress_};
 
   documentModel_->Services().RemoveService<ImportReport>();
+  damage_ = nullptr;
   documentModel_->BeginSetContent();
   std::exception_ptr failure;
   try {
@@ -62,7 +63,13 @@ bool DocumentModelImporter::Import(InputStream* stream) {
   fieldUpdateOptions.updateDateField = options_.UpdateField().date;
   fieldUpdateOptions.updateTimeField = options_.UpdateField().time;
   documentModel_->EndSetContent(DocumentModelChangeType::LoadNewDocument, updateFields_, fieldUpdateOptions);
+  // Told once the document stands, so that whoever listens can show it beside the message.
+  if (damage_) documentModel_->RaiseInvalidFormatException(damage_);
   return true;
+}
+
+void DocumentModelImporter::ReportDamage(const std::string& what) {
+  if (!damage_) damage_ = std::make_exception_ptr(DamagedFileException(InvalidFileMessage() + ": " + what));
 }
 
 bool DocumentModelImporter::Import(const std::string& fileName) {

@@ -4,6 +4,7 @@
 // Also the bookkeeping readers share while they fill a piece table.
 #pragma once
 
+#include <exception>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,6 +26,16 @@ namespace zeda {
 class InvalidFileException : public EngineException {
  public:
   using EngineException::EngineException;
+};
+
+// The file loaded, but only in part: the reader met damage (XML that breaks off, a part beyond the
+// reader's bounds) and kept what came before it. The text starts with the format's damaged-file
+// message and says what was lost ("Invalid OpenXml file: word/document.xml is damaged at line 1,
+// column 320: a character XML does not allow"). It reaches the model's invalid-format event after a
+// load that returned true, so a program can say the document was damaged and show what was read.
+class DamagedFileException : public InvalidFileException {
+ public:
+  using InvalidFileException::InvalidFileException;
 };
 
 // The file is an encrypted container that could not be opened: no password that fits, or an
@@ -54,8 +65,9 @@ class DocumentModelImporter {
 
   // Fills the model from the stream's current position. True when the document was read. When
   // reading fails, the error goes to the model's invalid-format event, the partly read content is
-  // dropped so the model is a clean empty document, and the result is false. No stream is an
-  // argument error naming "stream".
+  // dropped so the model is a clean empty document, and the result is false. A document read only
+  // in part is true, and its DamagedFileException goes to the event once loading has ended. No
+  // stream is an argument error naming "stream".
   bool Import(InputStream* stream);
   // Reads the whole file first; a file that cannot be read raises the platform's file error.
   bool Import(const std::string& fileName);
@@ -71,6 +83,9 @@ class DocumentModelImporter {
   // The text of the format's damaged-file error.
   virtual std::string InvalidFileMessage() const { return "File format is not supported"; }
   [[noreturn]] void ThrowInvalidFile() const { throw InvalidFileException(InvalidFileMessage()); }
+  // Content the reader gave up on while the rest still loads; `what` follows the format's message
+  // after a colon. The first report of a load is the one kept.
+  void ReportDamage(const std::string& what);
   // For readers that can tell how far they got (the stream position, a part count).
   void SetProgress(int64_t value) {
     if (progress_) progress_->SetProgress(value);
@@ -84,6 +99,7 @@ class DocumentModelImporter {
 
  private:
   ProgressIndicationScope* progress_ = nullptr;
+  std::exception_ptr damage_;
 };
 
 // What the last load left out because the model cannot hold it yet (drawings, comments, ...), by

@@ -185,7 +185,9 @@ bool DocumentServer::SaveDocument(const std::string& fileName, DocumentFormat fo
   OutputStream stream;
   // An abandoned or failed export leaves the file untouched.
   if (!ExportToStream(stream, format, encoding, fileName)) return false;
-  platform::WriteFileAtomically(fileName, stream.Data());
+  // What was opened with a password is for its owner's eyes only, also once saved without one.
+  const mode_t newFileMode = model_->EncryptionProperties().IsEncrypted() ? 0600 : 0666;
+  platform::WriteFileAtomically(fileName, stream.Data(), newFileMode);
   model_->DocumentSaveOptions().SetCurrentFileName(fileName);
   model_->DocumentSaveOptions().SetCurrentFormat(format);
   return true;

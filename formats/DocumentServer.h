@@ -55,7 +55,7 @@ class DocumentServer {
   bool LoadDocument(InputStream& stream, DocumentFormat format, const std::string& sourceUri = {},
                     const std::string& encoding = {});
   // Exports into memory first, then replaces the file atomically; a failed export or write leaves
-  // the file as it was.
+  // the file as it was. A document with a password creates a file only its owner may read.
   // False when the user abandoned the save (protection question).
   bool SaveDocument(const std::string& fileName, DocumentFormat format, const std::string& encoding = {});
   void SaveDocument(OutputStream& stream, DocumentFormat format, const std::string& encoding = {},

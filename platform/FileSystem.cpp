@@ -139,14 +139,29 @@ mode_t CurrentUmask() {
   return mask;
 }
 
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+// Refuses the link `link` (whose lstat is `info`) where the kernel would not follow it either.
+void CheckLinkMayBeFollowed(const std::string& path, const std::string& link, const struct stat& info) {
+  struct stat folder;
+  if (::stat(FolderOf(link).c_str(), &folder) != 0) return;
+  if (MayFollowLink(folder.st_mode, folder.st_uid, info.st_uid, ::geteuid())) return;
+  throw FileError(path, "cannot write '" + path + "': it is a link that another user placed in a shared folder");
+}
+
 // Saving through a symbolic link must update the file it points to, not replace the link; a link
 // to a file not there yet creates that file. Links are followed one at a time, as the kernel does,
-// so that a dangling link still names its destination and a loop fails with ELOOP.
+// so that a dangling link still names its destination and a loop fails with ELOOP; and, as the
+// kernel does, not when another user placed them in a shared folder.
 std::string ResolveTarget(const std::string& path) {
   std::string current = path;
   for (int hops = 0;; ++hops) {
     struct stat info;
     if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+    CheckLinkMayBeFollowed(path, current, info);
     if (hops == 40) Fail("write", path, ELOOP);
     std::string destination(PATH_MAX, '\0');
     const ssize_t length = ::readlink(current.c_str(), destination.data(), destination.size());
@@ -276,8 +291,16 @@ std::vector<uint8_t> ReadDescriptorBytes(int fd, const std::string& nameForError
   return ReadAll(fd, 0, nameForErrors, maxBytes);
 }
 
-void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
+bool MayFollowLink(mode_t folderMode, uid_t folderOwner, uid_t linkOwner, uid_t follower) {
+  const bool shared = (folderMode & S_ISVTX) != 0 && (folderMode & S_IWOTH) != 0;
+  return !shared || linkOwner == follower || linkOwner == folderOwner;
+}
+
+void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, mode_t newFileMode) {
   struct stat info;
+  // The kernel keeps the rule below where it follows links itself, but only where its setting asks
+  // for it; the devices written into directly are reached through such links too.
+  if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) CheckLinkMayBeFollowed(path, path, info);
   if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
     if (S_ISDIR(info.st_mode)) Fail("write", path, EISDIR);
     if (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)) return WriteStraight(path, bytes);
@@ -291,20 +314,20 @@ void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes
   if (::stat(target.c_str(), &info) == 0) {
     if (S_ISDIR(info.st_mode)) Fail("write", path, EISDIR);
     existing = true;
-    mode = info.st_mode & 07777;
+    // A copy of a program must not become one that runs as its owner or group.
+    mode = info.st_mode & 07777 & ~06000;
     // Replacing by rename needs only the folder's permission; the file's own must be honoured
     // too, also by root, as editors do.
     if ((mode & 0222) == 0) throw FileError(path, "cannot write '" + path + "': the file is read-only");
     if (::access(target.c_str(), W_OK) != 0) Fail("write", path, errno);
   } else {
-    mode = 0666 & ~CurrentUmask();
+    mode = newFileMode & 0777 & ~CurrentUmask();
   }
 
   // The temporary file must live in the target's directory: rename is atomic only within one
   // file system.
   const size_t slash = target.rfind('/');
-  const std::string directory =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+  const std::string directory = FolderOf(target);
   std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   // Leave room for the prefix and suffix within NAME_MAX.
   if (base.size() > 200) base.resize(200);
@@ -353,11 +376,11 @@ void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes
     data += count;
     left -= static_cast<size_t>(count);
   }
+  // Only root can give the file away, and others only to a group of their own. A file that stays
+  // the saver's, in the saver's group, keeps only the owner's bits: the old group's bits would now
+  // open it to the saver's group, the old owner's to the saver in place of its owner.
+  if (existing && ::fchown(fd, info.st_uid, info.st_gid) != 0) mode &= 0700;
   if (::fchmod(fd, mode) != 0) abandon(errno);
-  if (existing) {
-    // Only root can give the file away; for everyone else the owner is already right.
-    [[maybe_unused]] const int ignored = ::fchown(fd, info.st_uid, info.st_gid);
-  }
   if (::fsync(fd) != 0) abandon(errno);
 
   if (temporary.empty()) {

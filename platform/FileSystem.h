@@ -1,6 +1,8 @@
 // File access with clear errors: whole-file reads and saves that never leave a half-written target.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <span>
 #include <stdexcept>
@@ -31,14 +33,23 @@ std::vector<uint8_t> ReadDescriptorBytes(int fd, const std::string& nameForError
 
 // Writes `bytes` to a temporary file beside `path`, flushes it to disk and renames it over `path`.
 // On any failure (no permission, no space, a folder in the way) the temporary file is removed,
-// an existing target is left untouched, and FileError is raised. A new file gets mode 0666 less
-// the umask; an existing target keeps its mode. The temporary file is unnamed until complete
-// where the file system allows (else removed on SIGINT, SIGTERM and SIGHUP), so an interrupted
-// save leaves nothing beside the target.
-// Symbolic links are saved through, a dangling one creates its destination, a loop fails.
-// Character devices, terminals and FIFOs are written into directly. A read-only target (no write
-// permission bit) is refused, for root too.
-void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes);
+// an existing target is left untouched, and FileError is raised. A new file gets `newFileMode`
+// less the umask (0600 for what must stay private, such as a decrypted document). An existing
+// target keeps its mode, owner and group, without setuid and setgid; when the owner or group
+// cannot be given back (saving another user's file), the new file is the saver's and keeps only
+// the owner's permission bits, so that the saver's group gains nothing. The temporary file is
+// unnamed until complete where the file system allows (else removed on SIGINT, SIGTERM and
+// SIGHUP), so an interrupted save leaves nothing beside the target.
+// Symbolic links are saved through, a dangling one creates its destination, a loop fails; a link
+// that MayFollowLink refuses is an error. Character devices, terminals and FIFOs are written into
+// directly. A read-only target (no write permission bit) is refused, for root too.
+void WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes, mode_t newFileMode = 0666);
+
+// The kernel's rule for links in shared folders, which links resolved by hand must keep too: in a
+// sticky, world-writable folder (/tmp) a link is followed only by its owner, or when it belongs to
+// the folder's owner, so that a link another user planted there cannot send a save into the
+// follower's own files. For root as for anyone.
+bool MayFollowLink(mode_t folderMode, uid_t folderOwner, uid_t linkOwner, uid_t follower);
 
 // Makes WriteFileAtomically use a named temporary file as on file systems without O_TMPFILE.
 void DisableUnnamedTemporaryFilesForTesting(bool disabled);

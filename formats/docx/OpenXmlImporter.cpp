@@ -116,6 +116,7 @@ void DestinationAndXmlBasedImporter::ImportContent(XmlReader& reader, Destinatio
       default: break;
     }
   }
+  if (reader.Failed()) ReportDamage(reader.FailureReason());
 }
 
 bool ReadRootElement(XmlReader& reader) {
@@ -127,6 +128,10 @@ bool ReadRootElement(XmlReader& reader) {
 // --- Values ---------------------------------------------------------------------------------------
 
 void DestinationAndXmlBasedImporter::ThrowInvalidOpenXml() const { throw InvalidFileException(kInvalidOpenXmlFile); }
+
+void DestinationAndXmlBasedImporter::ThrowInvalidOpenXml(const std::string& what) const {
+  throw InvalidFileException(std::string(kInvalidOpenXmlFile) + ": " + what);
+}
 
 bool DestinationAndXmlBasedImporter::IgnoreParseErrors() const {
   auto* options = dynamic_cast<const OpenXmlDocumentImporterOptions*>(&options_);
@@ -601,6 +606,7 @@ int32_t OpenXmlImporter::LookupEndNote(std::string_view id) const {
 
 void OpenXmlImporter::ImportCore(InputStream& stream) {
   std::span<const uint8_t> bytes = stream.RemainingBytes();
+  if (bytes.empty()) ThrowInvalidOpenXml("the file is empty");
   DocumentEncryptionProperties& encryption = documentModel_->EncryptionProperties();
   auto query = [this](int32_t attempt) -> std::optional<std::u16string> {
     EncryptionPasswordQueryEventArgs args;
@@ -628,9 +634,12 @@ void OpenXmlImporter::ImportCore(InputStream& stream) {
     mainPart = fallback;
     mainFile = GetPackageFile(mainPart);
   }
-  if (!mainFile) throw InvalidPropertyValueException("InputStream", "stream");
-  XmlReader reader(*mainFile);
-  if (!ReadRootElement(reader) || reader.LocalName() != "document") throw InvalidPropertyValueException("InputStream", "stream");
+  if (!mainFile) ThrowInvalidOpenXml("the package holds no main document part");
+  XmlReader reader(*mainFile, mainPart);
+  if (!ReadRootElement(reader))
+    ThrowInvalidOpenXml(reader.Failed() ? reader.FailureReason() : mainPart + " holds no XML element");
+  if (reader.LocalName() != "document")
+    ThrowInvalidOpenXml(mainPart + " is not a document (its first element is '" + std::string(reader.LocalName()) + "')");
   documentRootFolder_ = FolderOf(mainPart);
   progressScale_ = mainFile->empty() ? 0.0 : static_cast<double>(bytes.size()) / static_cast<double>(mainFile->size());
   PushPartContext(mainPart);
@@ -653,8 +662,13 @@ bool OpenXmlImporter::ImportPart(std::string_view relationType, std::string_view
   std::string name = LookupRelationTargetByType(relationsStack_.front(), relationType, defaultFileName, documentRootFolder_);
   const PackagePart file = GetPackageFile(name);
   if (!file) return false;
-  XmlReader reader(*file);
-  if (!ReadRootElement(reader) || reader.LocalName() != rootElement) return false;
+  XmlReader reader(*file, name);
+  if (!ReadRootElement(reader)) {
+    // The document loads without the part, but not as if nothing were missing.
+    if (reader.Failed()) ReportDamage(reader.FailureReason());
+    return false;
+  }
+  if (reader.LocalName() != rootElement) return false;
   // A part's own relations: a hyperlink in a note names its target in the notes part's relations.
   PushPartContext(name);
   struct Pop {
@@ -688,7 +702,7 @@ void OpenXmlImporter::ImportThemeFonts() {
   const std::string settings =
       LookupRelationTargetByType(relationsStack_.front(), "settings", "settings.xml", documentRootFolder_);
   if (const PackagePart file = GetPackageFile(settings)) {
-    XmlReader reader(*file);
+    XmlReader reader(*file, settings);
     while (reader.Read())
       if (reader.NodeType() == XmlNodeType::Element && reader.LocalName() == "themeFontLang") {
         if (auto language = reader.Attribute("eastAsia")) script = std::string(EastAsianScript(*language));
@@ -698,7 +712,7 @@ void OpenXmlImporter::ImportThemeFonts() {
   const std::string name = LookupRelationTargetByType(relationsStack_.front(), "theme", "theme/theme1.xml", documentRootFolder_);
   const PackagePart file = GetPackageFile(name);
   if (!file) return;
-  XmlReader reader(*file);
+  XmlReader reader(*file, name);
   std::u16string* latin = nullptr;
   std::u16string* eastAsia = nullptr;
   while (reader.Read()) {
@@ -727,6 +741,7 @@ void OpenXmlImporter::ImportThemeFonts() {
       if (fontScript && typeface && *fontScript == script) *eastAsia = ToUtf16(*typeface);
     }
   }
+  if (reader.Failed()) ReportDamage(reader.FailureReason());
 }
 
 void OpenXmlImporter::BeforeImportMainDocument() {
@@ -829,12 +844,16 @@ void OpenXmlImporter::InsertAltChunks() {
 
 void OpenXmlImporter::ImportHeaderFooter(std::string_view relationId, bool header, PieceTable* pieceTable) {
   const OpenXmlRelation* relation = CurrentRelations().LookupRelationById(relationId);
-  if (relationId.empty() || !relation) ThrowInvalidOpenXml();
+  const char* kind = header ? "header" : "footer";
+  if (relationId.empty() || !relation)
+    ThrowInvalidOpenXml(std::string("a ") + kind + " reference ('" + std::string(relationId) + "') leads nowhere");
   std::string name = LookupRelationTargetById(CurrentRelations(), relationId, {}, documentRootFolder_);
   const PackagePart file = GetPackageFile(name);
-  if (!file) ThrowInvalidOpenXml();
-  XmlReader reader(*file);
-  if (!ReadRootElement(reader) || reader.LocalName() != (header ? "hdr" : "ftr")) ThrowInvalidOpenXml();
+  if (!file) ThrowInvalidOpenXml(std::string("the ") + kind + " part " + name + " is missing");
+  XmlReader reader(*file, name);
+  if (!ReadRootElement(reader))
+    ThrowInvalidOpenXml(reader.Failed() ? reader.FailureReason() : name + " holds no XML element");
+  if (reader.LocalName() != (header ? "hdr" : "ftr")) ThrowInvalidOpenXml(name + " is not a " + kind);
   PushPartContext(name);
   struct Pop {
     OpenXmlImporter& self;

@@ -99,7 +99,7 @@ class DestinationAndXmlBasedImporter : public DestinationBasedImporter {
   using DestinationBasedImporter::DestinationBasedImporter;
 
   // Runs the loop over a part with `first` as the first destination. A fault in the XML ends the
-  // part and keeps what was read.
+  // part, keeps what was read and reports the document as damaged.
   void ImportContent(XmlReader& reader, Destination* first);
 
   // --- Values --------------------------------------------------------------------------------
@@ -122,6 +122,8 @@ class DestinationAndXmlBasedImporter : public DestinationBasedImporter {
   std::u16string GetStringValue(XmlReader& reader, std::string_view name,
                                 XmlNamespace ns = XmlNamespace::WordMain) const;
   [[noreturn]] void ThrowInvalidOpenXml() const;
+  // The same message, then what was wrong ("Invalid OpenXml file: word/document.xml is empty").
+  [[noreturn]] void ThrowInvalidOpenXml(const std::string& what) const;
 
  protected:
   std::string InvalidFileMessage() const override { return kInvalidOpenXmlFile; }

@@ -1,7 +1,11 @@
 // A pull reader over one XML part, on libxml2's text reader. It never touches the network, never
 // loads a DTD and never substitutes entities, so a part cannot reach outside the package or expand
-// itself beyond its size. A malformed part simply ends: Read() returns false where the fault is and
-// everything read before it stands.
+// itself beyond its size. A malformed part simply ends: Read() returns false where the fault is,
+// everything read before it stands, and FailureReason() says where and what the fault was.
+// Before the parser sees a part, one pass over its bytes bounds what libxml2 would spend time or
+// memory on: element nesting, attributes per element and the length of one text. The part is cut
+// at the first element or text beyond those bounds (and at a document type declaration, which a
+// package part may not hold), so it reads as damaged from there.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +18,7 @@
 
 struct _xmlTextReader;
 struct _xmlNs;
+struct _xmlError;
 
 namespace zeda::docx {
 
@@ -31,7 +36,18 @@ enum class XmlNamespace : uint8_t {
 
 class XmlReader {
  public:
-  explicit XmlReader(std::span<const uint8_t> bytes);
+  // Deeper nesting than this is refused: no document nests so deep, and the readers above keep a
+  // frame per open element.
+  static constexpr int kMaxDepth = 256;
+  // More attributes (namespace declarations included) on one element are refused: libxml2 checks
+  // each against all before it, so 100,000 of them took two minutes. Root elements carry a few
+  // dozen namespace declarations at most.
+  static constexpr size_t kMaxAttributes = 1024;
+  // The longest text (or CDATA section) read as one node, in bytes of the part.
+  static constexpr size_t kMaxTextBytes = size_t{256} << 20;
+
+  // `partName` is the name FailureReason() gives the part ("word/document.xml").
+  explicit XmlReader(std::span<const uint8_t> bytes, std::string partName = {});
   ~XmlReader();
   XmlReader(const XmlReader&) = delete;
   XmlReader& operator=(const XmlReader&) = delete;
@@ -39,6 +55,9 @@ class XmlReader {
   // The next node; false at the end of the part or at the first fault.
   bool Read();
   bool Failed() const noexcept { return failed_; }
+  // After a fault, one line naming the part, where and what: "word/document.xml is damaged at line
+  // 1, column 320: a character XML does not allow". Empty while nothing failed.
+  std::string FailureReason() const;
   XmlNodeType NodeType() const noexcept { return type_; }
   std::string_view LocalName() const noexcept { return localName_; }
   bool IsEmptyElement() const;
@@ -66,11 +85,23 @@ class XmlReader {
   template <typename F>
   bool VisitAttributes(F&& f) const;
   XmlNamespace ClassifyNs(const _xmlNs* ns) const noexcept;
+  static void RecordError(void* self, _xmlError* error);
 
   _xmlTextReader* reader_ = nullptr;
   XmlNodeType type_ = XmlNodeType::None;
   std::string_view localName_;
   bool failed_ = false;
+  std::string partName_;
+  // Why the bytes were cut before parsing, with the line and column of the cut; empty when whole.
+  std::string cutReason_;
+  // The first fatal error libxml2 reported: its code, line, column and message.
+  struct ParseError {
+    int code = 0;
+    int line = 0;
+    int column = 0;
+    std::string message;
+  };
+  std::optional<ParseError> parseError_;
   // Attribute values that had to be assembled (entity references inside them).
   mutable std::deque<std::string> assembled_;
   mutable const _xmlNs* lastNs_ = nullptr;

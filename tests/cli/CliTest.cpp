@@ -1,12 +1,14 @@
 // Runs the built `zeda` program as a subprocess in a scratch folder and checks its output, exit
 // status, stderr and the files it leaves behind.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -598,6 +600,95 @@ TEST_F(ZedaCli, ReadsWordDocuments) {
   ExpectNoSanitizerReport(r);
 }
 
+// Each broken package is refused, or read only with --partial, in one line that says what was
+// wrong; none of them takes long. Faults come after enough paragraphs for the reader to have handed
+// some over, so --partial has something to keep.
+TEST_F(ZedaCli, BrokenWordDocumentsSayWhatIsWrong) {
+  using namespace zeda::docx::testing;
+  const auto repeat = [](const std::string& piece, size_t count) {
+    std::string out;
+    for (size_t i = 0; i < count; ++i) out += piece;
+    return out;
+  };
+  const std::string before = repeat("<w:p><w:r><w:t>before</w:t></w:r></w:p>", 30);
+  const auto withMain = [](const std::string& xml) { return Zip({{"_rels/.rels", PackageRels()}, {"word/document.xml", xml}}); };
+  std::string attributes;
+  for (int i = 0; i < 100000; ++i) attributes += " a" + std::to_string(i) + "=\"\"";
+  std::u32string utf32 = U"<?xml version=\"1.0\" encoding=\"UTF-32\"?><w:document/>";
+  std::string doctype =
+      "<?xml version=\"1.0\"?><!DOCTYPE w:document [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">]>" +
+      DocumentXml("<w:p><w:r><w:t>&b;</w:t></w:r></w:p>").substr(38);
+  static constexpr char kNul[] = "<w:p><w:r><w:t>a\0b</w:t></w:r></w:p>";
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    int exitCode;
+    const char* message;     // on stderr; "" for none
+    const char* partialKeeps;  // what --partial writes out; null when even it is refused
+  };
+  const Case cases[] = {
+      {"a text of 10.5 MB", MakeDocx("<w:p><w:r><w:t>" + std::string(10'500'000, 'x') + "</w:t></w:r></w:p>"), 0, "",
+       nullptr},
+      {"a character reference XML forbids", MakeDocx(before + "<w:p><w:r><w:t>x&#1;y</w:t></w:r></w:p>"), 1,
+       ": a character XML does not allow", "before"},
+      {"300 levels", MakeDocx(before + repeat("<w:sdt><w:sdtContent>", 150)), 1,
+       ": elements nested deeper than 256 levels", "before"},
+      {"100,000 attributes", MakeDocx(before + "<w:p><w:r><w:t" + attributes + ">x</w:t></w:r></w:p>"), 1,
+       ": an element with more than 1024 attributes", "before"},
+      {"an empty file", {}, 1, "Invalid OpenXml file: the file is empty", nullptr},
+      {"a ZIP of its end record", {'P', 'K', 5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 1,
+       "Invalid OpenXml file: the package holds no main document part", nullptr},
+      {"an empty main part", withMain(""), 1, "Invalid OpenXml file: word/document.xml is empty", nullptr},
+      {"a main part that is not XML", withMain("hello"), 1,
+       "Invalid OpenXml file: word/document.xml is damaged at line 1, column 1: no XML element", nullptr},
+      {"a main part of whitespace", withMain("\xEF\xBB\xBF  \n"), 1, "Invalid OpenXml file: word/document.xml", nullptr},
+      {"UTF-32", withMain(std::string(reinterpret_cast<const char*>(utf32.data()), utf32.size() * 4)), 1,
+       "Invalid OpenXml file: word/document.xml is in UTF-32", nullptr},
+      {"UTF-7", withMain("<?xml version=\"1.0\" encoding=\"UTF-7\"?>+ADw-w:document/+AD4-"), 1,
+       "word/document.xml is in the encoding 'UTF-7'", nullptr},
+      {"a DTD with entities", withMain(doctype), 1, "a document type declaration (DTD)", nullptr},
+      {"invalid UTF-8", withMain(DocumentXml("<w:p><w:r><w:t>\xC3\x28</w:t></w:r></w:p>")), 1,
+       "bytes that are not UTF-8", nullptr},
+      {"a NUL byte", withMain(DocumentXml(std::string(kNul, sizeof kNul - 1))), 1,
+       "a character XML does not allow", nullptr},
+      {"a duplicate attribute", withMain(DocumentXml("<w:p w:rsidR=\"1\" w:rsidR=\"2\"/>")), 1,
+       "an attribute given twice", nullptr},
+      {"a root that is no document", withMain(Part("body", "<w:p/>")), 1,
+       "Invalid OpenXml file: word/document.xml is not a document (its first element is 'body')", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(P("in.docx"), std::string(c.bytes.begin(), c.bytes.end()));
+    fs::remove(P("out.txt"));
+    const auto start = std::chrono::steady_clock::now();
+    Result r = Run({"convert", "in.docx", "out.txt"});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    ExpectNoSanitizerReport(r);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_EQ(fs::exists(P("out.txt")), c.exitCode == 0);
+    if (*c.message == '\0') {
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_EQ(r.err.rfind("zeda: in.docx: Invalid OpenXml file: ", 0), 0u) << r.err;
+      EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    if (c.exitCode == 0) {
+      EXPECT_GE(fs::file_size(P("out.txt")), 10'500'000u);
+      continue;
+    }
+    r = Run({"convert", "in.docx", "out.txt", "--partial"});
+    if (!c.partialKeeps) {
+      EXPECT_EQ(r.exitCode, 1) << r.err;
+      continue;
+    }
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err.rfind("zeda: in.docx: warning: Invalid OpenXml file: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_NE(ReadFile(P("out.txt")).find(c.partialKeeps), std::string::npos);
+  }
+}
+
 TEST_F(ZedaCli, EncryptedDocumentsOpenWithTheirPassword) {
   using namespace zeda::docx::testing;
   const auto plain = MakeDocx("<w:p><w:r><w:t>Salaries</w:t></w:r></w:p>");
@@ -639,3 +730,70 @@ TEST_F(ZedaCli, EncryptedDocumentsOpenWithTheirPassword) {
   EXPECT_EQ(again.exitCode, 0) << again.err;
   EXPECT_EQ(again.out, "Salaries");
 }
+
+// Passwords that other users cannot see: from a descriptor, or typed at a terminal without echo.
+// What is decrypted is written for its owner's eyes only.
+TEST_F(ZedaCli, PasswordsFromADescriptorOrTheTerminal) {
+  using namespace zeda::docx::testing;
+  const auto plain = MakeDocx("<w:p><w:r><w:t>Salaries</w:t></w:r></w:p>");
+  const auto encrypted = zeda::docx::OLECryptoContainer::Encrypt(plain, u"s3cret ř");
+  WriteFile(P("locked.docx"), std::string(encrypted.begin(), encrypted.end()));
+  const auto modeOf = [&](const std::string& name) { return fs::status(P(name)).permissions() & fs::perms::mask; };
+
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  ASSERT_EQ(::write(pipeFds[1], "s3cret ř\nignored\n", 18), 18);
+  ::close(pipeFds[1]);
+  Result r = Run({"convert", "locked.docx", "from-fd.txt", "--password-fd", std::to_string(pipeFds[0])});
+  ::close(pipeFds[0]);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadFile(P("from-fd.txt")), "Salaries");
+  EXPECT_EQ(modeOf("from-fd.txt"), fs::perms::owner_read | fs::perms::owner_write);
+  r = Run({"info", "locked.docx", "--password-fd", "x"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("--password-fd needs a descriptor number"), std::string::npos) << r.err;
+
+  // Standard input (and the prompt's stderr) on a pseudo-terminal.
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string slaveName = ::ptsname(master);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setsid();
+    const int slave = ::open(slaveName.c_str(), O_RDWR);
+    const int out = ::open(P("prompt.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (::chdir(dir_.c_str()) != 0 || slave < 0 || out < 0) ::_exit(127);
+    ::dup2(slave, 0);
+    ::dup2(out, 1);
+    ::dup2(slave, 2);
+    ::execl(ZEDA_BINARY, ZEDA_BINARY, "convert", "locked.docx", "typed.txt", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // Everything the terminal shows, until `until` appears or the program is gone.
+  std::string shown;
+  const auto readUntil = [&](const std::string& until) {
+    char buffer[256];
+    while (shown.find(until) == std::string::npos) {
+      pollfd p{master, POLLIN, 0};
+      if (::poll(&p, 1, 30000) <= 0) break;
+      const ssize_t count = ::read(master, buffer, sizeof buffer);
+      if (count <= 0) break;
+      shown.append(buffer, static_cast<size_t>(count));
+    }
+  };
+  readUntil("Password for locked.docx: ");
+  ASSERT_NE(shown.find("Password for locked.docx: "), std::string::npos) << shown;
+  ASSERT_EQ(::write(master, "s3cret ř\n", 10), 10);
+  readUntil("\n");
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  readUntil("never shown");
+  ::close(master);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+  EXPECT_EQ(shown.find("s3cret"), std::string::npos) << shown;
+  EXPECT_EQ(ReadFile(P("typed.txt")), "Salaries");
+  EXPECT_EQ(modeOf("typed.txt"), fs::perms::owner_read | fs::perms::owner_write);
+}
+

@@ -1,6 +1,7 @@
 #include "platform/FileSystem.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -293,6 +294,91 @@ TEST_F(FileSystemTest, DanglingLinksAreSavedThroughAndLoopsRefused) {
   }
   EXPECT_TRUE(fs::is_symlink(PathOf("loop-a")));
   EXPECT_EQ(Listing(), (std::vector<std::string>{"dangling", "loop-a", "loop-b", "target.txt"}));
+}
+
+TEST(FileSystemLinks, SharedFoldersFollowOnlyTheFollowersOrTheFolderOwnersLinks) {
+  constexpr uid_t kRoot = 0, kAlice = 1000, kMallory = 1001;
+  const struct {
+    mode_t folderMode;
+    uid_t folderOwner, linkOwner, follower;
+    bool follows;
+  } cases[] = {
+      {01777, kRoot, kMallory, kAlice, false},  // another user's link in /tmp
+      {01777, kRoot, kMallory, kRoot, false},   // root is no exception
+      {01777, kRoot, kAlice, kAlice, true},     // one's own link
+      {01777, kRoot, kRoot, kAlice, true},      // the folder owner's link
+      {01777, kMallory, kMallory, kAlice, true},
+      {00777, kRoot, kMallory, kAlice, true},   // not sticky
+      {01775, kRoot, kMallory, kAlice, true},   // sticky, but not world-writable
+      {01770, kRoot, kMallory, kAlice, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::oct << c.folderMode << std::dec << " folder " << c.folderOwner << " link "
+                                    << c.linkOwner << " follower " << c.follower);
+    EXPECT_EQ(MayFollowLink(c.folderMode, c.folderOwner, c.linkOwner, c.follower), c.follows);
+  }
+}
+
+// A link another user planted in a shared folder, pointing at the saver's start-up file. Only root
+// can give a link away, so the planting needs root.
+TEST_F(FileSystemTest, AnotherUsersLinkInASharedFolderIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make a link owned by another user";
+  ASSERT_EQ(chmod(dir_.c_str(), 01777), 0);
+  Create("profile", "echo hello\n");
+  fs::create_symlink(PathOf("profile"), PathOf("out.docx"));
+  ASSERT_EQ(lchown(PathOf("out.docx").c_str(), 4242, 4242), 0);
+  try {
+    WriteFileAtomically(PathOf("out.docx"), AsBytes("planted"));
+    ADD_FAILURE() << "saved through the link";
+  } catch (const FileError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "cannot write '" + PathOf("out.docx") + "': it is a link that another user placed in a shared folder");
+  }
+  EXPECT_EQ(Contents(ReadFileBytes(PathOf("profile"))), "echo hello\n");
+  EXPECT_TRUE(fs::is_symlink(PathOf("out.docx")));
+
+  // The folder's owner may place links there for others.
+  ASSERT_EQ(chown(dir_.c_str(), 4242, 4242), 0);
+  WriteFileAtomically(PathOf("out.docx"), AsBytes("through"));
+  EXPECT_EQ(Contents(ReadFileBytes(PathOf("profile"))), "through");
+}
+
+TEST_F(FileSystemTest, SavedFilesKeepNoSetuidAndPrivateFilesStayPrivate) {
+  Create("tool", "#!/bin/sh\n", 06755);
+  WriteFileAtomically(PathOf("tool"), AsBytes("#!/bin/sh\nid\n"));
+  EXPECT_EQ(ModeOf(PathOf("tool")), 0755u);
+
+  WriteFileAtomically(PathOf("decrypted.txt"), AsBytes("salaries"), 0600);
+  EXPECT_EQ(ModeOf(PathOf("decrypted.txt")), 0600u);
+}
+
+// Saving a group-writable file of another user's, which the saver cannot give back: the new file
+// is the saver's, and nobody else may read it through the saver's group or the old bits.
+TEST_F(FileSystemTest, AFileThatCannotBeGivenBackKeepsOnlyTheOwnersBits) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two other users";
+  ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
+  Create("shared.txt", "draft", 0666);
+  ASSERT_EQ(chown(PathOf("shared.txt").c_str(), 4242, 4242), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(4343) != 0 || setuid(4343) != 0) _exit(2);
+    try {
+      WriteFileAtomically(PathOf("shared.txt"), AsBytes("edited"));
+    } catch (...) {
+      _exit(3);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  struct stat info;
+  ASSERT_EQ(stat(PathOf("shared.txt").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 4343u);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_EQ(Contents(ReadFileBytes(PathOf("shared.txt"))), "edited");
 }
 
 TEST_F(FileSystemTest, ReadOnlyTargetIsRefused) {

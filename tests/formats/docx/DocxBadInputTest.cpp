@@ -252,6 +252,8 @@ struct BadInput {
   const char* expected = "";
   // Text that must never reach the document.
   const char* forbidden = nullptr;
+  // Loads: the damage the load reports holds this; none when null. Either: checked when given.
+  const char* damage = nullptr;
 };
 
 const std::vector<BadInput>& Cases() {
@@ -264,7 +266,8 @@ const std::vector<BadInput>& Cases() {
       {"TruncatedZip",
        [] { return HalfOf(MakeDocx(Repeat("<w:p><w:r><w:t>some text to make it longer</w:t></w:r></w:p>", 50))); },
        Outcome::Refused},
-      {"EmptyZip", [] { return RawZip({}); }, Outcome::Refused, "is not a valid value for 'stream'"},
+      {"EmptyZip", [] { return RawZip({}); }, Outcome::Refused,
+       "Invalid OpenXml file: the package holds no main document part"},
       {"Encrypted", EncryptedContainer, Outcome::Refused, kEncryptedNotSupported},
       // Sizes the archive cannot honestly claim.
       {"ZipBombOfZeros",
@@ -379,32 +382,35 @@ const std::vector<BadInput>& Cases() {
        "before", "lollol"},
       {"ExternalEntity", [] { return WithDocument(Entry("word/document.xml", ExternalEntity())); }, Outcome::Either,
        "before", "root:"},
-      {"DeepUnknownElements", [] { return Nested("<w:unknown>", "</w:unknown>", 100000); }, Outcome::Loads, "before"},
-      {"DeepRunProperties", [] { return Nested("<w:rPr>", "</w:rPr>", 100000); }, Outcome::Loads, "before"},
+      {"DeepUnknownElements", [] { return Nested("<w:unknown>", "</w:unknown>", 100000); }, Outcome::Loads, "before",
+       nullptr, "nested deeper than 256 levels"},
+      {"DeepRunProperties", [] { return Nested("<w:rPr>", "</w:rPr>", 100000); }, Outcome::Loads, "before", nullptr,
+       "nested deeper than 256 levels"},
       {"DeepHyperlinks",
        [] {
          return MakeDocx("<w:p><w:r><w:t>before</w:t></w:r></w:p><w:p>" + Repeat("<w:hyperlink w:anchor=\"a\">", 100000) +
                          "<w:r><w:t>deep</w:t></w:r>" + Repeat("</w:hyperlink>", 100000) + "</w:p>");
        },
-       Outcome::Loads, "before"},
+       Outcome::Loads, "before", nullptr, "nested deeper than 256 levels"},
       {"DeepSdt", [] { return NestedBlocks("<w:sdt><w:sdtContent>", "</w:sdtContent></w:sdt>", 100000); },
-       Outcome::Loads, "before"},
+       Outcome::Loads, "before", nullptr, "nested deeper than 256 levels"},
       {"DeepTables",
        [] { return NestedBlocks("<w:tbl><w:tr><w:tc>", "</w:tc></w:tr></w:tbl>", 100000); }, Outcome::Loads,
-       "before"},
-      {"UnclosedDeepSdt", [] { return NestedBlocks("<w:sdt><w:sdtContent>", "", 100000); }, Outcome::Loads, "before"},
+       "before", nullptr, "nested deeper than 256 levels"},
+      {"UnclosedDeepSdt", [] { return NestedBlocks("<w:sdt><w:sdtContent>", "", 100000); }, Outcome::Loads, "before",
+       nullptr, "nested deeper than 256 levels"},
       // Parts that are missing, misnamed or malformed.
       {"OfficeDocumentPointsNowhere",
        [] {
          return Zip({{"_rels/.rels", PackageRels("word/nothing.xml")},
                      {"word/main.xml", DocumentXml("<w:p/>")}});
        },
-       Outcome::Refused, "is not a valid value for 'stream'"},
+       Outcome::Refused, "Invalid OpenXml file: the package holds no main document part"},
       {"RootIsNotDocument",
        [] { return Zip({{"_rels/.rels", PackageRels()}, {"word/document.xml", Part("body", "<w:p/>")}}); },
-       Outcome::Refused, "is not a valid value for 'stream'"},
+       Outcome::Refused, "Invalid OpenXml file: word/document.xml is not a document (its first element is 'body')"},
       {"MainPartEmpty", [] { return WithDocument(Entry("word/document.xml", "")); },
-       Outcome::Refused, "is not a valid value for 'stream'"},
+       Outcome::Refused, "Invalid OpenXml file: word/document.xml is empty"},
       {"StylesRelationToMissingPart",
        [] {
          return MakeDocx("<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:t>body</w:t></w:r></w:p>", {},
@@ -426,7 +432,7 @@ const std::vector<BadInput>& Cases() {
          std::string xml = DocumentXml("<w:p><w:r><w:t>before</w:t></w:r></w:p><w:p><w:r><w:t>after the fault</w:t></w:r></w:p>");
          return Zip({{"_rels/.rels", PackageRels()}, {"word/document.xml", xml.substr(0, xml.find("after") + 3)}});
        },
-       Outcome::Loads, "before"},
+       Outcome::Loads, "before", nullptr, "Invalid OpenXml file: word/document.xml is damaged at line 1, column"},
       {"GarbageAfterDocument",
        [] {
          return Zip({{"_rels/.rels", PackageRels()},
@@ -434,14 +440,14 @@ const std::vector<BadInput>& Cases() {
                                                        Repeat("<w:p><w:r><w:t>filler</w:t></w:r></w:p>", 100)) +
                                                "<<&\x01\xff"}});
        },
-       Outcome::Loads, "before"},
+       Outcome::Loads, "before", nullptr, "word/document.xml is damaged"},
       {"TruncatedStylesXml",
        [] {
          std::string styles = Part("styles", Style("A", "") + Style("B", "A"));
          return MakeDocx("<w:p><w:pPr><w:pStyle w:val=\"B\"/></w:pPr><w:r><w:t>body</w:t></w:r></w:p>",
                          {{"styles.xml", styles.substr(0, styles.size() - 40)}});
        },
-       Outcome::Loads, "body"},
+       Outcome::Loads, "body", nullptr, "word/styles.xml is damaged"},
       // Values outside what the file may say.
       {"OnOffMaybe", [] { return MakeDocx("<w:p><w:r><w:rPr><w:b w:val=\"maybe\"/></w:rPr><w:t>x</w:t></w:r></w:p>"); },
        Outcome::Refused, kInvalidOpenXmlFile},
@@ -592,6 +598,11 @@ TEST_P(DocxBadInputTest, LoadsOrIsRefusedWithAMessage) {
     EXPECT_NE(text.find(Utf16(input.expected)), std::u16string::npos);
     if (input.forbidden) {
       EXPECT_EQ(text.find(Utf16(input.forbidden)), std::u16string::npos);
+    }
+    if (input.damage) {
+      EXPECT_NE(result.damage.find(input.damage), std::string::npos) << result.damage;
+    } else if (input.outcome == Outcome::Loads) {
+      EXPECT_EQ(result.damage, "");
     }
   } else {
     EXPECT_NE(input.outcome, Outcome::Loads) << "refused: " << result.error;

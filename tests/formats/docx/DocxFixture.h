@@ -102,10 +102,12 @@ inline std::vector<uint8_t> MakeDocx(const std::string& body, const std::map<std
   return Zip(parts);
 }
 
-// Loads the bytes with the DOCX importer; the message of the failure when it fails.
+// Loads the bytes with the DOCX importer; the message of the failure when it fails, and of the
+// damage when it loaded only what came before a fault.
 struct LoadResult {
   bool ok = false;
   std::string error;
+  std::string damage;
 };
 inline LoadResult LoadDocx(DocumentModel& model, const std::vector<uint8_t>& bytes,
                            OpenXmlDocumentImporterOptions* options = nullptr) {
@@ -113,6 +115,8 @@ inline LoadResult LoadDocx(DocumentModel& model, const std::vector<uint8_t>& byt
   const int32_t token = model.onInvalidFormatException_.Add([&](std::exception_ptr e) {
     try {
       std::rethrow_exception(e);
+    } catch (const DamagedFileException& ex) {
+      result.damage = ex.what();
     } catch (const std::exception& ex) {
       result.error = ex.what();
     }

@@ -407,15 +407,19 @@ TEST(DocxReader, InlinePicturesAreReadAndFloatingOnesCounted) {
 }
 
 TEST(DocxReader, HeaderReferenceFaults) {
-  for (const char* reference : {"<w:headerReference w:type=\"default\" r:id=\"rIdMissing\"/>",
-                                "<w:headerReference w:type=\"middle\" r:id=\"rIdH\"/>",
-                                "<w:headerReference w:type=\"default\" r:id=\"rIdWrongRoot\"/>"}) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"<w:headerReference w:type=\"default\" r:id=\"rIdMissing\"/>",
+       "Invalid OpenXml file: a header reference ('rIdMissing') leads nowhere"},
+      {"<w:headerReference w:type=\"middle\" r:id=\"rIdH\"/>", "Invalid OpenXml file"},
+      {"<w:headerReference w:type=\"default\" r:id=\"rIdWrongRoot\"/>",
+       "Invalid OpenXml file: word/footer1.xml is not a header"}};
+  for (const auto& [reference, message] : cases) {
     SCOPED_TRACE(reference);
     auto doc = Load(MakeDocx(P(R("x")) + "<w:sectPr>" + std::string(reference) + "</w:sectPr>",
                              {{"header1.xml", Part("hdr", P(R("Head")))}, {"footer1.xml", Part("ftr", P(R("F")))}},
                              {{"rIdH", "header", "header1.xml"}, {"rIdWrongRoot", "header", "footer1.xml"}}));
     EXPECT_FALSE(doc.result.ok);
-    EXPECT_EQ(doc.result.error, "Invalid OpenXml file");
+    EXPECT_EQ(doc.result.error, message);
   }
 }
 
@@ -426,10 +430,13 @@ TEST(DocxReader, MalformedPartsKeepWhatWasReadAndDocumentFaultsAreReported) {
   auto doc = Load(Zip({{"_rels/.rels", PackageRels()}, {"word/document.xml", truncated}}));
   ASSERT_TRUE(doc.result.ok) << doc.result.error;
   EXPECT_EQ(Text(doc.Main()), "kept\r");
+  EXPECT_EQ(doc.result.damage.rfind("Invalid OpenXml file: word/document.xml is damaged at line 1, column ", 0), 0u)
+      << doc.result.damage;
 
   auto wrongRoot = Load(Zip({{"_rels/.rels", PackageRels()}, {"word/document.xml", Part("notdocument", "")}}));
   EXPECT_FALSE(wrongRoot.result.ok);
-  EXPECT_EQ(wrongRoot.result.error, "'InputStream' is not a valid value for 'stream'");
+  EXPECT_EQ(wrongRoot.result.error,
+            "Invalid OpenXml file: word/document.xml is not a document (its first element is 'notdocument')");
 
   auto notZip = Load(std::vector<uint8_t>{'P', 'K', 3, 4, 0, 0, 0});
   EXPECT_FALSE(notZip.result.ok);
