@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "formats/FileDialogFilter.h"
 #include "formats/docx/OLECryptoContainer.h"
@@ -155,22 +156,41 @@ std::string_view Trim(std::string_view s) {
 
 }  // namespace
 
-std::optional<int32_t> DestinationAndXmlBasedImporter::ParseInteger(std::string_view text) const {
+std::optional<int64_t> DestinationAndXmlBasedImporter::ParseWideInteger(std::string_view text) {
   text = Trim(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty()) return std::nullopt;
   int64_t wide = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), wide);
-  if (error == std::errc() && end == text.data() + text.size()) return static_cast<int32_t>(static_cast<uint32_t>(wide));
+  if (error == std::errc() && end == text.data() + text.size()) return wide;
   // Decimals and exponents: some writers put "12.0" or "1e2" where a whole number belongs.
   std::string copy(text);
   char* stop = nullptr;
   double value = std::strtod(copy.c_str(), &stop);
   if (stop != copy.c_str() + copy.size() || !std::isfinite(value)) return std::nullopt;
   value = std::trunc(value);
-  if (value >= 2147483647.0) return INT32_MAX;
-  if (value <= -2147483648.0) return INT32_MIN;
-  return static_cast<int32_t>(value);
+  // 2^63 is the first double past the range; -2^63 is in it.
+  if (value >= 9223372036854775808.0) return INT64_MAX;
+  if (value <= -9223372036854775808.0) return INT64_MIN;
+  return static_cast<int64_t>(value);
+}
+
+std::optional<int32_t> DestinationAndXmlBasedImporter::ParseInteger(std::string_view text) const {
+  auto wide = ParseWideInteger(text);
+  if (!wide) return std::nullopt;
+  // A whole number in 64 bits keeps its low 32 (writers that give unsigned values); beyond that the
+  // value saturates.
+  if (*wide >= INT32_MIN && *wide <= UINT32_MAX) return static_cast<int32_t>(static_cast<uint32_t>(*wide));
+  return *wide < 0 ? INT32_MIN : INT32_MAX;
+}
+
+int64_t DestinationAndXmlBasedImporter::GetWideIntegerValue(XmlReader& reader, std::string_view name,
+                                                            int64_t defaultValue) const {
+  auto text = reader.Attribute(name);
+  if (!text) return defaultValue;
+  if (auto value = ParseWideInteger(*text)) return *value;
+  if (IgnoreParseErrors()) return defaultValue;
+  ThrowInvalidOpenXml();
 }
 
 int32_t DestinationAndXmlBasedImporter::GetIntegerValue(std::optional<std::string_view> text, int32_t defaultValue) const {
@@ -299,12 +319,21 @@ void EditorDestinationAndXmlBasedImporter::ApplyParagraphFormatting(Paragraph& p
   paragraph.SetFormattingState(state);
 }
 
+void EditorDestinationAndXmlBasedImporter::CountParagraphs(int64_t count) {
+  paragraphsMade_ += count;
+  if (paragraphsMade_ <= ParagraphLimit()) return;
+  throw InvalidFileException(std::string(kInvalidOpenXmlFile) + ": more than " +
+                             std::to_string(ParagraphLimit()) + " paragraphs from " +
+                             std::to_string(partBytes_) + " bytes of parts");
+}
+
 void EditorDestinationAndXmlBasedImporter::InsertParagraph() {
   ImportInputPosition& position = Position();
   if (!IsCapabilityAllowed(documentModel_->DocumentCapabilities().paragraphs)) {
     InsertText(std::u16string_view(u" "));
     return;
   }
+  CountParagraphs(1);
   position.UpdateCharacterPropertiesIndex(*documentModel_);
   PieceTable* pieceTable = GetPieceTable();
   pieceTable->InsertParagraphCore(position);
@@ -312,6 +341,7 @@ void EditorDestinationAndXmlBasedImporter::InsertParagraph() {
 }
 
 void EditorDestinationAndXmlBasedImporter::InsertSection() {
+  CountParagraphs(1);
   ImportInputPosition& position = Position();
   position.UpdateCharacterPropertiesIndex(*documentModel_);
   PieceTable* pieceTable = GetPieceTable();
@@ -524,6 +554,12 @@ std::string OpenXmlImporter::LookupRelationTargetByType(const OpenXmlRelationCol
 }
 
 const std::vector<uint8_t>* OpenXmlImporter::GetPackageFile(std::string_view name) {
+  const std::vector<uint8_t>* file = FindPackageFile(name);
+  if (file && countedParts_.insert(file).second) partBytes_ += static_cast<int64_t>(file->size());
+  return file;
+}
+
+const std::vector<uint8_t>* OpenXmlImporter::FindPackageFile(std::string_view name) {
   std::string normalized = NormalizePartName(name);
   if (auto* file = package_->GetFile(normalized)) return file;
   std::string resolved = ResolveDots(normalized);
@@ -784,6 +820,7 @@ void OpenXmlImporter::InsertAltChunks() {
     ~Nest() { --nesting; }
   } nest;
   DocumentImportManagerService formats;
+  std::set<std::string> creditedChunks;
   for (auto it = chunks.rbegin(); it != chunks.rend(); ++it) {
     const OpenXmlRelationCollection& relations = relationsStack_.front();
     if (!relations.LookupRelationById(it->relationId)) continue;
@@ -804,6 +841,11 @@ void OpenXmlImporter::InsertAltChunks() {
       ++skipped_.altChunks;
       continue;
     }
+    // A chunk's paragraphs are paid for by its own package the first time; each further copy of it
+    // counts as paragraphs made here.
+    const int64_t chunkParagraphs = chunk.MainPieceTable()->Paragraphs().Count();
+    if (creditedChunks.insert(name).second) partBytes_ += chunkParagraphs * kBytesPerParagraph;
+    CountParagraphs(chunkParagraphs);
     PieceTable& target = *it->pieceTable;
     DocumentLogPosition position = it->logPosition;
     if (position > target.GetDocumentEndLogPosition()) {
@@ -827,14 +869,23 @@ void OpenXmlImporter::InsertAltChunks() {
   }
 }
 
-void OpenXmlImporter::ImportHeaderFooter(std::string_view relationId, bool header, PieceTable* pieceTable) {
+int32_t OpenXmlImporter::ImportHeaderFooter(std::string_view relationId, bool header, HeaderFooterType type) {
   const OpenXmlRelation* relation = CurrentRelations().LookupRelationById(relationId);
   if (relationId.empty() || !relation) ThrowInvalidOpenXml();
   std::string name = LookupRelationTargetById(CurrentRelations(), relationId, {}, documentRootFolder_);
+  // Sections that name one part share its story: reading it again for each would let a small file
+  // hold a large header thousands of times over.
+  auto key = std::make_tuple(ResolveDots(NormalizePartName(name)), header, type);
+  if (auto found = headerFooterStories_.find(key); found != headerFooterStories_.end()) return found->second;
   const std::vector<uint8_t>* file = GetPackageFile(name);
   if (!file) ThrowInvalidOpenXml();
   XmlReader reader(*file);
   if (!ReadRootElement(reader) || reader.LocalName() != (header ? "hdr" : "ftr")) ThrowInvalidOpenXml();
+  DocumentModel& model = *documentModel_;
+  const int32_t index = header ? model.AddHeader(type) : model.AddFooter(type);
+  headerFooterStories_.emplace(std::move(key), index);
+  PieceTable* pieceTable = header ? model.Headers()[static_cast<size_t>(index)]->GetPieceTable()
+                                  : model.Footers()[static_cast<size_t>(index)]->GetPieceTable();
   PushPartContext(name);
   struct Pop {
     OpenXmlImporter& self;
@@ -844,6 +895,7 @@ void OpenXmlImporter::ImportHeaderFooter(std::string_view relationId, bool heade
   reportProgress_ = false;
   ImportContent(reader, CreateHeaderFooterDestination(*this, header, pieceTable));
   reportProgress_ = progress;
+  return index;
 }
 
 // --- Registry -------------------------------------------------------------------------------------
