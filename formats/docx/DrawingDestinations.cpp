@@ -10,6 +10,7 @@
 #include "formats/docx/OpenXmlDestinations.h"
 #include "formats/docx/OpenXmlImporter.h"
 #include "model/document/DocumentModel.h"
+#include "model/formatting/ReaderValues.h"
 #include "model/text/PieceTable.h"
 #include "model/text/Runs.h"
 
@@ -18,16 +19,19 @@ namespace {
 
 // DrawingML extents are EMU: 914400 to the inch, 635 to the twip.
 float EmuToTwips(int64_t emu) {
-  return static_cast<float>(std::llround(static_cast<double>(emu) / 635.0));
+  return reader::PictureLength(std::round(static_cast<double>(emu) / 635.0));
 }
 
-std::optional<int64_t> ParseInteger(std::optional<std::string_view> text) {
+// An extent, brought into the schema's range of coordinates (0 to 27273042316900 EMU).
+std::optional<int64_t> ParseExtent(std::optional<std::string_view> text) {
+  constexpr int64_t kMaxCoordinate = 27273042316900;
   if (!text) return std::nullopt;
   int64_t value = 0;
   const char* end = text->data() + text->size();
   auto [ptr, ec] = std::from_chars(text->data(), end, value);
+  if (ec == std::errc::result_out_of_range && ptr == end) return text->starts_with('-') ? 0 : kMaxCoordinate;
   if (ec != std::errc() || ptr != end) return std::nullopt;
-  return value;
+  return std::clamp<int64_t>(value, 0, kMaxCoordinate);
 }
 
 // A picture at the input position, as large as the file shows it. Without a decoder of its own the
@@ -64,8 +68,8 @@ class DrawingPartDestination : public ElementDestination {
         {"extent",
          [](OpenXmlImporter&, XmlReader& reader, Destination& parent) -> Destination* {
            DrawingInfo& info = static_cast<DrawingPartDestination&>(parent).Info();
-           info.cx = ParseInteger(reader.AttributeOrUnqualified("cx", XmlNamespace::None));
-           info.cy = ParseInteger(reader.AttributeOrUnqualified("cy", XmlNamespace::None));
+           info.cx = ParseExtent(reader.AttributeOrUnqualified("cx", XmlNamespace::None));
+           info.cy = ParseExtent(reader.AttributeOrUnqualified("cy", XmlNamespace::None));
            return DoneDestination();
          }},
         {"graphic", Descend},
@@ -152,7 +156,8 @@ class DrawingDestination : public ElementDestination {
 
 // --- VML ---------------------------------------------------------------------------------------
 
-// A CSS length in twips: pt, in, cm, mm, pc, px (96 to the inch); a bare number is points.
+// A picture side given as a CSS length, in twips: pt, in, cm, mm, pc, px (96 to the inch); a bare
+// number is points.
 std::optional<float> CssLength(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -173,7 +178,7 @@ std::optional<float> CssLength(std::string_view text) {
     perUnit = 15;
   else if (!unit.empty() && unit != "pt")
     return std::nullopt;
-  return static_cast<float>(value * perUnit);
+  return reader::PictureLength(value * perUnit);
 }
 
 struct VmlInfo {

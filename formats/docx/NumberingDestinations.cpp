@@ -92,7 +92,10 @@ class NumberingLevelBaseDestination : public ElementDestination {
 
 Destination* NumberingLevelBaseDestination::OnStart(OpenXmlImporter& importer, XmlReader& reader, Destination& parent) {
   ListLevelInfo& info = Self(parent).info_;
-  info.SetStart(std::max(0, importer.GetIntegerValue(reader, "val", info.Start())));
+  // Never negative (the model refuses that), and a start past 32 bits is the largest there is, not
+  // one that wrapped round.
+  info.SetStart(static_cast<int32_t>(
+      std::clamp<int64_t>(importer.GetWideIntegerValue(reader, "val", info.Start()), 0, INT32_MAX)));
   return DoneDestination();
 }
 
@@ -331,8 +334,9 @@ const ElementHandlerTable& LevelOverrideDestination::GetElementHandlerTable() co
        [](OpenXmlImporter& i, XmlReader& r, Destination& p) -> Destination* {
          OpenXmlListLevelOverride& levelOverride = Self(p).override_;
          levelOverride.overrideStart = true;
-         // A start is never negative: the model refuses one.
-         levelOverride.newStart = std::max(0, i.GetIntegerValue(r, "val", 0));
+         // A start is never negative (the model refuses one) and never wraps round past 32 bits.
+         levelOverride.newStart =
+             static_cast<int32_t>(std::clamp<int64_t>(i.GetWideIntegerValue(r, "val", 0), 0, INT32_MAX));
          return DoneDestination();
        }},
       {"lvl",

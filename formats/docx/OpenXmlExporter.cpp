@@ -177,7 +177,9 @@ void OpenXmlExporter::ExportSectionHeadersFooters(const Section& section) {
       if (index >= 0)
         story = header ? documentModel_->Headers()[static_cast<size_t>(index)]->GetPieceTable()
                        : documentModel_->Footers()[static_cast<size_t>(index)]->GetPieceTable();
-      sectionReferences_[&section].push_back({header, type, ExportHeaderFooterPart(story, header)});
+      auto [written, added] = writtenHeaderFooterParts_.try_emplace({header, index});
+      if (added) written->second = ExportHeaderFooterPart(story, header);
+      sectionReferences_[&section].push_back({header, type, written->second});
     }
   }
 }

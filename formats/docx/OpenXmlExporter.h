@@ -302,6 +302,9 @@ class OpenXmlExporter final : public WordProcessingMLBaseExporter {
   std::set<int32_t> referencedEndNotes_;
   // Written when the section starts, referred to from its properties when it ends.
   std::map<const Section*, std::vector<HeaderFooterReference>> sectionReferences_;
+  // The relation of each header or footer story already written (-1: the empty one), by header or
+  // footer and index, so that sections apart from each other name one part instead of copies.
+  std::map<std::pair<bool, int32_t>, std::string> writtenHeaderFooterParts_;
 };
 
 class OpenXmlDocumentExporter final : public IExporter {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "formats/FileDialogFilter.h"
 #include "formats/docx/OLECryptoContainer.h"
@@ -160,22 +161,41 @@ std::string_view Trim(std::string_view s) {
 
 }  // namespace
 
-std::optional<int32_t> DestinationAndXmlBasedImporter::ParseInteger(std::string_view text) const {
+std::optional<int64_t> DestinationAndXmlBasedImporter::ParseWideInteger(std::string_view text) {
   text = Trim(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty()) return std::nullopt;
   int64_t wide = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), wide);
-  if (error == std::errc() && end == text.data() + text.size()) return static_cast<int32_t>(static_cast<uint32_t>(wide));
+  if (error == std::errc() && end == text.data() + text.size()) return wide;
   // Decimals and exponents: some writers put "12.0" or "1e2" where a whole number belongs.
   std::string copy(text);
   char* stop = nullptr;
   double value = std::strtod(copy.c_str(), &stop);
   if (stop != copy.c_str() + copy.size() || !std::isfinite(value)) return std::nullopt;
   value = std::trunc(value);
-  if (value >= 2147483647.0) return INT32_MAX;
-  if (value <= -2147483648.0) return INT32_MIN;
-  return static_cast<int32_t>(value);
+  // 2^63 is the first double past the range; -2^63 is in it.
+  if (value >= 9223372036854775808.0) return INT64_MAX;
+  if (value <= -9223372036854775808.0) return INT64_MIN;
+  return static_cast<int64_t>(value);
+}
+
+std::optional<int32_t> DestinationAndXmlBasedImporter::ParseInteger(std::string_view text) const {
+  auto wide = ParseWideInteger(text);
+  if (!wide) return std::nullopt;
+  // A whole number in 64 bits keeps its low 32 (writers that give unsigned values); beyond that the
+  // value saturates.
+  if (*wide >= INT32_MIN && *wide <= UINT32_MAX) return static_cast<int32_t>(static_cast<uint32_t>(*wide));
+  return *wide < 0 ? INT32_MIN : INT32_MAX;
+}
+
+int64_t DestinationAndXmlBasedImporter::GetWideIntegerValue(XmlReader& reader, std::string_view name,
+                                                            int64_t defaultValue) const {
+  auto text = reader.Attribute(name);
+  if (!text) return defaultValue;
+  if (auto value = ParseWideInteger(*text)) return *value;
+  if (IgnoreParseErrors()) return defaultValue;
+  ThrowInvalidOpenXml();
 }
 
 int32_t DestinationAndXmlBasedImporter::GetIntegerValue(std::optional<std::string_view> text, int32_t defaultValue) const {
@@ -304,12 +324,21 @@ void EditorDestinationAndXmlBasedImporter::ApplyParagraphFormatting(Paragraph& p
   paragraph.SetFormattingState(state);
 }
 
+void EditorDestinationAndXmlBasedImporter::CountParagraphs(int64_t count) {
+  paragraphsMade_ += count;
+  if (paragraphsMade_ <= ParagraphLimit()) return;
+  throw InvalidFileException(std::string(kInvalidOpenXmlFile) + ": more than " +
+                             std::to_string(ParagraphLimit()) + " paragraphs from " +
+                             std::to_string(partBytes_) + " bytes of parts");
+}
+
 void EditorDestinationAndXmlBasedImporter::InsertParagraph() {
   ImportInputPosition& position = Position();
   if (!IsCapabilityAllowed(documentModel_->DocumentCapabilities().paragraphs)) {
     InsertText(std::u16string_view(u" "));
     return;
   }
+  CountParagraphs(1);
   position.UpdateCharacterPropertiesIndex(*documentModel_);
   PieceTable* pieceTable = GetPieceTable();
   pieceTable->InsertParagraphCore(position);
@@ -317,6 +346,7 @@ void EditorDestinationAndXmlBasedImporter::InsertParagraph() {
 }
 
 void EditorDestinationAndXmlBasedImporter::InsertSection() {
+  CountParagraphs(1);
   ImportInputPosition& position = Position();
   position.UpdateCharacterPropertiesIndex(*documentModel_);
   PieceTable* pieceTable = GetPieceTable();
@@ -529,11 +559,22 @@ std::string OpenXmlImporter::LookupRelationTargetByType(const OpenXmlRelationCol
 }
 
 PackagePart OpenXmlImporter::GetPackageFile(std::string_view name) {
-  std::string normalized = NormalizePartName(name);
-  if (PackagePart file = package_->GetFile(normalized)) return file;
-  std::string resolved = ResolveDots(normalized);
-  if (PackagePart file = package_->GetFile(resolved)) return file;
-  if (resolved.find('%') != std::string::npos) return package_->GetFile(PercentDecode(resolved));
+  int32_t entry = -1;
+  PackagePart file = FindPackageFile(name, entry);
+  // Counted by entry, not by buffer: the package lets go of a part once it has been read, and a later
+  // part may come back at the same address.
+  if (file && countedParts_.insert(entry).second) partBytes_ += static_cast<int64_t>(file->size());
+  return file;
+}
+
+PackagePart OpenXmlImporter::FindPackageFile(std::string_view name, int32_t& entry) {
+  const std::string normalized = NormalizePartName(name);
+  const std::string resolved = ResolveDots(normalized);
+  for (const std::string& candidate : {normalized, resolved,
+                                       resolved.find('%') != std::string::npos ? PercentDecode(resolved) : std::string()}) {
+    if (candidate.empty()) continue;
+    if ((entry = package_->Find(candidate)) >= 0) return package_->GetFile(candidate);
+  }
   return nullptr;
 }
 
@@ -799,6 +840,7 @@ void OpenXmlImporter::InsertAltChunks() {
     ~Nest() { --nesting; }
   } nest;
   DocumentImportManagerService formats;
+  std::set<std::string> creditedChunks;
   for (auto it = chunks.rbegin(); it != chunks.rend(); ++it) {
     const OpenXmlRelationCollection& relations = relationsStack_.front();
     if (!relations.LookupRelationById(it->relationId)) continue;
@@ -819,6 +861,11 @@ void OpenXmlImporter::InsertAltChunks() {
       ++skipped_.altChunks;
       continue;
     }
+    // A chunk's paragraphs are paid for by its own package the first time; each further copy of it
+    // counts as paragraphs made here.
+    const int64_t chunkParagraphs = chunk.MainPieceTable()->Paragraphs().Count();
+    if (creditedChunks.insert(name).second) partBytes_ += chunkParagraphs * kBytesPerParagraph;
+    CountParagraphs(chunkParagraphs);
     PieceTable& target = *it->pieceTable;
     DocumentLogPosition position = it->logPosition;
     if (position > target.GetDocumentEndLogPosition()) {
@@ -842,18 +889,27 @@ void OpenXmlImporter::InsertAltChunks() {
   }
 }
 
-void OpenXmlImporter::ImportHeaderFooter(std::string_view relationId, bool header, PieceTable* pieceTable) {
+int32_t OpenXmlImporter::ImportHeaderFooter(std::string_view relationId, bool header, HeaderFooterType type) {
   const OpenXmlRelation* relation = CurrentRelations().LookupRelationById(relationId);
   const char* kind = header ? "header" : "footer";
   if (relationId.empty() || !relation)
     ThrowInvalidOpenXml(std::string("a ") + kind + " reference ('" + std::string(relationId) + "') leads nowhere");
   std::string name = LookupRelationTargetById(CurrentRelations(), relationId, {}, documentRootFolder_);
+  // Sections that name one part share its story: reading it again for each would let a small file
+  // hold a large header thousands of times over.
+  auto key = std::make_tuple(ResolveDots(NormalizePartName(name)), header, type);
+  if (auto found = headerFooterStories_.find(key); found != headerFooterStories_.end()) return found->second;
   const PackagePart file = GetPackageFile(name);
   if (!file) ThrowInvalidOpenXml(std::string("the ") + kind + " part " + name + " is missing");
   XmlReader reader(*file, name);
   if (!ReadRootElement(reader))
     ThrowInvalidOpenXml(reader.Failed() ? reader.FailureReason() : name + " holds no XML element");
   if (reader.LocalName() != (header ? "hdr" : "ftr")) ThrowInvalidOpenXml(name + " is not a " + kind);
+  DocumentModel& model = *documentModel_;
+  const int32_t index = header ? model.AddHeader(type) : model.AddFooter(type);
+  headerFooterStories_.emplace(std::move(key), index);
+  PieceTable* pieceTable = header ? model.Headers()[static_cast<size_t>(index)]->GetPieceTable()
+                                  : model.Footers()[static_cast<size_t>(index)]->GetPieceTable();
   PushPartContext(name);
   struct Pop {
     OpenXmlImporter& self;
@@ -863,6 +919,7 @@ void OpenXmlImporter::ImportHeaderFooter(std::string_view relationId, bool heade
   reportProgress_ = false;
   ImportContent(reader, CreateHeaderFooterDestination(*this, header, pieceTable));
   reportProgress_ = progress;
+  return index;
 }
 
 // --- Registry -------------------------------------------------------------------------------------

@@ -7,7 +7,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "formats/DocumentModelImporter.h"
@@ -23,6 +25,7 @@ struct ImageContent;
 class Table;
 class TableCell;
 class Section;
+enum class HeaderFooterType : uint8_t;
 class TableStyle;
 class NumberingList;
 class AbstractNumberingList;
@@ -112,6 +115,9 @@ class DestinationAndXmlBasedImporter : public DestinationBasedImporter {
   int32_t GetIntegerValue(XmlReader& reader, std::string_view name, int32_t defaultValue,
                           XmlNamespace ns = XmlNamespace::WordMain) const;
   std::optional<int32_t> ParseInteger(std::string_view text) const;
+  // The same in 64 bits, saturating beyond them; for values the model keeps in a range of its own.
+  static std::optional<int64_t> ParseWideInteger(std::string_view text);
+  int64_t GetWideIntegerValue(XmlReader& reader, std::string_view name, int64_t defaultValue) const;
   int32_t GetIntegerValue(std::optional<std::string_view> text, int32_t defaultValue) const;
   // Hexadecimal; absent or unreadable gives the default.
   int32_t GetHexValue(XmlReader& reader, std::string_view name, int32_t defaultValue) const;
@@ -190,7 +196,19 @@ class EditorDestinationAndXmlBasedImporter : public DestinationAndXmlBasedImport
   };
   SkippedContent& Skipped() noexcept { return skipped_; }
 
+  // Every paragraph the file describes costs it at least a few bytes of XML ("<p/>"), whatever
+  // refers to it; more paragraphs than that means some structure is being multiplied, and the
+  // import is refused rather than left to fill memory.
+  static constexpr int64_t kBytesPerParagraph = 4;
+  static constexpr int64_t kParagraphAllowance = 4096;
+  int64_t ParagraphLimit() const noexcept { return kParagraphAllowance + partBytes_ / kBytesPerParagraph; }
+
  protected:
+  // Raises the refusal when `count` more paragraphs would pass the bound.
+  void CountParagraphs(int64_t count);
+  // The inflated bytes of the parts read so far, each counted once.
+  int64_t partBytes_ = 0;
+  int64_t paragraphsMade_ = 0;
   std::vector<std::unique_ptr<ImportPieceTableInfo>> pieceTables_;
   Section* currentSection_ = nullptr;
   int32_t tableDepth_ = 0;
@@ -210,6 +228,12 @@ struct OpenXmlStyleInfo {
   int32_t styleIndex = -1;
   int32_t numberingId = ImportInputPosition::kNotGiven;
   int32_t listLevelIndex = 0;
+};
+
+// Style ids to the model's style indices, for one kind of style.
+struct StyleIdIndex {
+  std::unordered_map<std::string, int32_t> byId;
+  size_t indexed = 0;
 };
 
 struct OpenXmlAbstractNumberingInfo {
@@ -252,6 +276,12 @@ class WordProcessingMLBaseImporter : public EditorDestinationAndXmlBasedImporter
   // The model numbering list made from the file's numId; -1 when there is none.
   int32_t LookupListIndexByNumId(int32_t numId) const;
 
+  // The numbering style of that name, made when there is none.
+  int32_t TakeNumberingStyle(const std::u16string& name);
+
+  // "basedOn" chains longer than this are cut (see CreateStylesHierarchy).
+  static constexpr int32_t kMaxStyleChainDepth = 64;
+
   bool defaultParagraphStyleProcessed_ = false;
   bool defaultCharacterStyleProcessed_ = false;
   bool defaultTableStyleProcessed_ = false;
@@ -274,6 +304,15 @@ class WordProcessingMLBaseImporter : public EditorDestinationAndXmlBasedImporter
   std::vector<OpenXmlAbstractNumberingInfo> abstractListInfos_;
   std::vector<OpenXmlNumberingListInfo> listInfos_;
   std::unordered_map<int32_t, int32_t> listIndexByNumId_;
+
+ private:
+  mutable StyleIdIndex paragraphStyleIds_;
+  mutable StyleIdIndex characterStyleIds_;
+  mutable StyleIdIndex tableStyleIds_;
+  mutable StyleIdIndex tableCellStyleIds_;
+  mutable StyleIdIndex numberingStyleIds_;
+  std::unordered_map<std::u16string, int32_t> numberingStyleByName_;
+  size_t numberingStylesIndexed_ = 0;
 };
 
 struct AltChunkInfo {
@@ -324,8 +363,9 @@ class OpenXmlImporter final : public WordProcessingMLBaseImporter {
 
   void AddAltChunkInfo(AltChunkInfo info) { altChunkInfos_.push_back(std::move(info)); }
 
-  // Reads a part that a header or footer reference names, into `pieceTable`.
-  void ImportHeaderFooter(std::string_view relationId, bool header, PieceTable* pieceTable);
+  // The model's header (or footer) read from the part a header or footer reference names. A part
+  // is read once for each kind of page it serves; the sections naming it share the story.
+  int32_t ImportHeaderFooter(std::string_view relationId, bool header, HeaderFooterType type);
 
  protected:
   void ImportCore(InputStream& stream) override;
@@ -339,6 +379,8 @@ class OpenXmlImporter final : public WordProcessingMLBaseImporter {
   bool ImportPart(std::string_view relationType, std::string_view defaultFileName, std::string_view rootElement,
                   Destination* (*factory)(OpenXmlImporter&));
   void InsertAltChunks();
+  // The part and the index of its entry.
+  PackagePart FindPackageFile(std::string_view name, int32_t& entry);
 
   // The package taken out of an encrypted container; the package reads from it.
   std::vector<uint8_t> decryptedPackage_;
@@ -354,6 +396,10 @@ class OpenXmlImporter final : public WordProcessingMLBaseImporter {
   std::unordered_map<std::string, int32_t> footNotes_;
   std::unordered_map<std::string, int32_t> endNotes_;
   std::vector<NoteContext> noteContexts_;
+  // Headers and footers by part, header or footer, and kind of page.
+  std::map<std::tuple<std::string, bool, HeaderFooterType>, int32_t> headerFooterStories_;
+  // Parts read so far, counted once each, for the paragraph bound.
+  std::unordered_set<int32_t> countedParts_;
 };
 
 // Reads the root element of a part and positions the reader on it; false for an empty or malformed

@@ -282,18 +282,11 @@ Destination* OnHeaderFooterReference(OpenXmlImporter& importer, XmlReader& reade
   auto id = reader.Attribute("id", XmlNamespace::Relationships);
   if (!id || id->empty()) importer.ThrowInvalidOpenXml();
   Section& section = *importer.CurrentSection();
-  DocumentModel& model = *importer.GetDocumentModel();
-  PieceTable* pieceTable;
-  if (header) {
-    const int32_t index = model.AddHeader(kind);
+  const int32_t index = importer.ImportHeaderFooter(*id, header, kind);
+  if (header)
     section.SetInnerHeaderIndex(kind, index);
-    pieceTable = model.Headers()[static_cast<size_t>(index)]->GetPieceTable();
-  } else {
-    const int32_t index = model.AddFooter(kind);
+  else
     section.SetInnerFooterIndex(kind, index);
-    pieceTable = model.Footers()[static_cast<size_t>(index)]->GetPieceTable();
-  }
-  importer.ImportHeaderFooter(*id, header, pieceTable);
   return DoneDestination();
 }
 

@@ -248,10 +248,6 @@ int32_t StyleDestination::ReceiveTableStyle(DocumentModel& model) {
   const int32_t index = TakeStyle<TableStyleCollection, TableStyle>(model, styles, importer.defaultTableStyleProcessed_);
   TableStyle& style = *styles[index];
   ReceiveCommon(style);
-  if (!parentId_.empty()) {
-    const int32_t parentIndex = importer.LookupTableStyleIndex(parentId_);
-    if (parentIndex >= 0 && parentIndex != index) style.SetParentStyle(styles[parentIndex]);
-  }
   const OpenXmlTableFormattingInfo& info = *formatting_;
   // The normal table style carries the document's default cell margins and nothing else worth taking.
   bool takeTable = true;
@@ -282,29 +278,19 @@ int32_t StyleDestination::ReceiveTableStyle(DocumentModel& model) {
 }
 
 int32_t StyleDestination::ReceiveTableCellStyle(DocumentModel& model) {
-  OpenXmlImporter& importer = GetImporter();
   TableCellStyleCollection& styles = model.TableCellStyles();
   // Table-cell styles have no default flag of their own to track.
   bool noDefault = true;
   const int32_t index = TakeStyle<TableCellStyleCollection, TableCellStyle>(model, styles, noDefault);
   TableCellStyle& style = *styles[index];
   ReceiveCommon(style);
-  if (!parentId_.empty()) {
-    const int32_t parentIndex = importer.LookupTableCellStyleIndex(parentId_);
-    if (parentIndex >= 0 && parentIndex != index) style.SetParentStyle(styles[parentIndex]);
-  }
   style.TableCellProperties().Owner().SetPropertiesIndex(TableCellPropertiesTraits::GetItemIndex(model, formatting_->cell));
   style.CharacterProperties().Owner().SetPropertiesIndex(CharacterIndex(model));
   return index;
 }
 
-int32_t StyleDestination::ReceiveNumberingStyle(DocumentModel& model) {
-  auto& styles = model.NumberingListStyles();
-  const std::u16string name = Name();
-  for (size_t i = 0; i < styles.size(); ++i)
-    if (styles[i].name == name) return static_cast<int32_t>(i);
-  styles.push_back({name, -1});
-  return static_cast<int32_t>(styles.size()) - 1;
+int32_t StyleDestination::ReceiveNumberingStyle(DocumentModel&) {
+  return GetImporter().TakeNumberingStyle(Name());
 }
 
 void StyleDestination::ProcessElementClose(XmlReader&) {

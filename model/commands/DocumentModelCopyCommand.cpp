@@ -6,6 +6,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/formatting/DocumentCache.h"
 #include "model/document/DocumentModel.h"
@@ -275,7 +277,25 @@ class DocumentModelCopyManager {
     });
   }
 
+  // Next styles are linked once the style asked for is in, from a list rather than by recursion:
+  // each style's next may have a next of its own, as long a chain as the source holds.
   int32_t ParagraphStyle(int32_t index) {
+    const int32_t translated = ParagraphStyleWithoutNext(index);
+    if (linkingNextStyles_) return translated;
+    linkingNextStyles_ = true;
+    struct Done {
+      bool& flag;
+      ~Done() { flag = false; }
+    } done{linkingNextStyles_};
+    while (!pendingNextStyles_.empty()) {
+      auto [style, next] = pendingNextStyles_.back();
+      pendingNextStyles_.pop_back();
+      style->SetNextParagraphStyle(target_.ParagraphStyles()[ParagraphStyleWithoutNext(next)]);
+    }
+    return translated;
+  }
+
+  int32_t ParagraphStyleWithoutNext(int32_t index) {
     if (identity_ || index <= 0 || index >= source_.ParagraphStyles().Count()) return identity_ ? index : 0;
     return Translate(paragraphStyles_, index, [&] {
       const zeda::ParagraphStyle* style = source_.ParagraphStyles()[index];
@@ -289,13 +309,13 @@ class DocumentModelCopyManager {
           CharacterProperties(style->CharacterProperties().Index()));
       created->Tabs().Owner().SetPropertiesIndex(Tabs(style->Tabs().Index()));
       if (const zeda::ParagraphStyle* parent = style->Parent())
-        created->SetParentStyle(styles[ParagraphStyle(source_.ParagraphStyles().IndexOf(parent))]);
+        created->SetParentStyle(styles[ParagraphStyleWithoutNext(source_.ParagraphStyles().IndexOf(parent))]);
       zeda::ParagraphStyle* raw = created.get();
       const int32_t added = styles.Add(std::move(created));
       // The next style may lead back to this one: map it once this one is known.
       paragraphStyles_[index] = added;
       if (const zeda::ParagraphStyle* next = style->NextParagraphStyle())
-        raw->SetNextParagraphStyle(styles[ParagraphStyle(source_.ParagraphStyles().IndexOf(next))]);
+        pendingNextStyles_.emplace_back(raw, source_.ParagraphStyles().IndexOf(next));
       // A linked character style comes along, so a part of a paragraph can still take the style.
       if (const zeda::CharacterStyle* linked = source_.StyleLinkManager().GetLinkedCharacterStyle(style)) {
         zeda::CharacterStyle* character =
@@ -355,6 +375,8 @@ class DocumentModelCopyManager {
   const bool identity_;
   std::map<int32_t, int32_t> characterFormatting_, paragraphFormatting_, tabs_, frames_, characterStyles_,
       paragraphStyles_, numberingLists_;
+  std::vector<std::pair<zeda::ParagraphStyle*, int32_t>> pendingNextStyles_;  // target style, source next
+  bool linkingNextStyles_ = false;
 };
 
 DocumentModelCopyCommand::DocumentModelCopyCommand(const DocumentModel& source, PieceTable& target,

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <clocale>
 #include <string>
+#include <unordered_set>
 
 #include "model/formatting/DocumentCache.h"
 #include "model/core/Exceptions.h"
@@ -234,9 +235,11 @@ std::vector<PieceTable*> DocumentModel::GetPieceTables(bool includeUnreferenced)
   std::vector<PieceTable*> result;
   if (!MainPieceTable()) return result;
   result.push_back(MainPieceTable());
+  // Sections share stories, and there may be thousands of either.
+  std::unordered_set<const PieceTable*> added{MainPieceTable()};
   auto addOnce = [&](ContentTypeBase* story) {
     PieceTable* table = story->GetPieceTable();
-    if (std::find(result.begin(), result.end(), table) == result.end()) result.push_back(table);
+    if (added.insert(table).second) result.push_back(table);
   };
   constexpr HeaderFooterType kTypes[] = {HeaderFooterType::First, HeaderFooterType::Odd, HeaderFooterType::Even};
   auto validIndex = [](int32_t index, size_t count) { return index >= 0 && static_cast<size_t>(index) < count; };

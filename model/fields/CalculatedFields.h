@@ -317,12 +317,18 @@ class FormulaField final : public CalculatedFieldBase {
  public:
   std::u16string_view GetFieldTypeName() const override { return u"="; }
   CalculatedFieldValue GetCalculatedValueCore(PieceTable& pieceTable, MailMergeDataMode mode, Field& field) override;
+  // The longest code after "=" that is read as a formula, in characters; a longer one evaluates to
+  // the "too long" error.
+  static constexpr int64_t kMaxLength = 32768;
+
   void SetExpression(std::vector<FormulaToken> tokens);
+  void SetTooLong() noexcept { tooLong_ = true; }
   // Evaluates; an error's text is thrown as FieldFormatException.
   double Evaluate(const PieceTable* pieceTable) const;
 
  private:
   std::vector<FormulaToken> tokens_;
+  bool tooLong_ = false;
 };
 
 }  // namespace zeda

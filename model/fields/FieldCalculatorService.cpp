@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "model/document/DocumentModel.h"
 #include "model/fields/FieldFormatter.h"
@@ -75,6 +76,13 @@ std::unique_ptr<CalculatedFieldBase> FieldCalculatorService::CreateAndParse(Fiel
   Token* first = scanner.Scan();
   if (first->ActualKind() == TokenKind::Eq) {
     auto formula = std::make_unique<FormulaField>();
+    // Every character of a formula becomes a token of tens of bytes; a code longer than any formula
+    // a person writes is answered with an error before any of it is read.
+    if (scanner.RemainingLength() > FormulaField::kMaxLength) {
+      formula->SetTooLong();
+      formula->Initialize(pieceTable, nullptr);
+      return formula;
+    }
     std::vector<FormulaToken> expression;
     Token* token = scanner.Scan();
     for (; token->ActualKind() != TokenKind::Eof && !IsSwitchToken(token->ActualKind()); token = scanner.Scan())
@@ -195,8 +203,9 @@ int32_t SequentialFieldCounter::CalculateCounterValue(const PieceTable& pieceTab
     auto parsed = FieldCalculatorService::CreateAndParse(scanner, table);
     auto* sequence = dynamic_cast<SequenceField*>(parsed.get());
     if (!sequence || !sequence->HasIdentifier() || sequence->Identifier() != identifier) continue;
+    // At the top of the 32-bit range the number stays there, as list numbers do.
     if (sequence->ResetValue()) value = *sequence->ResetValue();
-    else if (!sequence->RepeatCurrent()) value += 1;
+    else if (!sequence->RepeatCurrent() && value < INT32_MAX) value += 1;
     items_.push_back({i, value});
   }
   return value;
@@ -426,6 +435,7 @@ class FormulaEvaluator {
 void FormulaField::SetExpression(std::vector<FormulaToken> tokens) { tokens_ = std::move(tokens); }
 
 double FormulaField::Evaluate(const PieceTable* pieceTable) const {
+  if (tooLong_) throw FieldFormatException(FieldFormatError::FormulaTooLong);
   return FormulaEvaluator(tokens_, pieceTable).Evaluate();
 }
 

@@ -20,6 +20,8 @@ std::string FieldFormatErrorText(FieldFormatError error, std::string_view argume
       return "!Unexpected end of formula.";
     case FieldFormatError::ZeroDivide:
       return "!Zero divide.";
+    case FieldFormatError::FormulaTooLong:
+      return "!Formula too long.";
   }
   return {};
 }

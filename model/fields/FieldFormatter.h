@@ -18,6 +18,7 @@ enum class FieldFormatError : uint8_t {
   MissingOperator,
   UnexpectedEndOfFormula,
   ZeroDivide,
+  FormulaTooLong,
 };
 
 // A formatting switch that cannot be applied. what() is the text the user sees in place of the

@@ -1,5 +1,6 @@
 #include "model/fields/FieldScanner.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "model/document/DocumentModel.h"
@@ -313,6 +314,7 @@ bool FieldScanner::IsWhiteSpace(char16_t ch) noexcept {
 
 FieldScanner::FieldScanner(const PieceTable& pieceTable, const Field& field, bool supportFieldCommonStringFormat)
     : iterator_(std::make_unique<DocumentFieldIterator>(pieceTable, field)),
+      codeEnd_(pieceTable.GetRunLogPosition(field.Code().end)),
       supportFieldCommonStringFormat_(supportFieldCommonStringFormat) {
   if (const DocumentModel* model = pieceTable.GetDocumentModel()) decimalSeparator_ = model->NumberDecimalSeparator();
   Init();
@@ -346,6 +348,11 @@ bool FieldScanner::AtEnd() const noexcept { return iterator_ ? iterator_->IsEnd(
 
 DocumentLogPosition FieldScanner::Position() const noexcept {
   return iterator_ ? iterator_->CurrentLogPosition() : static_cast<DocumentLogPosition>(textIndex_);
+}
+
+int64_t FieldScanner::RemainingLength() const noexcept {
+  if (iterator_) return std::max<int64_t>(0, int64_t{codeEnd_} - Position());
+  return static_cast<int64_t>(text_.size() - std::min(textIndex_, text_.size()));
 }
 
 void FieldScanner::SkipWhiteSpace() noexcept {

@@ -160,6 +160,9 @@ class FieldScanner {
   char16_t ReadChar() noexcept;
   bool AtEnd() const noexcept;
   DocumentLogPosition Position() const noexcept;
+  // Characters from the position to the end of the code, nested fields' codes and results included:
+  // an upper bound on what is left to read, known without reading it.
+  int64_t RemainingLength() const noexcept;
   // The position just after the last character consumed.
   DocumentLogPosition LastEnd() const noexcept { return lastEnd_; }
   Token* MakeToken(TokenKind kind, DocumentLogPosition start, std::u16string value);
@@ -176,6 +179,7 @@ class FieldScanner {
 
   std::unique_ptr<DocumentFieldIterator> iterator_;
   std::u16string text_;  // the code when scanning text
+  DocumentLogPosition codeEnd_ = 0;  // the code end mark's position, when scanning a field
   size_t textIndex_ = 0;
   const ScannerStateBase* state_ = nullptr;
   char16_t decimalSeparator_ = u'.';

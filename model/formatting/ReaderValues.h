@@ -30,6 +30,14 @@ inline float LineSpacing(double value) noexcept {
   return static_cast<float>(std::clamp(value, 0.0, static_cast<double>(MaxLineSpacing)));
 }
 
+// A picture's shown side in twips: at least one, at most 2^22 (about 2,900 inches), so that it and
+// its size in any layout unit stay well inside 32 bits; not a number reads as one.
+inline constexpr double MaxPictureLength = 4194304.0;
+inline float PictureLength(double twips) noexcept {
+  if (!(twips >= 1.0)) return 1.0f;
+  return static_cast<float>(std::min(twips, MaxPictureLength));
+}
+
 // An enumeration read as a number: an unknown value falls back to the given one.
 template <typename E>
 E Enum(int64_t value, int32_t count, E fallback) noexcept {

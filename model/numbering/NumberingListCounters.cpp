@@ -1,12 +1,20 @@
 #include "model/numbering/NumberingListCounters.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "model/document/DocumentModel.h"
 #include "model/numbering/NumberConverters.h"
 #include "model/text/PieceTable.h"
 
 namespace zeda {
+
+namespace {
+// A list may start at the top of the 32-bit range; its numbers stay there rather than wrap round.
+void Advance(int32_t& counter) noexcept {
+  if (counter < INT32_MAX) ++counter;
+}
+}  // namespace
 
 NumberingListCountersCalculator::NumberingListCountersCalculator(const DocumentModel& model,
                                                                  const AbstractNumberingList& list)
@@ -32,13 +40,13 @@ void NumberingListCountersCalculator::AdvanceListLevelCounters(const NumberingLi
     // Per instance, not per level: the first overriding level of an instance restarts it.
     auto it = std::lower_bound(usedListIndex_.begin(), usedListIndex_.end(), listIndex);
     if (it != usedListIndex_.end() && *it == listIndex) {
-      ++counter;
+      Advance(counter);
     } else {
       usedListIndex_.insert(it, listIndex);
       counter = instanceLevel.GetNewStart();
     }
   } else {
-    ++counter;
+    Advance(counter);
   }
   AdvanceSkippedLevelCounters(level);
   RestartNextLevelCounters(level);
@@ -47,7 +55,7 @@ void NumberingListCountersCalculator::AdvanceListLevelCounters(const NumberingLi
 void NumberingListCountersCalculator::AdvanceSkippedLevelCounters(int32_t level) {
   for (int32_t i = 0; i < level; ++i) {
     int32_t& counter = counters_[static_cast<size_t>(i)];
-    if (counter == rules_[static_cast<size_t>(i)].start - 1) ++counter;
+    if (counter == rules_[static_cast<size_t>(i)].start - 1) Advance(counter);
   }
 }
 

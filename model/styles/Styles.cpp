@@ -1,6 +1,7 @@
 #include "model/styles/Styles.h"
 #include "model/tables/TableStyles.h"
 
+#include <atomic>
 #include <cstdio>
 #include <random>
 
@@ -40,6 +41,10 @@ void StylesChanged(DocumentModel* model, DocumentModelChangeActions actions) {
 
 constexpr DocumentModelChangeActions kStyleChangeActions = 0x6203F;
 
+// Counts renames of any style in any document, so that a collection knows when its index of names
+// may be stale; a rename is rare, a lookup by name is not.
+std::atomic<uint64_t> styleRenames{0};
+
 bool EqualsIgnoreCase(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -65,7 +70,16 @@ void StyleBase::CheckNotDeleted() const {
 void StyleBase::SetStyleName(const std::u16string& name) {
   if (name == styleName_) return;
   std::u16string old = styleName_;
-  ExecuteStyleChange(documentModel_, [this, name] { styleName_ = name; }, [this, old] { styleName_ = old; });
+  ExecuteStyleChange(
+      documentModel_,
+      [this, name] {
+        styleName_ = name;
+        styleRenames.fetch_add(1, std::memory_order_relaxed);
+      },
+      [this, old] {
+        styleName_ = old;
+        styleRenames.fetch_add(1, std::memory_order_relaxed);
+      });
 }
 
 bool StyleBase::IsSelfOrAncestor(const StyleBase* style) const noexcept {
@@ -197,8 +211,14 @@ MergedParagraphProperties ParagraphStyle::GetMergedWithDefaultParagraphPropertie
 }
 
 TabFormattingInfo ParagraphStyle::GetTabs() const {
-  if (!Parent()) return TabFormattingInfo::Merge(tabs_.GetTabs(), TabFormattingInfo());
-  return TabFormattingInfo::Merge(tabs_.GetTabs(), Parent()->GetTabs());
+  // From the root down, each style's own stops merged over what its ancestors give: a loop, since a
+  // chain is as long as a file makes it.
+  std::vector<const ParagraphStyle*> chain;
+  for (const ParagraphStyle* s = this; s; s = s->Parent()) chain.push_back(s);
+  TabFormattingInfo tabs;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    tabs = TabFormattingInfo::Merge((*it)->tabs_.GetTabs(), tabs);
+  return tabs;
 }
 
 void ParagraphStyle::SetNextParagraphStyle(ParagraphStyle* style) {
@@ -251,10 +271,11 @@ TStyle* StyleCollectionBase<TStyle>::operator[](int32_t index) const {
 }
 
 template <typename TStyle>
-int32_t StyleCollectionBase<TStyle>::IndexOf(const StyleBase* style) const noexcept {
-  for (int32_t i = 0; i < Count(); ++i)
-    if (items_[static_cast<size_t>(i)].get() == style) return i;
-  return -1;
+int32_t StyleCollectionBase<TStyle>::IndexOf(const StyleBase* style) const {
+  for (size_t i = indexByStyle_.size(); i < items_.size(); ++i)
+    indexByStyle_.emplace(items_[i].get(), static_cast<int32_t>(i));
+  auto found = indexByStyle_.find(style);
+  return found == indexByStyle_.end() ? -1 : found->second;
 }
 
 template <typename TStyle>
@@ -317,7 +338,7 @@ int32_t StyleCollectionBase<TStyle>::Add(TStyle* style) {
 }
 
 template <typename TStyle>
-bool StyleCollectionBase<TStyle>::CanDeleteStyle(const TStyle* style) const noexcept {
+bool StyleCollectionBase<TStyle>::CanDeleteStyle(const TStyle* style) const {
   const int32_t index = IndexOf(style);
   return index > 0 && !style->Deleted();
 }
@@ -337,6 +358,19 @@ void StyleCollectionBase<TStyle>::Delete(TStyle* style) {
 
 template <typename TStyle>
 int32_t StyleCollectionBase<TStyle>::GetStyleIndexByName(std::u16string_view name, bool ignoreCase) const {
+  if (!ignoreCase) {
+    // The first style of each name; a rename anywhere makes the index start again.
+    const uint64_t renames = styleRenames.load(std::memory_order_relaxed);
+    if (renames != indexedRenames_) {
+      indexByName_.clear();
+      namesIndexed_ = 0;
+      indexedRenames_ = renames;
+    }
+    for (; namesIndexed_ < items_.size(); ++namesIndexed_)
+      indexByName_.try_emplace(items_[namesIndexed_]->StyleName(), static_cast<int32_t>(namesIndexed_));
+    auto found = indexByName_.find(std::u16string(name));
+    return found == indexByName_.end() ? -1 : found->second;
+  }
   for (int32_t i = 0; i < Count(); ++i) {
     const std::u16string& styleName = items_[static_cast<size_t>(i)]->StyleName();
     if (ignoreCase ? EqualsIgnoreCase(styleName, name) : styleName == name) return i;

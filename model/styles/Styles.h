@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "model/formatting/ParagraphFrameFormatting.h"
@@ -197,13 +198,15 @@ class StyleCollectionBase {
   int32_t Count() const noexcept { return static_cast<int32_t>(items_.size()); }
   TStyle* operator[](int32_t index) const;
   TStyle* GetDefaultItem() const noexcept { return items_.front().get(); }
-  int32_t IndexOf(const StyleBase* style) const noexcept;
+  // Styles are only ever appended and never freed, so an index once made stays right; what was
+  // appended since, by any path, is indexed when next asked for.
+  int32_t IndexOf(const StyleBase* style) const;
 
   // Appends a new style (its parent, when deleted, is restored first); returns its index.
   int32_t Add(std::unique_ptr<TStyle> style);
   // Restores a deleted style of this collection (and its deleted ancestors); returns its index.
   int32_t Add(TStyle* style);
-  bool CanDeleteStyle(const TStyle* style) const noexcept;
+  bool CanDeleteStyle(const TStyle* style) const;
   // Marks the style deleted after each child took its properties and its parent.
   void Delete(TStyle* style);
 
@@ -223,6 +226,12 @@ class StyleCollectionBase {
  private:
   void SetDeleted(TStyle* style, bool deleted);
   void NotifyChanged();
+
+  // Lookups by hash, filled as asked: a file may hold tens of thousands of styles.
+  mutable std::unordered_map<const StyleBase*, int32_t> indexByStyle_;
+  mutable std::unordered_map<std::u16string, int32_t> indexByName_;
+  mutable size_t namesIndexed_ = 0;
+  mutable uint64_t indexedRenames_ = 0;
 };
 
 class CharacterStyleCollection : public StyleCollectionBase<CharacterStyle> {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <random>
 
+#include "model/fields/CalculatedFields.h"
 #include "model/fields/DocumentVariables.h"
 #include "model/fields/FieldCalculatorService.h"
 #include "model/fields/FieldScanner.h"
@@ -210,6 +211,20 @@ TEST(FieldCalculation, FormulasAndTheirErrors) {
       {u"= 1 )", u"Syntax Error, )."},
       {u"= nosuchname", u"Syntax Error, nosuchname."},
       {u"= 1e999999", u"!Missing operator."},  // "e999999" is a second operand
+  });
+}
+
+// The longest formula still evaluates; one character more is answered with an error, not read.
+TEST(FieldCalculation, FormulaLengthIsBounded) {
+  std::u16string longest = u"= 1";
+  int32_t terms = 1;
+  for (; static_cast<int64_t>(longest.size()) + 1 <= FormulaField::kMaxLength; ++terms) longest += u"+1";
+  ASSERT_EQ(static_cast<int64_t>(longest.size()) - 1, FormulaField::kMaxLength);
+  const std::string count = std::to_string(terms);
+  ExpectResults({
+      {longest, std::u16string(count.begin(), count.end())},
+      {longest + u"1", u"!Formula too long."},
+      {longest + u"+1 \\# \"0\"", u"!Formula too long."},
   });
 }
 

@@ -323,6 +323,47 @@ TEST(TabStops, MergeWithADeletedTabAndNormalizeBack) {
   EXPECT_EQ(wanted[1].Alignment(), TabAlignmentType::Decimal);
 }
 
+// A chain as deep as the model lets one be built: its tab stops resolve without recursion, and
+// lookups by pointer and by name stay right through renames and their undo.
+TEST(Styles, DeepChainsResolveAndLookupsFollowRenames) {
+  Doc doc;
+  auto& styles = doc.model.ParagraphStyles();
+  constexpr int32_t kStyles = 50000;
+  std::vector<ParagraphStyle*> chain;
+  std::vector<int32_t> indices;
+  for (int32_t i = 0; i < kStyles; ++i) {
+    const std::string name = "S" + std::to_string(i);
+    auto style = std::make_unique<ParagraphStyle>(&doc.model, std::u16string(name.begin(), name.end()));
+    chain.push_back(style.get());
+    indices.push_back(styles.Add(std::move(style)));
+  }
+  // Linked from the deep end up, each step checks a chain of one.
+  for (int32_t i = 0; i + 1 < kStyles; ++i)
+    chain[static_cast<size_t>(i)]->SetParentStyle(chain[static_cast<size_t>(i) + 1]);
+  TabFormattingInfo rootTabs, leafTabs;
+  rootTabs.Add(TabInfo(720));
+  leafTabs.Add(TabInfo(1440));
+  chain.back()->Tabs().SetTabs(rootTabs);
+  chain.front()->Tabs().SetTabs(leafTabs);
+  const TabFormattingInfo tabs = chain.front()->GetTabs();
+  ASSERT_EQ(tabs.Count(), 2);
+  EXPECT_EQ(tabs[0].Position() + tabs[1].Position(), 720 + 1440);
+
+  EXPECT_EQ(styles.IndexOf(chain.back()), indices.back());
+  const std::u16string name = chain[777]->StyleName();
+  EXPECT_EQ(styles.GetStyleIndexByName(name), indices[777]);
+  chain[777]->SetStyleName(u"Renamed");
+  EXPECT_EQ(styles.GetStyleIndexByName(u"Renamed"), indices[777]);
+  EXPECT_EQ(styles.GetStyleIndexByName(name), -1);
+  // A later style of the same name is not the one found.
+  chain[900]->SetStyleName(u"Renamed");
+  EXPECT_EQ(styles.GetStyleIndexByName(u"Renamed"), indices[777]);
+  doc.model.Undo();
+  doc.model.Undo();
+  EXPECT_EQ(styles.GetStyleIndexByName(name), indices[777]);
+  EXPECT_EQ(styles.GetStyleIndexByName(u"Renamed"), -1);
+}
+
 TEST(Styles, CircularParentIsRefusedAndTheChainKept) {
   Doc doc;
   auto& styles = doc.model.ParagraphStyles();
