@@ -330,7 +330,9 @@ void EditorDestinationAndXmlBasedImporter::InsertSection() {
   currentSection_->Footers().CopyFrom(split.Footers());
 }
 
-void EditorDestinationAndXmlBasedImporter::ResetSection(Section& section) { section.Reset(); }
+void EditorDestinationAndXmlBasedImporter::ResetSection(Section& section) {
+  section.Reset();
+}
 
 // A header or footer the file ends with a table has no paragraph of its own after it, yet the story
 // needs one. The one it gets is 1 point high and hidden, so that it takes no room the file did not

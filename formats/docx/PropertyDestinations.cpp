@@ -317,7 +317,8 @@ Destination* OnRunStyle(OpenXmlImporter& importer, XmlReader& reader, Destinatio
   // style; yet they look as the contents styles and their own properties make them, never blue and
   // underlined. The style's look is not theirs; the link stays.
   const auto& styles = importer.GetDocumentModel()->CharacterStyles();
-  if (styles[index]->StyleName() == CharacterStyleCollection::kHyperlinkStyleName && importer.InTableOfContentsResult())
+  if (styles[index]->StyleName() == CharacterStyleCollection::kHyperlinkStyleName &&
+      importer.InTableOfContentsResult())
     return DoneDestination();
   static_cast<RunPropertiesDestination&>(parent).StyleIndex() = index;
   return DoneDestination();

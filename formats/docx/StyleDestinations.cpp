@@ -440,15 +440,19 @@ class StylesDestination : public ElementDestination {
 }  // namespace
 
 void SetFormatDocumentDefaults(DocumentModel& model) {
-  CharacterFormattingBase character = CharacterPropertiesTraits::GetItem(model, model.DefaultCharacterProperties().Index());
+  CharacterFormattingBase character =
+      CharacterPropertiesTraits::GetItem(model, model.DefaultCharacterProperties().Index());
   character.SetFontName(u"Times New Roman");
   character.SetDoubleFontSize(20);
-  model.DefaultCharacterProperties().Owner().SetPropertiesIndex(CharacterPropertiesTraits::GetItemIndex(model, character));
-  ParagraphFormattingBase paragraph = ParagraphPropertiesTraits::GetItem(model, model.DefaultParagraphProperties().Index());
+  model.DefaultCharacterProperties().Owner().SetPropertiesIndex(
+      CharacterPropertiesTraits::GetItemIndex(model, character));
+  ParagraphFormattingBase paragraph =
+      ParagraphPropertiesTraits::GetItem(model, model.DefaultParagraphProperties().Index());
   paragraph.SetLineSpacingType(ParagraphLineSpacing::Single);
   paragraph.SetSpacingBefore(0);
   paragraph.SetSpacingAfter(0);
-  model.DefaultParagraphProperties().Owner().SetPropertiesIndex(ParagraphPropertiesTraits::GetItemIndex(model, paragraph));
+  model.DefaultParagraphProperties().Owner().SetPropertiesIndex(
+      ParagraphPropertiesTraits::GetItemIndex(model, paragraph));
 }
 
 Destination* CreateStylesDestination(OpenXmlImporter& importer) { return new StylesDestination(&importer); }

@@ -202,7 +202,8 @@ WidthUnitInfo ReadWidthUnit(OpenXmlImporter& importer, XmlReader& reader, bool p
     }
   }
   if (!value || (preferred && *value < 0)) return WidthUnitInfo::AutoWidth();
-  if (preferred && *value == 0 && (type == WidthUnitType::ModelUnits || type == WidthUnitType::FiftiethsOfPercent))
+  if (preferred && *value == 0 &&
+      (type == WidthUnitType::ModelUnits || type == WidthUnitType::FiftiethsOfPercent))
     return WidthUnitInfo::AutoWidth();
   return WidthUnitInfo{type, *value};
 }

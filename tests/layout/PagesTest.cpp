@@ -37,9 +37,21 @@ TEST(Pages, SectionStartsAndPageNumbers) {
       {"odd page", "<w:type w:val=\"oddPage\"/>", {1, 2, 3}, 3, {1, 0, 1}},
       {"even page", "<w:type w:val=\"evenPage\"/>", {1, 2}, 2, {1, 1}},
       // Parity is the page number's: a restart at 1 is odd wherever it lands, a restart at 2 even.
-      {"odd page restarting at 1", "<w:type w:val=\"oddPage\"/><w:pgNumType w:start=\"1\"/>", {1, 1}, 2, {1, 1}},
-      {"odd page restarting at 2", "<w:type w:val=\"oddPage\"/><w:pgNumType w:start=\"2\"/>", {1, 2, 2}, 3, {1, 0, 1}},
-      {"even page restarting at 1", "<w:type w:val=\"evenPage\"/><w:pgNumType w:start=\"1\"/>", {1, 2, 1}, 3, {1, 0, 1}},
+      {"odd page restarting at 1",
+       "<w:type w:val=\"oddPage\"/><w:pgNumType w:start=\"1\"/>",
+       {1, 1},
+       2,
+       {1, 1}},
+      {"odd page restarting at 2",
+       "<w:type w:val=\"oddPage\"/><w:pgNumType w:start=\"2\"/>",
+       {1, 2, 2},
+       3,
+       {1, 0, 1}},
+      {"even page restarting at 1",
+       "<w:type w:val=\"evenPage\"/><w:pgNumType w:start=\"1\"/>",
+       {1, 2, 1},
+       3,
+       {1, 0, 1}},
       // A continuous section goes on below the first, on the same page.
       {"continuous", "<w:type w:val=\"continuous\"/>", {1}, 1, {2}},
       {"restart at 5", "<w:pgNumType w:start=\"5\"/>", {1, 5}, 2, {1, 1}},
@@ -62,12 +74,16 @@ TEST(Pages, SectionStartsAndPageNumbers) {
 TEST(Pages, TheBlankPageOfAnOddStartHasTheFooterOfTheSectionBefore) {
   auto footer = [](const std::string& text) { return Part("ftr", P(text)); };
   const std::string first = Section("<w:footerReference w:type=\"default\" r:id=\"rIdA\"/>", 5000, 3000);
-  const std::string second = Section("<w:footerReference w:type=\"default\" r:id=\"rIdB\"/>"
-                                     "<w:footerReference w:type=\"first\" r:id=\"rIdC\"/><w:type w:val=\"oddPage\"/>"
-                                     "<w:titlePg/>");
-  const Laid laid = Lay(SectionEnd("one", first) + Paragraphs(12) + second,
-                        {{"footer1.xml", footer("A")}, {"footer2.xml", footer("B")}, {"footer3.xml", footer("C")}},
-                        {{"rIdA", "footer", "footer1.xml"}, {"rIdB", "footer", "footer2.xml"}, {"rIdC", "footer", "footer3.xml"}});
+  const std::string second = Section(
+      "<w:footerReference w:type=\"default\" r:id=\"rIdB\"/>"
+      "<w:footerReference w:type=\"first\" r:id=\"rIdC\"/><w:type w:val=\"oddPage\"/>"
+      "<w:titlePg/>");
+  const Laid laid =
+      Lay(SectionEnd("one", first) + Paragraphs(12) + second,
+          {{"footer1.xml", footer("A")}, {"footer2.xml", footer("B")}, {"footer3.xml", footer("C")}},
+          {{"rIdA", "footer", "footer1.xml"},
+           {"rIdB", "footer", "footer2.xml"},
+           {"rIdC", "footer", "footer3.xml"}});
   ASSERT_EQ(laid.layout->Pages().size(), 4u) << laid.Dump();
   const Page& blank = laid.page(1);
   EXPECT_TRUE(blank.blank);

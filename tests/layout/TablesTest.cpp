@@ -267,7 +267,8 @@ TEST(Tables, AZeroPreferredWidthIsNoPreference) {
   for (const char* layout : {"fixed", "autofit"}) {
     const std::string table =
         std::string("<w:tbl><w:tblPr><w:tblLayout w:type=\"") + layout +
-        "\"/><w:tblCellMar><w:left w:w=\"100\" w:type=\"dxa\"/><w:right w:w=\"100\" w:type=\"dxa\"/></w:tblCellMar>"
+        "\"/><w:tblCellMar><w:left w:w=\"100\" w:type=\"dxa\"/><w:right w:w=\"100\" "
+        "w:type=\"dxa\"/></w:tblCellMar>"
         "</w:tblPr><w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"1000\"/></w:tblGrid><w:tr>" +
         cell("net revenue") + cell("1,234") + "</w:tr></w:tbl>";
     const Laid laid = Lay(table + Section());
@@ -285,7 +286,8 @@ TEST(Tables, AZeroPreferredWidthIsNoPreference) {
 // last, the web's 14 points between the paragraphs inside.
 TEST(Tables, AutomaticSpacingStopsAtTheCellEdges) {
   const std::string spaced = "<w:pPr><w:spacing w:beforeAutospacing=\"1\" w:afterAutospacing=\"1\"/></w:pPr>";
-  const std::string cell = "<w:p>" + spaced + "<w:r><w:t>a</w:t></w:r></w:p><w:p>" + spaced + "<w:r><w:t>b</w:t></w:r></w:p>";
+  const std::string cell =
+      "<w:p>" + spaced + "<w:r><w:t>a</w:t></w:r></w:p><w:p>" + spaced + "<w:r><w:t>b</w:t></w:r></w:p>";
   const Laid laid = Lay(Tbl(Tr(Tc(cell))) + Section());
   // 200 of "a", 280 between, 200 of "b".
   EXPECT_EQ(Separators(TablePart(laid, 0)), (std::vector<int32_t>{500, 1180})) << laid.Dump();

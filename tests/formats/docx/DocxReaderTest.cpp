@@ -330,8 +330,10 @@ TEST(DocxReader, SectionsWithoutPageSetupHaveTheFormatsDefaults) {
       {"an empty sectPr", P(R("a")) + "<w:sectPr/>"},
       {"a page size only", P(R("a")) + "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>"},
       {"after a section with margins of its own",
-       P(R("a"), "<w:sectPr><w:pgMar w:left=\"500\" w:right=\"500\" w:top=\"500\" w:bottom=\"500\" "
-                 "w:header=\"100\" w:footer=\"100\"/></w:sectPr>") + P(R("b")) + "<w:sectPr/>"},
+       P(R("a"),
+         "<w:sectPr><w:pgMar w:left=\"500\" w:right=\"500\" w:top=\"500\" w:bottom=\"500\" "
+         "w:header=\"100\" w:footer=\"100\"/></w:sectPr>") +
+           P(R("b")) + "<w:sectPr/>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -353,12 +355,14 @@ TEST(DocxReader, SectionsWithoutPageSetupHaveTheFormatsDefaults) {
 // but they look as the contents styles make them: inside the table's result the style is left
 // off, and the link stays. A link elsewhere keeps it.
 TEST(DocxReader, TableOfContentsEntriesDoNotTakeTheHyperlinkStyle) {
-  const std::string styles = Part("styles",
-                                  "<w:style w:type=\"character\" w:styleId=\"Hyperlink\"><w:name w:val=\"Hyperlink\"/>"
-                                  "<w:rPr><w:color w:val=\"0563C1\"/><w:u w:val=\"single\"/></w:rPr></w:style>");
+  const std::string styles =
+      Part("styles",
+           "<w:style w:type=\"character\" w:styleId=\"Hyperlink\"><w:name w:val=\"Hyperlink\"/>"
+           "<w:rPr><w:color w:val=\"0563C1\"/><w:u w:val=\"single\"/></w:rPr></w:style>");
   const std::string linked = R("entry", "<w:rStyle w:val=\"Hyperlink\"/><w:b/>");
-  const std::string complexToc = "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\">"
-                                 " toc \\o \"1-3\" \\h </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>";
+  const std::string complexToc =
+      "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\">"
+      " toc \\o \"1-3\" \\h </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>";
   const std::string end = "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
   struct Case {
     const char* name;
@@ -366,11 +370,15 @@ TEST(DocxReader, TableOfContentsEntriesDoNotTakeTheHyperlinkStyle) {
     bool styled;
   };
   const Case cases[] = {
-      {"a link in a complex table of contents", P(complexToc + "<w:hyperlink w:anchor=\"_Toc1\">" + linked + "</w:hyperlink>" + end), false},
-      {"a simple table of contents", P("<w:fldSimple w:instr=\"TOC \\h\"><w:hyperlink w:anchor=\"_Toc1\">" + linked +
-                                       "</w:hyperlink></w:fldSimple>"), false},
+      {"a link in a complex table of contents",
+       P(complexToc + "<w:hyperlink w:anchor=\"_Toc1\">" + linked + "</w:hyperlink>" + end), false},
+      {"a simple table of contents",
+       P("<w:fldSimple w:instr=\"TOC \\h\"><w:hyperlink w:anchor=\"_Toc1\">" + linked +
+         "</w:hyperlink></w:fldSimple>"),
+       false},
       {"a link outside", P("<w:hyperlink w:anchor=\"_Toc1\">" + linked + "</w:hyperlink>"), true},
-      {"a field whose name only starts alike", P("<w:fldSimple w:instr=\"TOCX\">" + linked + "</w:fldSimple>"), true},
+      {"a field whose name only starts alike",
+       P("<w:fldSimple w:instr=\"TOCX\">" + linked + "</w:fldSimple>"), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

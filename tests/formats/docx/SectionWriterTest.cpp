@@ -267,10 +267,10 @@ TEST(DocxSectionWriter, Markup) {
             std::string::npos)
       << first;
   // The margins the file left out are the format's defaults.
-  EXPECT_NE(
-      first.find("<w:pgMar w:left=\"1000\" w:right=\"1440\" w:top=\"1440\" w:bottom=\"1440\" w:header=\"720\" "
-                 "w:footer=\"720\" w:gutter=\"0\"/>"),
-      std::string::npos)
+  EXPECT_NE(first.find(
+                "<w:pgMar w:left=\"1000\" w:right=\"1440\" w:top=\"1440\" w:bottom=\"1440\" w:header=\"720\" "
+                "w:footer=\"720\" w:gutter=\"0\"/>"),
+            std::string::npos)
       << first;
   EXPECT_NE(
       first.find("<w:cols w:equalWidth=\"0\" w:num=\"2\" w:sep=\"1\"><w:col w:w=\"3000\" w:space=\"500\"/>"

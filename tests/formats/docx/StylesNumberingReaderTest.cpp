@@ -61,13 +61,16 @@ TEST_F(StylesNumberingReaderTest, DocumentDefaultsStartFromTimesNewRomanTenPoint
 // defaults rather than the model's (11-point Calibri, 1.15 lines, 10 points after).
 TEST_F(StylesNumberingReaderTest, MissingDocumentDefaultsAreTheFormats) {
   const std::map<std::string, std::string> cases[] = {
-      {}, {{"styles.xml", Styles("<w:style w:type=\"paragraph\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>")}}};
+      {},
+      {{"styles.xml",
+        Styles("<w:style w:type=\"paragraph\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>")}}};
   for (const auto& parts : cases) {
     DocumentModel model;
     const LoadResult result = LoadDocx(model, MakeDocx(Paragraph("", "text"), parts));
     ASSERT_TRUE(result.ok) << result.error;
     PieceTable& main = *model.MainPieceTable();
-    const CharacterFormattingInfo& run = main.Runs()[main.Paragraphs()[0]->GetFirstRunIndex()]->GetMergedCharacterFormatting();
+    const CharacterFormattingInfo& run =
+        main.Runs()[main.Paragraphs()[0]->GetFirstRunIndex()]->GetMergedCharacterFormatting();
     EXPECT_EQ(run.GetFontName(), u"Times New Roman") << parts.size();
     EXPECT_EQ(run.GetDoubleFontSize(), 20) << parts.size();
     const ParagraphFormattingInfo& paragraph = main.Paragraphs()[0]->GetMergedParagraphFormatting();
