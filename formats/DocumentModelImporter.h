@@ -139,6 +139,8 @@ struct ImportFieldInfo {
   bool hideByParent = false;
   bool isFieldUsed = false;
   bool locked = false;
+  // The code names a table of contents (known once the code has ended).
+  bool tableOfContents = false;
 };
 
 // Where a reader inserts, with the state of the import at that point: the formatting of the run

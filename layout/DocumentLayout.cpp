@@ -369,18 +369,21 @@ PageArea& DocumentFormattingController::GetNextPageArea() {
 }
 
 Page& DocumentFormattingController::GetNextPage() {
-  if (!layout_.Pages().empty()) CompleteCurrentPageFormatting();
+  if (!layout_.Pages().empty()) {
+    CompleteCurrentPageFormatting();
+    AddBlankPageForSectionStart();
+  }
   footNotesHeight_ = 0;
+  const bool first = nextSection_ || firstPageOfSection_;
   auto page = std::make_unique<Page>();
   page->bounds = pageBounds_;
   page->clientBounds = pageClientBounds_;
   page->pageIndex = static_cast<int32_t>(layout_.Pages().size());
-  CalculatePageOrdinal(*page);
+  page->pageOrdinal = NextPageOrdinal(first);
   page->numPages = model_.ExtendedProperties().pages;
   nextPageOrdinalType_ = SectionStartType::Continuous;
   layout_.Pages().push_back(std::move(page));
   Page& added = *layout_.Pages().back();
-  const bool first = nextSection_ || firstPageOfSection_;
   added.firstPageOfSection = first;
   FormatHeaderFooter(added, true, first);
   FormatHeaderFooter(added, false, first);
@@ -394,29 +397,42 @@ Page& DocumentFormattingController::GetNextPage() {
     added.footNoteContinued = true;
     carriedFootNote_.reset();
   }
-  layout_.SetPageCount(std::max(layout_.GetPageCount(), static_cast<int32_t>(layout_.Pages().size()) +
-                                                            added.numSkippedPages));
+  layout_.SetPageCount(std::max(layout_.GetPageCount(), static_cast<int32_t>(layout_.Pages().size())));
   return added;
 }
 
-void DocumentFormattingController::CalculatePageOrdinal(Page& page) {
-  const Section& section = *model_.Sections()[currentSectionIndex_];
-  int32_t previousOrdinal = 0, previousSkipped = 0;
-  if (!layout_.Pages().empty()) {
-    previousOrdinal = LastPage().pageOrdinal;
-    previousSkipped = LastPage().numSkippedPages;
-  }
-  const PageNumberingInfo& numbering = GetPageNumberingInfo(section);
-  const bool firstOfSection = nextSection_ || firstPageOfSection_;
-  int32_t ordinal = !firstOfSection || numbering.ContinueNumbering() ? previousOrdinal + 1 : numbering.FirstPageNumber();
-  int32_t skipped = previousSkipped;
-  if ((nextPageOrdinalType_ == SectionStartType::OddPage && ordinal % 2 == 0) ||
-      (nextPageOrdinalType_ == SectionStartType::EvenPage && ordinal % 2 != 0)) {
-    ++ordinal;
-    ++skipped;
-  }
-  page.pageOrdinal = ordinal;
-  page.numSkippedPages = skipped;
+int32_t DocumentFormattingController::NextPageOrdinal(bool firstOfSection) const {
+  const PageNumberingInfo& numbering = GetPageNumberingInfo(*model_.Sections()[currentSectionIndex_]);
+  if (firstOfSection && !numbering.ContinueNumbering()) return numbering.FirstPageNumber();
+  return layout_.Pages().empty() ? 1 : LastPage().pageOrdinal + 1;
+}
+
+// Odd and even are the page numbers' parity, not the pages' places: a section restarting at 1
+// after page 1 starts on the next page, and one restarting at 2 after page 2 gets a blank page
+// first (a document's numbers are what a reader of the printed book sees). The blank page takes
+// the number after the previous page's, which gives a continued section the parity it asks for.
+void DocumentFormattingController::AddBlankPageForSectionStart() {
+  const SectionStartType start = nextPageOrdinalType_;
+  if (start != SectionStartType::OddPage && start != SectionStartType::EvenPage) return;
+  const bool wantsOdd = start == SectionStartType::OddPage;
+  // One blank page at most: after a restart no second one would change the parity.
+  if (LastPage().blank || (NextPageOrdinal(true) % 2 != 0) == wantsOdd) return;
+  const Page& previous = LastPage();
+  auto page = std::make_unique<Page>();
+  page->bounds = previous.bounds;
+  page->clientBounds = previous.clientBounds;
+  page->pageIndex = static_cast<int32_t>(layout_.Pages().size());
+  page->pageOrdinal = previous.pageOrdinal + 1;
+  page->numPages = model_.ExtendedProperties().pages;
+  page->blank = true;
+  const int32_t section = currentSectionIndex_;
+  if (!previous.areas.empty()) currentSectionIndex_ = previous.areas.back().sectionIndex;
+  layout_.Pages().push_back(std::move(page));
+  Page& added = LastPage();
+  FormatHeaderFooter(added, true, false);
+  FormatHeaderFooter(added, false, false);
+  added.primaryFormattingComplete = true;
+  currentSectionIndex_ = section;
 }
 
 void DocumentFormattingController::CompleteCurrentPageFormatting() {
@@ -862,7 +878,7 @@ void DocumentFormattingController::FinishDocument() {
   finished_ = true;
   CompleteCurrentPageFormatting();
   NumberLines();
-  const int32_t count = static_cast<int32_t>(layout_.Pages().size()) + LastPage().numSkippedPages;
+  const int32_t count = static_cast<int32_t>(layout_.Pages().size());
   layout_.SetPageCount(count);
   for (auto& page : layout_.Pages()) page->numPages = count;
   // Headers and footers that show the page count were laid out before it was known.

@@ -66,7 +66,7 @@ class DocumentLayout {
   std::vector<std::unique_ptr<Page>>& Pages() noexcept { return pages_; }
   const std::vector<std::unique_ptr<Page>>& Pages() const noexcept { return pages_; }
   zeda::layout::Counters& Counters() noexcept { return counters_; }
-  // The page count the document prints: pages and the blank pages odd and even starts imply.
+  // The page count the document prints, the blank pages of odd and even starts among them.
   int32_t GetPageCount() const noexcept { return pageCount_; }
   void SetPageCount(int32_t value) noexcept { pageCount_ = value; }
 
@@ -158,10 +158,14 @@ class DocumentFormattingController final : public IColumnHost {
   void CalculatePageBounds();
   void CalculateColumnsBounds();
   Page& GetNextPage();
+  // The number the next page takes; `firstOfSection` when it starts the current section.
+  int32_t NextPageOrdinal(bool firstOfSection) const;
+  // Puts the empty page an odd or even start asks for before the section's first page, when the
+  // number that page would take has the wrong parity.
+  void AddBlankPageForSectionStart();
   PageArea& GetNextPageArea();
   void CompleteCurrentPageFormatting();
   void FormatHeaderFooter(Page& page, bool header, bool firstPageOfSection);
-  void CalculatePageOrdinal(Page& page);
   void FinishDocument();
   // Numbers the rows of the main text as each section's line numbering asks, and puts the numbers
   // shown beside them into their page areas.
@@ -170,6 +174,7 @@ class DocumentFormattingController final : public IColumnHost {
   // when none is left.
   bool BeginNextEndNote();
   Page& LastPage() { return *layout_.Pages().back(); }
+  const Page& LastPage() const { return *layout_.Pages().back(); }
 
   DocumentModel& model_;
   BoxMeasurer& measurer_;

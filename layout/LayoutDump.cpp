@@ -84,7 +84,7 @@ std::string DumpLayout(const DocumentLayout& layout, const LayoutDumpOptions& op
   std::string out;
   for (const auto& page : layout.Pages()) {
     out += "page " + std::to_string(page->pageIndex) + " number " + std::to_string(page->pageOrdinal);
-    if (page->numSkippedPages) out += " skipped " + std::to_string(page->numSkippedPages);
+    if (page->blank) out += " blank";
     out += " " + Rect(page->bounds) + " client " + Rect(page->clientBounds) + "\n";
     if (page->header) DumpArea(out, "header", *page->header, layout, options);
     for (const PageArea& area : page->areas) DumpArea(out, "area", area, layout, options);

@@ -217,8 +217,10 @@ struct Page {
   int32_t pageIndex = 0;
   int32_t pageOrdinal = 1;
   int32_t numPages = 0;
-  int32_t numSkippedPages = 0;
   bool firstPageOfSection = false;
+  // The empty page an odd- or even-page section start needs before its first page: it belongs to
+  // the section before (its size, header and footer) and takes the next number.
+  bool blank = false;
   // The page count the header and footer were laid out with (NUMPAGES), known for sure only once
   // the document is done.
   int32_t headerFooterNumPages = 0;

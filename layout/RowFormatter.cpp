@@ -214,16 +214,25 @@ bool UsesAutoSpacing(const DocumentModel& model, bool automatic) {
   return automatic && model.DocumentProperties().htmlParagraphAutoSpacing;
 }
 
+// Automatic spacing stops at a table cell's edges, as a web page's cell holds its content without
+// the margins of its first and last paragraphs: the cell's first paragraph gets none before it, its
+// last none after it.
 int32_t ParagraphBoxFormatter::SpacingBefore() const {
-  int32_t before =
-      UsesAutoSpacing(model_, formatting_.GetBeforeAutoSpacing()) ? kAutoSpacing : formatting_.GetSpacingBefore();
+  int32_t before = formatting_.GetSpacingBefore();
+  if (UsesAutoSpacing(model_, formatting_.GetBeforeAutoSpacing())) {
+    const TableCell* cell = paragraph_->GetCell();
+    before = cell && cell->GetStartParagraphIndex() == boxes_->paragraphIndex ? 0 : kAutoSpacing;
+  }
   if (formatting_.GetContextualSpacing() && previousParagraphStyle_ == paragraph_->ParagraphStyleIndex()) before = 0;
   return model_.LayoutUnitConverter().ToLayoutUnits(std::max(0, before));
 }
 
 int32_t ParagraphBoxFormatter::SpacingAfter() const {
-  int32_t after =
-      UsesAutoSpacing(model_, formatting_.GetAfterAutoSpacing()) ? kAutoSpacing : formatting_.GetSpacingAfter();
+  int32_t after = formatting_.GetSpacingAfter();
+  if (UsesAutoSpacing(model_, formatting_.GetAfterAutoSpacing())) {
+    const TableCell* cell = paragraph_->GetCell();
+    after = cell && cell->GetEndParagraphIndex() == boxes_->paragraphIndex ? 0 : kAutoSpacing;
+  }
   if (formatting_.GetContextualSpacing()) {
     const ParagraphIndex next = boxes_->paragraphIndex + 1;
     if (next < pieceTable_.Paragraphs().Count() &&
@@ -814,15 +823,19 @@ FormattingProcess ParagraphBoxFormatter::FormatNextRow() {
         return FormattingProcess::Continue;
       }
       // The first word is wider than the row: it is cut at the last character that fits.
+      // What is forced onto an empty row ends the row only when more of it is left: the paragraph
+      // mark and spaces after it hang past the edge like after any other word, so a cell narrower
+      // than its margins still takes one row, not one for the text and one for its mark.
       const bool splittable = IsTextBoxType(box.type) && box.type != BoxType::LayoutDependentTextBox && textLength > 0;
       if (!splittable) {
-        if (row_.boxes.empty()) {
-          AddBox(box, true);
-          ++position_.box;
-          position_.offset = 0;
+        if (!row_.boxes.empty()) {
+          EndRow();
+          return FormattingProcess::Continue;
         }
-        EndRow();
-        return FormattingProcess::Continue;
+        AddBox(box, true);
+        ++position_.box;
+        position_.offset = 0;
+        continue;
       }
       std::u16string_view text = std::u16string_view(boxes_->text).substr(static_cast<size_t>(textStart),
                                                                           static_cast<size_t>(textLength));
@@ -846,6 +859,7 @@ FormattingProcess ParagraphBoxFormatter::FormatNextRow() {
       if (position_.offset >= cached.textLength) {
         ++position_.box;
         position_.offset = 0;
+        continue;
       }
       EndRow();
       return FormattingProcess::Continue;

@@ -143,6 +143,10 @@ Destination* CreateContentDestination(OpenXmlImporter& importer, ContentKind kin
 Destination* CreateSettingsDestination(OpenXmlImporter& importer);
 Destination* CreateWebSettingsDestination(OpenXmlImporter& importer);
 Destination* CreateStylesDestination(OpenXmlImporter& importer);
+// What a document's text looks like where neither its document defaults nor its styles say: the
+// format's 10-point Times New Roman in single-spaced paragraphs without spacing, not the model's
+// defaults; the styles part, when there is one, builds on these.
+void SetFormatDocumentDefaults(DocumentModel& model);
 Destination* CreateNumberingsDestination(OpenXmlImporter& importer);
 Destination* CreateFootNotesDestination(OpenXmlImporter& importer);
 Destination* CreateEndNotesDestination(OpenXmlImporter& importer);

@@ -359,10 +359,14 @@ void EditorDestinationAndXmlBasedImporter::InsertSection() {
   split.SetLastParagraphIndex(ended);
   sections.Add(std::move(added));
   currentSection_ = sections.Last();
-  currentSection_->Reset();
+  ResetSection(*currentSection_);
   // A section names only the headers and footers it does not share with the section before it.
   currentSection_->Headers().CopyFrom(split.Headers());
   currentSection_->Footers().CopyFrom(split.Footers());
+}
+
+void EditorDestinationAndXmlBasedImporter::ResetSection(Section& section) {
+  section.Reset();
 }
 
 // A header or footer the file ends with a table has no paragraph of its own after it, yet the story
@@ -445,12 +449,35 @@ void EditorDestinationAndXmlBasedImporter::BeginField(bool disableUpdate) {
   GetPieceTableInfo().FieldInfoStack().push_back(info);
 }
 
+namespace {
+// A code of the form " TOC \o ...": its first word, in any case.
+bool NamesTableOfContents(const PieceTable& pieceTable, RunIndex codeStart, RunIndex codeEnd) {
+  std::u16string code;
+  for (RunIndex i = codeStart + 1; i < codeEnd && code.size() < 16; ++i) code += pieceTable.GetRunText(i);
+  size_t at = 0;
+  while (at < code.size() && (code[at] == u' ' || code[at] == u'\t')) ++at;
+  if (code.size() - at < 3) return false;
+  for (size_t k = 0; k < 3; ++k)
+    if ((code[at + k] & ~0x20) != u"TOC"[k]) return false;
+  return code.size() - at == 3 || code[at + 3] == u' ' || code[at + 3] == u'\t' || code[at + 3] == u'\\';
+}
+}  // namespace
+
 void EditorDestinationAndXmlBasedImporter::EndFieldCode() {
   auto& stack = GetPieceTableInfo().FieldInfoStack();
   if (stack.empty() || stack.back().codeEndIndex >= 0) return;
   ImportInputPosition& position = Position();
   position.UpdateCharacterPropertiesIndex(*documentModel_);
-  stack.back().codeEndIndex = GetPieceTable()->InsertFieldCodeEndRunCore(position);
+  ImportFieldInfo& info = stack.back();
+  info.codeEndIndex = GetPieceTable()->InsertFieldCodeEndRunCore(position);
+  info.tableOfContents = NamesTableOfContents(*GetPieceTable(), info.codeStartIndex, info.codeEndIndex);
+}
+
+bool EditorDestinationAndXmlBasedImporter::InTableOfContentsResult() const {
+  if (pieceTables_.empty()) return false;
+  for (const ImportFieldInfo& info : GetPieceTableInfo().FieldInfoStack())
+    if (info.tableOfContents && info.codeEndIndex >= 0) return true;
+  return false;
 }
 
 int32_t EditorDestinationAndXmlBasedImporter::EndField() {
@@ -792,6 +819,7 @@ void OpenXmlImporter::BeforeImportMainDocument() {
   ImportPart("settings", "settings.xml", "settings", CreateSettingsDestination);
   ImportPart("webSettings", "webSettings.xml", "webSettings", CreateWebSettingsDestination);
   ImportThemeFonts();
+  SetFormatDocumentDefaults(*documentModel_);
   if (ImportPart("styles", "styles.xml", "styles", CreateStylesDestination)) {
     CreateStylesHierarchy();
     LinkStyles();
@@ -806,6 +834,30 @@ void OpenXmlImporter::BeforeImportMainDocument() {
   LinkParagraphStylesWithNumberingLists();
   LinkNumberingListStyles();
   currentSection_ = documentModel_->Sections().First();
+  // The settings part may have set the first section's note options already.
+  SetDefaultPageMargins(*currentSection_);
+}
+
+// A package without section properties, or a "sectPr" without "pgMar", has margins of an inch all
+// round with header and footer half an inch from the edge, on a Letter page: each section's
+// properties stand alone in this format, inheriting nothing from the section before.
+void OpenXmlImporter::ResetSection(Section& section) {
+  section.Reset();
+  SetDefaultPageMargins(section);
+}
+
+void OpenXmlImporter::SetDefaultPageMargins(Section& section) {
+  DocumentCache& cache = documentModel_->Cache();
+  MarginsInfo margins = cache.MarginsInfoCache()[section.GetGroupIndex(SectionGroup::Margins)];
+  constexpr int32_t kInch = 1440;
+  margins.SetLeft(kInch);
+  margins.SetRight(kInch);
+  margins.SetTop(kInch);
+  margins.SetBottom(kInch);
+  margins.SetHeaderOffset(kInch / 2);
+  margins.SetFooterOffset(kInch / 2);
+  margins.SetGutter(0);
+  section.SetGroupIndex(SectionGroup::Margins, cache.MarginsInfoCache().GetItemIndex(margins));
 }
 
 void OpenXmlImporter::AfterImportMainDocument() {

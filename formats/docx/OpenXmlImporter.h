@@ -162,6 +162,9 @@ class EditorDestinationAndXmlBasedImporter : public DestinationAndXmlBasedImport
   void InsertParagraph();
   // Ends the paragraph with a section mark and starts a new section.
   void InsertSection();
+  // A section starts from what the format assumes where the file says nothing; the model's defaults
+  // unless a format has its own.
+  virtual void ResetSection(Section& section);
   // The last paragraph of a finished piece table: its formatting from what the reader met last.
   void FixLastParagraph();
   void HideMarkAfterClosingTable(PieceTable& pieceTable, ParagraphIndex last);
@@ -179,6 +182,8 @@ class EditorDestinationAndXmlBasedImporter : public DestinationAndXmlBasedImport
   // The index of the field made; -1 when none was open.
   int32_t EndField();
   bool HasOpenField() const { return !GetPieceTableInfo().FieldInfoStack().empty(); }
+  // Whether what is read now lies in the result of a table of contents.
+  bool InTableOfContentsResult() const;
 
   // Tables: depth of nesting and the innermost cell being read (none outside tables).
   int32_t TableDepth() const noexcept { return tableDepth_; }
@@ -369,6 +374,8 @@ class OpenXmlImporter final : public WordProcessingMLBaseImporter {
 
  protected:
   void ImportCore(InputStream& stream) override;
+  void ResetSection(Section& section) override;
+  void SetDefaultPageMargins(Section& section);
 
  private:
   void ImportMainDocument(XmlReader& reader);

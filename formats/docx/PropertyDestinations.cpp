@@ -3,9 +3,11 @@
 #include <cctype>
 
 #include "formats/docx/OpenXmlDestinations.h"
+#include "model/document/DocumentModel.h"
 #include "model/formatting/ReaderValues.h"
 #include "model/formatting/UnitConverter.h"
 #include "model/sections/SectionInfos.h"
+#include "model/styles/Styles.h"
 
 namespace zeda::docx {
 
@@ -310,7 +312,15 @@ Destination* OnRunStyle(OpenXmlImporter& importer, XmlReader& reader, Destinatio
   auto id = reader.Attribute("val");
   if (!id) return DoneDestination();
   const int32_t index = importer.LookupCharacterStyleIndex(*id);
-  if (index >= 0) static_cast<RunPropertiesDestination&>(parent).StyleIndex() = index;
+  if (index < 0) return DoneDestination();
+  // The entries of a table of contents are links, and their writers mark them with the hyperlink
+  // style; yet they look as the contents styles and their own properties make them, never blue and
+  // underlined. The style's look is not theirs; the link stays.
+  const auto& styles = importer.GetDocumentModel()->CharacterStyles();
+  if (styles[index]->StyleName() == CharacterStyleCollection::kHyperlinkStyleName &&
+      importer.InTableOfContentsResult())
+    return DoneDestination();
+  static_cast<RunPropertiesDestination&>(parent).StyleIndex() = index;
   return DoneDestination();
 }
 

@@ -332,14 +332,12 @@ void StyleDestination::ProcessElementClose(XmlReader&) {
   infos->push_back(std::move(info));
 }
 
-// "rPrDefault": the defaults start from a 10-point Times New Roman, then take the file's run properties.
+// "rPrDefault": the format's defaults (SetFormatDocumentDefaults), then the file's run properties.
 class RunPropertiesDefaultDestination : public ElementDestination {
  public:
   explicit RunPropertiesDefaultDestination(OpenXmlImporter* importer) : ElementDestination(importer) {
     DocumentModel& model = *importer->GetDocumentModel();
     formatting_ = CharacterPropertiesTraits::GetItem(model, model.DefaultCharacterProperties().Index());
-    formatting_.SetFontName(u"Times New Roman");
-    formatting_.SetDoubleFontSize(20);
   }
   void ProcessElementClose(XmlReader&) override {
     DocumentModel& model = *GetImporter().GetDocumentModel();
@@ -361,15 +359,12 @@ class RunPropertiesDefaultDestination : public ElementDestination {
   CharacterFormattingBase formatting_;
 };
 
-// "pPrDefault": single line spacing without spacing before or after, then the file's properties.
+// "pPrDefault": the format's defaults (SetFormatDocumentDefaults), then the file's properties.
 class ParagraphPropertiesDefaultDestination : public ElementDestination {
  public:
   explicit ParagraphPropertiesDefaultDestination(OpenXmlImporter* importer) : ElementDestination(importer) {
     DocumentModel& model = *importer->GetDocumentModel();
     formatting_ = ParagraphPropertiesTraits::GetItem(model, model.DefaultParagraphProperties().Index());
-    formatting_.SetLineSpacingType(ParagraphLineSpacing::Single);
-    formatting_.SetSpacingBefore(0);
-    formatting_.SetSpacingAfter(0);
   }
   void ProcessElementClose(XmlReader&) override {
     DocumentModel& model = *GetImporter().GetDocumentModel();
@@ -429,6 +424,22 @@ class StylesDestination : public ElementDestination {
 };
 
 }  // namespace
+
+void SetFormatDocumentDefaults(DocumentModel& model) {
+  CharacterFormattingBase character =
+      CharacterPropertiesTraits::GetItem(model, model.DefaultCharacterProperties().Index());
+  character.SetFontName(u"Times New Roman");
+  character.SetDoubleFontSize(20);
+  model.DefaultCharacterProperties().Owner().SetPropertiesIndex(
+      CharacterPropertiesTraits::GetItemIndex(model, character));
+  ParagraphFormattingBase paragraph =
+      ParagraphPropertiesTraits::GetItem(model, model.DefaultParagraphProperties().Index());
+  paragraph.SetLineSpacingType(ParagraphLineSpacing::Single);
+  paragraph.SetSpacingBefore(0);
+  paragraph.SetSpacingAfter(0);
+  model.DefaultParagraphProperties().Owner().SetPropertiesIndex(
+      ParagraphPropertiesTraits::GetItemIndex(model, paragraph));
+}
 
 Destination* CreateStylesDestination(OpenXmlImporter& importer) { return new StylesDestination(&importer); }
 

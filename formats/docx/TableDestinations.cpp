@@ -182,7 +182,10 @@ int32_t ReadTwips(OpenXmlImporter& importer, XmlReader& reader, std::string_view
 }
 
 // A width unit element: "type" and "w". A percentage may be written "50%" rather than in fiftieths.
-WidthUnitInfo ReadWidthUnit(OpenXmlImporter& importer, XmlReader& reader, bool nonNegative) {
+// A preferred width (`preferred`) is never negative, and one of nothing in twips or percent is no
+// preference at all: generators write it on every cell, and taken as a width it would shrink each
+// column to its longest word, or hide the grid's widths in a fixed table.
+WidthUnitInfo ReadWidthUnit(OpenXmlImporter& importer, XmlReader& reader, bool preferred) {
   WidthUnitType type = WidthUnitTypeTable().Get(reader.Attribute("type"), WidthUnitType::Auto);
   std::optional<int32_t> value;
   if (auto text = reader.Attribute("w")) {
@@ -198,8 +201,11 @@ WidthUnitInfo ReadWidthUnit(OpenXmlImporter& importer, XmlReader& reader, bool n
       value = number;
     }
   }
-  if (value && (!nonNegative || *value >= 0)) return WidthUnitInfo{type, *value};
-  return WidthUnitInfo::AutoWidth();
+  if (!value || (preferred && *value < 0)) return WidthUnitInfo::AutoWidth();
+  if (preferred && *value == 0 &&
+      (type == WidthUnitType::ModelUnits || type == WidthUnitType::FiftiethsOfPercent))
+    return WidthUnitInfo::AutoWidth();
+  return WidthUnitInfo{type, *value};
 }
 
 WidthUnitInfo& MarginOf(CellMarginsInfo& margins, TableBorderKind side) {

@@ -34,8 +34,24 @@ TEST(Pages, SectionStartsAndPageNumbers) {
   const Case cases[] = {
       {"next page", "", {1, 2}, 2, {1, 1}},
       // An odd start after page 1: page 2 is left blank, so the next page is numbered 3.
-      {"odd page", "<w:type w:val=\"oddPage\"/>", {1, 3}, 3, {1, 1}},
+      {"odd page", "<w:type w:val=\"oddPage\"/>", {1, 2, 3}, 3, {1, 0, 1}},
       {"even page", "<w:type w:val=\"evenPage\"/>", {1, 2}, 2, {1, 1}},
+      // Parity is the page number's: a restart at 1 is odd wherever it lands, a restart at 2 even.
+      {"odd page restarting at 1",
+       "<w:type w:val=\"oddPage\"/><w:pgNumType w:start=\"1\"/>",
+       {1, 1},
+       2,
+       {1, 1}},
+      {"odd page restarting at 2",
+       "<w:type w:val=\"oddPage\"/><w:pgNumType w:start=\"2\"/>",
+       {1, 2, 2},
+       3,
+       {1, 0, 1}},
+      {"even page restarting at 1",
+       "<w:type w:val=\"evenPage\"/><w:pgNumType w:start=\"1\"/>",
+       {1, 2, 1},
+       3,
+       {1, 0, 1}},
       // A continuous section goes on below the first, on the same page.
       {"continuous", "<w:type w:val=\"continuous\"/>", {1}, 1, {2}},
       {"restart at 5", "<w:pgNumType w:start=\"5\"/>", {1, 5}, 2, {1, 1}},
@@ -47,9 +63,40 @@ TEST(Pages, SectionStartsAndPageNumbers) {
     for (size_t i = 0; i < c.ordinals.size(); ++i) {
       EXPECT_EQ(laid.page(i).pageOrdinal, c.ordinals[i]);
       EXPECT_EQ(laid.page(i).areas.size(), c.areasPerPage[i]);
+      EXPECT_EQ(laid.page(i).blank, c.areasPerPage[i] == 0);
     }
     EXPECT_EQ(laid.layout->GetPageCount(), c.pageCount);
   }
+}
+
+// The blank page belongs to the section before: its size and its footer for an even page; the
+// next section's first-page footer waits for that section's first page.
+TEST(Pages, TheBlankPageOfAnOddStartHasTheFooterOfTheSectionBefore) {
+  auto footer = [](const std::string& text) { return Part("ftr", P(text)); };
+  const std::string first = Section("<w:footerReference w:type=\"default\" r:id=\"rIdA\"/>", 5000, 3000);
+  const std::string second = Section(
+      "<w:footerReference w:type=\"default\" r:id=\"rIdB\"/>"
+      "<w:footerReference w:type=\"first\" r:id=\"rIdC\"/><w:type w:val=\"oddPage\"/>"
+      "<w:titlePg/>");
+  const Laid laid =
+      Lay(SectionEnd("one", first) + Paragraphs(12) + second,
+          {{"footer1.xml", footer("A")}, {"footer2.xml", footer("B")}, {"footer3.xml", footer("C")}},
+          {{"rIdA", "footer", "footer1.xml"},
+           {"rIdB", "footer", "footer2.xml"},
+           {"rIdC", "footer", "footer3.xml"}});
+  ASSERT_EQ(laid.layout->Pages().size(), 4u) << laid.Dump();
+  const Page& blank = laid.page(1);
+  EXPECT_TRUE(blank.blank);
+  EXPECT_EQ(blank.bounds.width, 5000);
+  ASSERT_TRUE(blank.footer);
+  EXPECT_EQ(blank.footer->sectionIndex, 0);
+  const auto footerPieceTable = [&](size_t page) { return laid.page(page).footer->pieceTable; };
+  EXPECT_EQ(footerPieceTable(1), footerPieceTable(0));
+  EXPECT_EQ(laid.page(2).pageOrdinal, 3);
+  EXPECT_TRUE(laid.page(2).firstPageOfSection);
+  EXPECT_EQ(footerPieceTable(2), laid.model->Footers().at(2)->GetPieceTable());
+  EXPECT_EQ(footerPieceTable(3), laid.model->Footers().at(1)->GetPieceTable());
+  EXPECT_EQ(laid.layout->GetPageCount(), 4);
 }
 
 TEST(Pages, ContinuousSectionStartsBelowThePreviousContent) {

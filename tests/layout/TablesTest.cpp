@@ -241,6 +241,59 @@ TEST(Tables, HeaderRowsRepeatOnEveryPartOfTheTable) {
   EXPECT_EQ(Separators(TablePart(plain, 1)), (std::vector<int32_t>{500, 700, 900, 1100}));
 }
 
+// Text that a cell cannot hold between its margins is still set in it, a character a row when need
+// be, and the paragraph mark hangs past the edge after the last one, as after any word: the "$"
+// column of a financial statement, narrower than its margins, keeps its rows one line high.
+TEST(Tables, TextWiderThanItsCellTakesNoRowForItsMark) {
+  struct Case {
+    const char* text;
+    int32_t height;
+  };
+  const Case cases[] = {{"$", 200}, {"abc", 600}};
+  for (const Case& c : cases) {
+    // 150 wide, with margins of 100 on either side: no room at all.
+    const Laid laid = Lay(Tbl(Tr(Tc(P("label")) + Tc(P(c.text), 150))) + Section());
+    const TableViewInfo& table = TablePart(laid, 0);
+    EXPECT_EQ(table.Bottom() - table.Top(), c.height) << c.text << "\n" << laid.Dump();
+  }
+}
+
+// A preferred width of nothing is no preference: a fixed table takes its grid's widths, and an
+// automatic one sizes the column to its text, so the label stays on one row beside its figure.
+TEST(Tables, AZeroPreferredWidthIsNoPreference) {
+  const auto cell = [](const std::string& text) {
+    return "<w:tc><w:tcPr><w:tcW w:w=\"0\" w:type=\"dxa\"/></w:tcPr>" + P(text) + "</w:tc>";
+  };
+  for (const char* layout : {"fixed", "autofit"}) {
+    const std::string table =
+        std::string("<w:tbl><w:tblPr><w:tblLayout w:type=\"") + layout +
+        "\"/><w:tblCellMar><w:left w:w=\"100\" w:type=\"dxa\"/><w:right w:w=\"100\" "
+        "w:type=\"dxa\"/></w:tblCellMar>"
+        "</w:tblPr><w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"1000\"/></w:tblGrid><w:tr>" +
+        cell("net revenue") + cell("1,234") + "</w:tr></w:tbl>";
+    const Laid laid = Lay(table + Section());
+    const TableViewInfo& part = TablePart(laid, 0);
+    ASSERT_EQ(part.cells.size(), 2u) << layout;
+    EXPECT_EQ(part.Bottom() - part.Top(), 200) << layout << "\n" << laid.Dump();
+    if (std::string(layout) == "fixed") {
+      EXPECT_EQ(part.cells[0]->width, 2000);
+      EXPECT_EQ(part.cells[1]->width, 1000);
+    }
+  }
+}
+
+// Automatic spacing stops at a cell's edges: none before the cell's first paragraph, none after its
+// last, the web's 14 points between the paragraphs inside.
+TEST(Tables, AutomaticSpacingStopsAtTheCellEdges) {
+  const std::string spaced = "<w:pPr><w:spacing w:beforeAutospacing=\"1\" w:afterAutospacing=\"1\"/></w:pPr>";
+  const std::string cell =
+      "<w:p>" + spaced + "<w:r><w:t>a</w:t></w:r></w:p><w:p>" + spaced + "<w:r><w:t>b</w:t></w:r></w:p>";
+  const Laid laid = Lay(Tbl(Tr(Tc(cell))) + Section());
+  // 200 of "a", 280 between, 200 of "b".
+  EXPECT_EQ(Separators(TablePart(laid, 0)), (std::vector<int32_t>{500, 1180})) << laid.Dump();
+  EXPECT_EQ(TablePart(laid, 0).cells.at(0)->content.rows.at(0).spaceBefore, 0);
+}
+
 // A row whose first cell ran on over three pages before its second cell's first row (a tall
 // picture) turned out not to fit moves to the next page whole; laid out again it takes the pages
 // the first attempt opened, and none is left blank.

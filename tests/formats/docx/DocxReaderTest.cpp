@@ -318,6 +318,83 @@ TEST(DocxReader, SectionsHeadersFootersAndNotes) {
   EXPECT_TRUE(model.Variables().Contains(u"v"));
 }
 
+// Where the file gives no page setup, a section has the format's: a Letter page with margins of an
+// inch all round and header and footer half an inch from the edge, for each section on its own.
+TEST(DocxReader, SectionsWithoutPageSetupHaveTheFormatsDefaults) {
+  struct Case {
+    const char* name;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"no section properties", P(R("a"))},
+      {"an empty sectPr", P(R("a")) + "<w:sectPr/>"},
+      {"a page size only", P(R("a")) + "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr>"},
+      {"after a section with margins of its own",
+       P(R("a"),
+         "<w:sectPr><w:pgMar w:left=\"500\" w:right=\"500\" w:top=\"500\" w:bottom=\"500\" "
+         "w:header=\"100\" w:footer=\"100\"/></w:sectPr>") +
+           P(R("b")) + "<w:sectPr/>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto doc = Load(MakeDocx(c.body));
+    ASSERT_TRUE(doc.result.ok) << doc.result.error;
+    const Section& last = *doc.model->Sections().Last();
+    const MarginsInfo& margins = GetMarginsInfo(last);
+    EXPECT_EQ(margins.Left(), 1440);
+    EXPECT_EQ(margins.Right(), 1440);
+    EXPECT_EQ(margins.Top(), 1440);
+    EXPECT_EQ(margins.Bottom(), 1440);
+    EXPECT_EQ(margins.HeaderOffset(), 720);
+    EXPECT_EQ(margins.FooterOffset(), 720);
+    EXPECT_EQ(GetPageInfo(last).Height(), std::string(c.name) == "a page size only" ? 16838 : 15840);
+  }
+}
+
+// Entries of a table of contents are links whose runs their writers mark with the hyperlink style,
+// but they look as the contents styles make them: inside the table's result the style is left
+// off, and the link stays. A link elsewhere keeps it.
+TEST(DocxReader, TableOfContentsEntriesDoNotTakeTheHyperlinkStyle) {
+  const std::string styles =
+      Part("styles",
+           "<w:style w:type=\"character\" w:styleId=\"Hyperlink\"><w:name w:val=\"Hyperlink\"/>"
+           "<w:rPr><w:color w:val=\"0563C1\"/><w:u w:val=\"single\"/></w:rPr></w:style>");
+  const std::string linked = R("entry", "<w:rStyle w:val=\"Hyperlink\"/><w:b/>");
+  const std::string complexToc =
+      "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\">"
+      " toc \\o \"1-3\" \\h </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>";
+  const std::string end = "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+  struct Case {
+    const char* name;
+    std::string body;
+    bool styled;
+  };
+  const Case cases[] = {
+      {"a link in a complex table of contents",
+       P(complexToc + "<w:hyperlink w:anchor=\"_Toc1\">" + linked + "</w:hyperlink>" + end), false},
+      {"a simple table of contents",
+       P("<w:fldSimple w:instr=\"TOC \\h\"><w:hyperlink w:anchor=\"_Toc1\">" + linked +
+         "</w:hyperlink></w:fldSimple>"),
+       false},
+      {"a link outside", P("<w:hyperlink w:anchor=\"_Toc1\">" + linked + "</w:hyperlink>"), true},
+      {"a field whose name only starts alike",
+       P("<w:fldSimple w:instr=\"TOCX\">" + linked + "</w:fldSimple>"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto doc = Load(MakeDocx(c.body, {{"styles.xml", styles}}));
+    ASSERT_TRUE(doc.result.ok) << doc.result.error;
+    PieceTable& main = doc.Main();
+    RunIndex entry = -1;
+    for (RunIndex i = 0; i < main.Runs().Count(); ++i)
+      if (main.GetRunText(i) == u"entry") entry = i;
+    ASSERT_GE(entry, 0);
+    const CharacterFormattingInfo& merged = main.Runs()[entry]->GetMergedCharacterFormatting();
+    EXPECT_EQ(merged.GetFontUnderlineType() == UnderlineType::Single, c.styled);
+    EXPECT_TRUE(merged.GetFontBold()) << "the run's own properties stay";
+  }
+}
+
 // A header or footer part that ends with a table (the file writes no paragraph after it) gets a
 // hidden 1-point mark after the table, which takes no room from the body; a story whose file has a
 // paragraph there keeps it as written, and so does the body.

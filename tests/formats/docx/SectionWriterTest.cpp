@@ -266,10 +266,11 @@ TEST(DocxSectionWriter, Markup) {
   EXPECT_NE(first.find("<w:pgSz w:w=\"16838\" w:h=\"11906\" w:code=\"9\" w:orient=\"landscape\"/>"),
             std::string::npos)
       << first;
-  EXPECT_NE(
-      first.find("<w:pgMar w:left=\"1000\" w:right=\"850\" w:top=\"1133\" w:bottom=\"1133\" w:header=\"708\" "
-                 "w:footer=\"708\" w:gutter=\"0\"/>"),
-      std::string::npos)
+  // The margins the file left out are the format's defaults.
+  EXPECT_NE(first.find(
+                "<w:pgMar w:left=\"1000\" w:right=\"1440\" w:top=\"1440\" w:bottom=\"1440\" w:header=\"720\" "
+                "w:footer=\"720\" w:gutter=\"0\"/>"),
+            std::string::npos)
       << first;
   EXPECT_NE(
       first.find("<w:cols w:equalWidth=\"0\" w:num=\"2\" w:sep=\"1\"><w:col w:w=\"3000\" w:space=\"500\"/>"

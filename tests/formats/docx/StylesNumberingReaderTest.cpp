@@ -57,6 +57,28 @@ TEST_F(StylesNumberingReaderTest, DocumentDefaultsStartFromTimesNewRomanTenPoint
   EXPECT_EQ(character.Options().value, CharacterFormattingOptions::RootMask);
 }
 
+// Without document defaults, or without a styles part at all, the text still has the format's
+// defaults rather than the model's (11-point Calibri, 1.15 lines, 10 points after).
+TEST_F(StylesNumberingReaderTest, MissingDocumentDefaultsAreTheFormats) {
+  const std::map<std::string, std::string> cases[] = {
+      {},
+      {{"styles.xml",
+        Styles("<w:style w:type=\"paragraph\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>")}}};
+  for (const auto& parts : cases) {
+    DocumentModel model;
+    const LoadResult result = LoadDocx(model, MakeDocx(Paragraph("", "text"), parts));
+    ASSERT_TRUE(result.ok) << result.error;
+    PieceTable& main = *model.MainPieceTable();
+    const CharacterFormattingInfo& run =
+        main.Runs()[main.Paragraphs()[0]->GetFirstRunIndex()]->GetMergedCharacterFormatting();
+    EXPECT_EQ(run.GetFontName(), u"Times New Roman") << parts.size();
+    EXPECT_EQ(run.GetDoubleFontSize(), 20) << parts.size();
+    const ParagraphFormattingInfo& paragraph = main.Paragraphs()[0]->GetMergedParagraphFormatting();
+    EXPECT_EQ(paragraph.GetLineSpacingType(), ParagraphLineSpacing::Single) << parts.size();
+    EXPECT_EQ(paragraph.GetSpacingAfter(), 0) << parts.size();
+  }
+}
+
 TEST_F(StylesNumberingReaderTest, ParagraphAndCharacterStylesResolveOnTheText) {
   const std::string styles =
       "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Arial\"/><w:sz w:val=\"22\"/></w:rPr>"

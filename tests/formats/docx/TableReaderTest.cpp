@@ -332,9 +332,11 @@ TEST(DocxTableReader, WidthUnits) {
       {"w:w=\"1in\" w:type=\"dxa\"", W::Model(1440)},
       {"w:w=\"0\" w:type=\"nil\"", W{WidthUnitType::Nil, 0}},
       {"w:w=\"1200\"", W{WidthUnitType::Auto, 1200}},
-      // A preferred width is never negative, and one without a value is automatic.
+      // A preferred width is never negative, and one without a value, or of nothing, is automatic.
       {"w:w=\"-5\" w:type=\"dxa\"", W::AutoWidth()},
       {"w:type=\"dxa\"", W::AutoWidth()},
+      {"w:w=\"0\" w:type=\"dxa\"", W::AutoWidth()},
+      {"w:w=\"0\" w:type=\"pct\"", W::AutoWidth()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.attributes);
