@@ -11,6 +11,7 @@
 #include "model/sections/Section.h"
 #include "model/sections/SectionGroups.h"
 #include "model/tables/TableCellsManager.h"
+#include "model/tables/VerticalMergeIndex.h"
 #include "model/text/PieceTable.h"
 
 namespace zeda::layout {
@@ -557,9 +558,25 @@ const TableCellWidthsRecord* TableWidthsCalculatorBase::FindCellWidths(const Tab
   return it == cellWidths_.end() ? nullptr : &it->second;
 }
 
+TableWidthsCalculatorBase::TableWidthsCalculatorBase() = default;
+TableWidthsCalculatorBase::~TableWidthsCalculatorBase() = default;
+
+TableCell& TableWidthsCalculatorBase::FirstCellOfMerge(TableCell& cell) {
+  if (cell.GetVerticalMerging() != MergingState::Continue) return cell;
+  const Table* table = cell.GetTable();
+  std::unique_ptr<VerticalMergeIndex>& index = merges_[table];
+  if (!index) index = std::make_unique<VerticalMergeIndex>(*table);
+  return *index->FirstCell(&cell);
+}
+
 WidthsInfo TableWidthsCalculatorBase::CalculateCellWidths(TableCell& requested, int32_t percentBaseWidth, bool simpleView) {
   Table& table = *requested.GetTable();
-  TableCell& cell = *table.GetFirstCellInVerticalMergingGroup(&requested);
+  TableCell& cell = FirstCellOfMerge(requested);
+  if (const auto known = measured_.find(&cell);
+      known != measured_.end() && known->second.percentBaseWidth == percentBaseWidth && known->second.simpleView == simpleView) {
+    cellWidths_[&requested] = cellWidths_[&cell];
+    return known->second.widths;
+  }
   const TableRow& row = *cell.GetRow();
   const auto& converter = ConverterOf(table);
 
@@ -603,6 +620,7 @@ WidthsInfo TableWidthsCalculatorBase::CalculateCellWidths(TableCell& requested, 
   }
   cellWidths_[&requested] = record;
   cellWidths_[&cell] = record;
+  measured_[&cell] = {percentBaseWidth, simpleView, result};
   return result;
 }
 
