@@ -612,6 +612,11 @@ const TableCellWidthsRecord* TableWidthsCalculatorBase::FindCellWidths(const Tab
 TableWidthsCalculatorBase::TableWidthsCalculatorBase() = default;
 TableWidthsCalculatorBase::~TableWidthsCalculatorBase() = default;
 
+void TableWidthsCalculatorBase::ForgetMeasurements() noexcept {
+  measured_.clear();
+  merges_.clear();
+}
+
 TableCell& TableWidthsCalculatorBase::FirstCellOfMerge(TableCell& cell) {
   if (cell.GetVerticalMerging() != MergingState::Continue) return cell;
   const Table* table = cell.GetTable();
@@ -701,6 +706,12 @@ WidthsContentInfo TableWidthsCalculatorBase::CalculateCellContentWidthsCore(Tabl
 WidthsContentInfo TableWidthsCalculatorBase::CalculateParagraphWidths(PieceTable&, ParagraphIndex) { return {}; }
 
 WidthsContentInfo TableWidthsCalculatorBase::CalculateTableWidths(Table& table, int32_t percentBaseWidth, bool simpleView) {
+  if (tableDepth_ == 0) ForgetMeasurements();
+  ++tableDepth_;
+  struct Leave {
+    int32_t& depth;
+    ~Leave() { --depth; }
+  } leave{tableDepth_};
   // (first column, span) → the widest cell there.
   std::map<std::pair<int32_t, int32_t>, WidthsContentInfo> cells;
   bool containsCellWithSpan = false;
@@ -877,6 +888,7 @@ const TableGrid& TableGridCalculator::CalculateTableGrid(Table& table, int32_t p
 }
 
 TableGrid TableGridCalculator::Calculate(Table& table, int32_t percentBaseWidth) {
+  widthsCalculator_.ForgetMeasurements();
   const auto& converter = ConverterOf(table);
   std::vector<TableGridInterval> intervals = CalculateGridIntervals(table, percentBaseWidth);
   const WidthUnitInfo tablePreferred = table.GetPreferredWidth();

@@ -81,8 +81,8 @@ struct TableCellWidthsRecord {
 
 // Measures cell content for the grid; the layout's calculator measures paragraphs from their boxes.
 // Margins, borders, spacing, fixed layout, no-wrap and nested tables are handled here; a variant
-// only says how wide a paragraph is. A calculator serves one computation of a grid: the tables it
-// measures do not change while it lives.
+// only says how wide a paragraph is. What it measured is remembered for one computation of a
+// grid (or of a table's widths), while the table cannot change.
 class TableWidthsCalculatorBase {
  public:
   TableWidthsCalculatorBase();
@@ -90,6 +90,8 @@ class TableWidthsCalculatorBase {
   virtual WidthsInfo CalculateCellWidths(TableCell& cell, int32_t percentBaseWidth, bool simpleView);
   virtual WidthsContentInfo CalculateTableWidths(Table& table, int32_t percentBaseWidth, bool simpleView);
   virtual bool CanUseCachedTableLayoutInfo() const { return true; }
+  // A new computation begins: the tables may have changed since the last.
+  void ForgetMeasurements() noexcept;
   // The content and container widths the cell had when it was last measured; null before that.
   const TableCellWidthsRecord* FindCellWidths(const TableCell& cell) const;
 
@@ -113,6 +115,8 @@ class TableWidthsCalculatorBase {
   // measuring its content once each.
   std::unordered_map<const TableCell*, MeasuredCell> measured_;
   std::unordered_map<const Table*, std::unique_ptr<VerticalMergeIndex>> merges_;
+  // Tables being measured inside one another's cells.
+  int32_t tableDepth_ = 0;
 };
 
 // Measures paragraphs with the layout's box measurer.
