@@ -11,6 +11,7 @@
 #include "model/sections/Section.h"
 #include "model/sections/SectionGroups.h"
 #include "model/tables/TableCellsManager.h"
+#include "model/tables/VerticalMergeIndex.h"
 #include "model/text/PieceTable.h"
 
 namespace zeda::layout {
@@ -456,59 +457,110 @@ void ApplyFixedWidth(std::vector<TableGridColumn>& columns, int32_t target) {
   last.width = shrinking ? std::max<int32_t>(1, Clamp32(last.width - d)) : Clamp32(last.width + d);
 }
 
+// The grid's columns a row's cells cover, in order: columns `first` to `end` hold the cell's
+// column count from there to `last` (`end` falls short of `last` where the next cell took the
+// column over). Columns outside every segment are not covered in the row.
+struct RowSegment {
+  int32_t first = 0;
+  int32_t end = 0;
+  int32_t last = 0;
+  int32_t CountAt(int32_t column) const noexcept { return last - column + 1; }
+};
+
+std::vector<RowSegment> RowSegments(const TableRow& row, const std::vector<int32_t>& columnOfGridColumn, int32_t cols) {
+  std::vector<RowSegment> segments;
+  const auto gridColumns = static_cast<int64_t>(columnOfGridColumn.size());
+  int64_t gridColumn = 0;
+  const auto place = [&](int32_t span) {
+    if (span <= 0 || gridColumn >= gridColumns) return;
+    const int64_t lastGrid = gridColumn + span - 1;
+    const int32_t first = columnOfGridColumn[static_cast<size_t>(gridColumn)];
+    const int32_t last = columnOfGridColumn[static_cast<size_t>(std::min(lastGrid, gridColumns - 1))];
+    gridColumn = lastGrid + 1;
+    const int32_t end = std::min(last, cols - 1);
+    if (first > end) return;
+    while (!segments.empty() && segments.back().end >= first) {
+      segments.back().end = first - 1;
+      if (segments.back().end < segments.back().first) segments.pop_back();
+    }
+    segments.push_back({first, end, last});
+  };
+  place(row.GetGridBefore());
+  for (const auto& cell : row.Cells()) place(cell->GetColumnSpan());
+  place(row.GetGridAfter());
+  return segments;
+}
+
 // Columns that hold no whole cell in any row still need room for the margins of the cells over
 // them; they get it from the columns that have room to spare.
+//
+// A column is anchored (needs no such room) when in some row a cell covers it alone, or when in
+// some row no cell covers it; and of the cells' column runs (neighbouring cells whose column
+// counts run on, as one cell's do) that hold no column anchored so, the first column of each. A
+// run that ends its last cell right before an anchored column that row leaves uncovered counts
+// as holding it. This is worked out from each row's cells rather than a row-by-column table,
+// which one wide row over thousands of narrow ones made gigabytes large and slow as the cube.
 void ApplyMinimumWidths(const Table& table, const std::vector<int32_t>& columnOfGridColumn,
                         std::vector<TableGridColumn>& columns) {
   const int32_t cols = static_cast<int32_t>(columns.size());
-  const int32_t rows = table.RowCount();
-  if (cols == 0 || rows == 0) return;
-  const auto at = [&](int32_t c, int32_t r) { return static_cast<size_t>(c) * static_cast<size_t>(rows) + static_cast<size_t>(r); };
-  std::vector<int32_t> spans(static_cast<size_t>(cols) * static_cast<size_t>(rows), 0);
-  std::vector<uint8_t> matrix(spans.size(), 0);
-  for (int32_t r = 0; r < rows; ++r) {
-    const TableRow& row = *table.GetRow(r);
-    // Grid columns of the row, then the grid's columns they fall in.
-    int32_t gridColumn = 0;
-    const auto place = [&](int32_t span) {
-      if (span <= 0) return;
-      const int32_t lastGrid = gridColumn + span - 1;
-      if (gridColumn >= static_cast<int32_t>(columnOfGridColumn.size())) return;
-      const int32_t first = columnOfGridColumn[static_cast<size_t>(gridColumn)];
-      const int32_t last = columnOfGridColumn[static_cast<size_t>(std::min<int32_t>(lastGrid, static_cast<int32_t>(columnOfGridColumn.size()) - 1))];
-      for (int32_t c = first; c <= last && c < cols; ++c) spans[at(c, r)] = last - c + 1;
-      gridColumn = lastGrid + 1;
-    };
-    place(row.GetGridBefore());
-    for (const auto& cell : row.Cells()) place(cell->GetColumnSpan());
-    place(row.GetGridAfter());
-  }
+  if (cols == 0 || table.RowCount() == 0) return;
+  std::vector<std::vector<RowSegment>> rows;
+  rows.reserve(static_cast<size_t>(table.RowCount()));
+  for (const auto& row : table.Rows()) rows.push_back(RowSegments(*row, columnOfGridColumn, cols));
+
   std::vector<bool> anchored(static_cast<size_t>(cols), false);
-  const auto anchor = [&](int32_t c) {
-    anchored[static_cast<size_t>(c)] = true;
-    for (int32_t r = 0; r < rows; ++r) {
-      matrix[at(c, r)] = 2;
-      for (int32_t k = c - 1; k >= 0 && spans[at(k, r)] == spans[at(k + 1, r)] + 1; --k)
-        if (matrix[at(k, r)] == 0) matrix[at(k, r)] = 1;
-      for (int32_t k = c + 1; k < cols && spans[at(k - 1, r)] > 1 && spans[at(k, r)] == spans[at(k - 1, r)] - 1; ++k)
-        if (matrix[at(k, r)] == 0) matrix[at(k, r)] = 1;
+  // A cell alone over one column: the column ends the cell, and starts it or follows the end of another.
+  for (const auto& segments : rows)
+    for (size_t i = 0; i < segments.size(); ++i) {
+      const RowSegment& s = segments[i];
+      if (s.first != s.end || s.CountAt(s.first) != 1) continue;
+      const bool follows = s.first == 0 || (i > 0 && segments[i - 1].end == s.first - 1 &&
+                                             segments[i - 1].CountAt(s.first - 1) == 1);
+      if (follows) anchored[static_cast<size_t>(s.first)] = true;
     }
-  };
-  for (int32_t c = 0; c < cols; ++c) {
-    for (int32_t r = 0; r < rows; ++r) {
-      if (spans[at(c, r)] == 1 && (c == 0 || spans[at(c - 1, r)] == 1)) {
-        anchor(c);
-        break;
+  // Columns some row leaves uncovered, counted over the rows' gaps.
+  std::vector<int32_t> gaps(static_cast<size_t>(cols) + 1, 0);
+  for (const auto& segments : rows) {
+    int32_t next = 0;
+    for (const RowSegment& s : segments) {
+      if (s.first > next) {
+        ++gaps[static_cast<size_t>(next)];
+        --gaps[static_cast<size_t>(s.first)];
       }
+      next = s.end + 1;
+    }
+    if (next < cols) {
+      ++gaps[static_cast<size_t>(next)];
+      --gaps[static_cast<size_t>(cols)];
     }
   }
+  // The anchored columns so far, summed, to ask whether a run holds one.
+  std::vector<int32_t> anchoredBefore(static_cast<size_t>(cols) + 1, 0);
+  for (int32_t c = 0; c < cols; ++c)
+    anchoredBefore[static_cast<size_t>(c) + 1] = anchoredBefore[static_cast<size_t>(c)] + (anchored[static_cast<size_t>(c)] ? 1 : 0);
+  const auto holdsAnchor = [&](int32_t first, int32_t last) {
+    return anchoredBefore[static_cast<size_t>(last) + 1] > anchoredBefore[static_cast<size_t>(first)];
+  };
+  std::vector<bool> runStarts(static_cast<size_t>(cols), false);
+  for (const auto& segments : rows) {
+    for (size_t i = 0; i < segments.size();) {
+      size_t j = i;
+      // The run goes on where the next cell's count is one less than this one's last.
+      while (j + 1 < segments.size() && segments[j + 1].first == segments[j].end + 1 &&
+             segments[j].CountAt(segments[j].end) == segments[j + 1].CountAt(segments[j + 1].first) + 1)
+        ++j;
+      const int32_t first = segments[i].first, last = segments[j].end;
+      const bool endsCell = segments[j].CountAt(last) == 1;
+      const bool nextUncovered = j + 1 == segments.size() || segments[j + 1].first != last + 1;
+      const bool coveredFromRight = endsCell && nextUncovered && last + 1 < cols && anchored[static_cast<size_t>(last) + 1];
+      if (!holdsAnchor(first, last) && !coveredFromRight) runStarts[static_cast<size_t>(first)] = true;
+      i = j + 1;
+    }
+  }
+  int32_t uncovered = 0;
   for (int32_t c = 0; c < cols; ++c) {
-    if (anchored[static_cast<size_t>(c)]) continue;
-    for (int32_t r = 0; r < rows; ++r)
-      if (matrix[at(c, r)] == 0) {
-        anchor(c);
-        break;
-      }
+    uncovered += gaps[static_cast<size_t>(c)];
+    if (uncovered > 0 || runStarts[static_cast<size_t>(c)]) anchored[static_cast<size_t>(c)] = true;
   }
   std::vector<int32_t> minimum(static_cast<size_t>(cols), 0);
   int64_t raise = 0;
@@ -557,9 +609,30 @@ const TableCellWidthsRecord* TableWidthsCalculatorBase::FindCellWidths(const Tab
   return it == cellWidths_.end() ? nullptr : &it->second;
 }
 
+TableWidthsCalculatorBase::TableWidthsCalculatorBase() = default;
+TableWidthsCalculatorBase::~TableWidthsCalculatorBase() = default;
+
+void TableWidthsCalculatorBase::ForgetMeasurements() noexcept {
+  measured_.clear();
+  merges_.clear();
+}
+
+TableCell& TableWidthsCalculatorBase::FirstCellOfMerge(TableCell& cell) {
+  if (cell.GetVerticalMerging() != MergingState::Continue) return cell;
+  const Table* table = cell.GetTable();
+  std::unique_ptr<VerticalMergeIndex>& index = merges_[table];
+  if (!index) index = std::make_unique<VerticalMergeIndex>(*table);
+  return *index->FirstCell(&cell);
+}
+
 WidthsInfo TableWidthsCalculatorBase::CalculateCellWidths(TableCell& requested, int32_t percentBaseWidth, bool simpleView) {
   Table& table = *requested.GetTable();
-  TableCell& cell = *table.GetFirstCellInVerticalMergingGroup(&requested);
+  TableCell& cell = FirstCellOfMerge(requested);
+  if (const auto known = measured_.find(&cell);
+      known != measured_.end() && known->second.percentBaseWidth == percentBaseWidth && known->second.simpleView == simpleView) {
+    cellWidths_[&requested] = cellWidths_[&cell];
+    return known->second.widths;
+  }
   const TableRow& row = *cell.GetRow();
   const auto& converter = ConverterOf(table);
 
@@ -603,6 +676,7 @@ WidthsInfo TableWidthsCalculatorBase::CalculateCellWidths(TableCell& requested, 
   }
   cellWidths_[&requested] = record;
   cellWidths_[&cell] = record;
+  measured_[&cell] = {percentBaseWidth, simpleView, result};
   return result;
 }
 
@@ -632,6 +706,12 @@ WidthsContentInfo TableWidthsCalculatorBase::CalculateCellContentWidthsCore(Tabl
 WidthsContentInfo TableWidthsCalculatorBase::CalculateParagraphWidths(PieceTable&, ParagraphIndex) { return {}; }
 
 WidthsContentInfo TableWidthsCalculatorBase::CalculateTableWidths(Table& table, int32_t percentBaseWidth, bool simpleView) {
+  if (tableDepth_ == 0) ForgetMeasurements();
+  ++tableDepth_;
+  struct Leave {
+    int32_t& depth;
+    ~Leave() { --depth; }
+  } leave{tableDepth_};
   // (first column, span) → the widest cell there.
   std::map<std::pair<int32_t, int32_t>, WidthsContentInfo> cells;
   bool containsCellWithSpan = false;
@@ -808,6 +888,7 @@ const TableGrid& TableGridCalculator::CalculateTableGrid(Table& table, int32_t p
 }
 
 TableGrid TableGridCalculator::Calculate(Table& table, int32_t percentBaseWidth) {
+  widthsCalculator_.ForgetMeasurements();
   const auto& converter = ConverterOf(table);
   std::vector<TableGridInterval> intervals = CalculateGridIntervals(table, percentBaseWidth);
   const WidthUnitInfo tablePreferred = table.GetPreferredWidth();

@@ -16,6 +16,7 @@
 namespace zeda {
 class Table;
 class TableCell;
+class VerticalMergeIndex;
 class PieceTable;
 class DocumentModelUnitToLayoutUnitConverter;
 }  // namespace zeda
@@ -80,13 +81,17 @@ struct TableCellWidthsRecord {
 
 // Measures cell content for the grid; the layout's calculator measures paragraphs from their boxes.
 // Margins, borders, spacing, fixed layout, no-wrap and nested tables are handled here; a variant
-// only says how wide a paragraph is.
+// only says how wide a paragraph is. What it measured is remembered for one computation of a
+// grid (or of a table's widths), while the table cannot change.
 class TableWidthsCalculatorBase {
  public:
-  virtual ~TableWidthsCalculatorBase() = default;
+  TableWidthsCalculatorBase();
+  virtual ~TableWidthsCalculatorBase();
   virtual WidthsInfo CalculateCellWidths(TableCell& cell, int32_t percentBaseWidth, bool simpleView);
   virtual WidthsContentInfo CalculateTableWidths(Table& table, int32_t percentBaseWidth, bool simpleView);
   virtual bool CanUseCachedTableLayoutInfo() const { return true; }
+  // A new computation begins: the tables may have changed since the last.
+  void ForgetMeasurements() noexcept;
   // The content and container widths the cell had when it was last measured; null before that.
   const TableCellWidthsRecord* FindCellWidths(const TableCell& cell) const;
 
@@ -97,7 +102,21 @@ class TableWidthsCalculatorBase {
   virtual WidthsContentInfo CalculateParagraphWidths(PieceTable& pieceTable, ParagraphIndex paragraphIndex);
 
  private:
+  // The cell a merge's continuing cell is measured as: the merge's first.
+  TableCell& FirstCellOfMerge(TableCell& cell);
+
+  struct MeasuredCell {
+    int32_t percentBaseWidth = 0;
+    bool simpleView = false;
+    WidthsInfo widths;
+  };
   std::unordered_map<const TableCell*, TableCellWidthsRecord> cellWidths_;
+  // What each first cell measured, so that the cells continuing its merge reuse it rather than
+  // measuring its content once each.
+  std::unordered_map<const TableCell*, MeasuredCell> measured_;
+  std::unordered_map<const Table*, std::unique_ptr<VerticalMergeIndex>> merges_;
+  // Tables being measured inside one another's cells.
+  int32_t tableDepth_ = 0;
 };
 
 // Measures paragraphs with the layout's box measurer.

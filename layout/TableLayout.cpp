@@ -8,6 +8,7 @@
 #include "model/formatting/Borders.h"
 #include "model/formatting/UnitConverter.h"
 #include "model/tables/Table.h"
+#include "model/tables/VerticalMergeIndex.h"
 #include "model/text/Paragraph.h"
 #include "model/text/PieceTable.h"
 
@@ -497,7 +498,8 @@ class TablesControllerTableState {
       if (const TableRow* row = table_.GetRow(rowIndex))
         for (const auto& cell : row->Cells()) {
           if (!IsContinue(cell.get())) continue;
-          TableCell* first = table_.GetFirstCellInVerticalMergingGroup(cell.get());
+          if (!merges_) merges_ = std::make_unique<VerticalMergeIndex>(table_);
+          TableCell* first = merges_->FirstCell(cell.get());
           if (!first || first == cell.get()) continue;
           const int32_t remaining = first->GetRow()->GetIndex() + places_[first].rowSpan - rowIndex;
           if (remaining <= 0) continue;
@@ -592,6 +594,8 @@ class TablesControllerTableState {
   Table& table_;
   bool nested_;
   std::unordered_map<const TableCell*, CellPlace> places_;
+  // Made when a part first starts inside a merge.
+  std::unique_ptr<VerticalMergeIndex> merges_;
   int32_t tableLeft_ = 0;
   int32_t tableRight_ = 0;
   std::vector<Part> parts_;

@@ -440,13 +440,25 @@ void EditorDestinationAndXmlBasedImporter::FixParagraphFramesInTables() {
   }
 }
 
+namespace {
+// Fields nested deeper than this are read as text of the field around them: each level adds to the
+// work every field around it takes to be shown, parsed and calculated (32,767 nested IF fields took
+// over half a minute to open), and writers nest a few levels at most.
+constexpr size_t kMaxFieldNesting = 64;
+}  // namespace
+
+// A field read as text stays on the stack, so that its separator and end close it and not the
+// field around it; it has no code start run.
 void EditorDestinationAndXmlBasedImporter::BeginField(bool disableUpdate) {
-  ImportInputPosition& position = Position();
-  position.UpdateCharacterPropertiesIndex(*documentModel_);
+  auto& stack = GetPieceTableInfo().FieldInfoStack();
   ImportFieldInfo info;
-  info.codeStartIndex = GetPieceTable()->InsertFieldCodeStartRunCore(position);
   info.disableUpdate = disableUpdate;
-  GetPieceTableInfo().FieldInfoStack().push_back(info);
+  if (stack.size() < kMaxFieldNesting) {
+    ImportInputPosition& position = Position();
+    position.UpdateCharacterPropertiesIndex(*documentModel_);
+    info.codeStartIndex = GetPieceTable()->InsertFieldCodeStartRunCore(position);
+  }
+  stack.push_back(info);
 }
 
 namespace {
@@ -465,7 +477,7 @@ bool NamesTableOfContents(const PieceTable& pieceTable, RunIndex codeStart, RunI
 
 void EditorDestinationAndXmlBasedImporter::EndFieldCode() {
   auto& stack = GetPieceTableInfo().FieldInfoStack();
-  if (stack.empty() || stack.back().codeEndIndex >= 0) return;
+  if (stack.empty() || stack.back().codeEndIndex >= 0 || stack.back().codeStartIndex < 0) return;
   ImportInputPosition& position = Position();
   position.UpdateCharacterPropertiesIndex(*documentModel_);
   ImportFieldInfo& info = stack.back();
@@ -483,6 +495,10 @@ bool EditorDestinationAndXmlBasedImporter::InTableOfContentsResult() const {
 int32_t EditorDestinationAndXmlBasedImporter::EndField() {
   auto& stack = GetPieceTableInfo().FieldInfoStack();
   if (stack.empty()) return -1;
+  if (stack.back().codeStartIndex < 0) {
+    stack.pop_back();
+    return -1;
+  }
   EndFieldCode();
   ImportInputPosition& position = Position();
   position.UpdateCharacterPropertiesIndex(*documentModel_);
@@ -490,16 +506,11 @@ int32_t EditorDestinationAndXmlBasedImporter::EndField() {
   stack.pop_back();
   PieceTable* pieceTable = GetPieceTable();
   info.resultEndIndex = pieceTable->InsertFieldResultEndRunCore(position);
+  // The collection gives the fields nested in this one their parent.
   const int32_t index = pieceTable->AddFieldCore(info.codeStartIndex, info.codeEndIndex, info.resultEndIndex);
   Field* field = pieceTable->Fields()[index];
   field->SetDisableUpdate(info.disableUpdate);
   field->SetLocked(info.locked);
-  // Nested fields close first; their parent is recorded when the parent closes.
-  for (int32_t i = index - 1; i >= 0; --i) {
-    Field* inner = pieceTable->Fields()[i];
-    if (inner->Code().start < info.codeStartIndex) break;
-    if (!inner->Parent()) inner->SetParent(field);
-  }
   if (!stack.empty()) stack.back().isFieldUsed = true;
   return index;
 }

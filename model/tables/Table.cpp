@@ -41,9 +41,8 @@ MergingState TableCell::GetVerticalMerging() const { return PropertiesInfo().gen
 MergingState TableCell::GetHorizontalMerging() const { return PropertiesInfo().generalSettings.horizontalMerging; }
 
 int32_t TableCell::GetStartColumnIndexConsiderRowGrid() const {
-  int32_t column = row_->GetGridBefore();
-  for (int32_t i = 0; i < indexInRow_; ++i) column += row_->GetCell(i)->GetColumnSpan();
-  return column;
+  const int64_t column = static_cast<int64_t>(row_->GetGridBefore()) + row_->GetCellStartColumnAfterGridBefore(indexInRow_);
+  return static_cast<int32_t>(std::min<int64_t>(column, INT32_MAX));
 }
 
 int32_t TableCell::GetEndColumnIndexConsiderRowGrid() const {
@@ -77,6 +76,11 @@ void TableCell::SetEndParagraphIndexCore(ParagraphIndex value) noexcept {
   if (Table* table = GetTable()) table->ResetCachedLayoutInfo();
 }
 
+void TableCell::SetPropertiesIndexCore(int32_t value) noexcept {
+  propertiesIndex_ = value;
+  if (row_) row_->ResetCellColumns();
+}
+
 void TableCell::SetStyleIndexCore(int32_t value) noexcept {
   styleIndex_ = value;
   if (Table* table = GetTable()) table->OnPropertiesChanged();
@@ -106,31 +110,50 @@ const TablePropertiesInfo& TableRow::TablePropertiesExceptionInfo() const {
   return TablePropertiesTraits::GetCachedItem(*table_->GetDocumentModel(), tablePropertiesExceptionIndex_);
 }
 
-int32_t TableRow::GetTotalCellsInRowConsiderGrid() const {
+const std::vector<int32_t>& TableRow::CellColumnEnds() const {
+  if (cellColumnEnds_.size() == cells_.size()) return cellColumnEnds_;
+  cellColumnEnds_.clear();
+  cellColumnEnds_.reserve(cells_.size());
   // Spans come from files; their sum must not overflow whatever they say.
-  int64_t total = static_cast<int64_t>(GetGridBefore()) + GetGridAfter();
-  for (const auto& cell : cells_) total += cell->GetColumnSpan();
+  int64_t column = 0;
+  for (const auto& cell : cells_) {
+    column = std::min<int64_t>(column + cell->GetColumnSpan(), INT32_MAX);
+    cellColumnEnds_.push_back(static_cast<int32_t>(column));
+  }
+  return cellColumnEnds_;
+}
+
+int32_t TableRow::GetCellStartColumnAfterGridBefore(int32_t index) const {
+  if (index <= 0) return 0;
+  const std::vector<int32_t>& ends = CellColumnEnds();
+  return ends[static_cast<size_t>(std::min(index, CellCount()) - 1)];
+}
+
+int32_t TableRow::GetTotalCellsInRowConsiderGrid() const {
+  const std::vector<int32_t>& ends = CellColumnEnds();
+  const int64_t total = static_cast<int64_t>(GetGridBefore()) + GetGridAfter() + (ends.empty() ? 0 : ends.back());
   return static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX));
 }
 
 TableCell* TableRow::GetCellByColumnIndex(int32_t columnIndex) const {
-  int32_t column = GetGridBefore();
-  if (columnIndex < column) return nullptr;
-  for (const auto& cell : cells_) {
-    column += cell->GetColumnSpan();
-    if (columnIndex < column) return cell.get();
-  }
-  return nullptr;
+  const int64_t column = static_cast<int64_t>(columnIndex) - GetGridBefore();
+  if (column < 0) return nullptr;
+  // The first cell ending after the column holds it.
+  const std::vector<int32_t>& ends = CellColumnEnds();
+  const auto it = std::upper_bound(ends.begin(), ends.end(), column);
+  return it == ends.end() ? nullptr : cells_[static_cast<size_t>(it - ends.begin())].get();
 }
 
 int32_t TableRow::GetCellIndexByStartColumn(int32_t columnIndex) const {
-  int32_t column = GetGridBefore();
-  for (size_t i = 0; i < cells_.size(); ++i) {
-    if (column == columnIndex) return static_cast<int32_t>(i);
-    if (column > columnIndex) return -1;
-    column += cells_[i]->GetColumnSpan();
-  }
-  return -1;
+  const int64_t column = static_cast<int64_t>(columnIndex) - GetGridBefore();
+  if (column < 0 || cells_.empty()) return -1;
+  if (column == 0) return 0;
+  // The cell starting there follows the one ending there.
+  const std::vector<int32_t>& ends = CellColumnEnds();
+  const auto it = std::lower_bound(ends.begin(), ends.end(), column);
+  if (it == ends.end() || *it != column) return -1;
+  const auto index = static_cast<size_t>(it - ends.begin()) + 1;
+  return index < cells_.size() ? static_cast<int32_t>(index) : -1;
 }
 
 void TableRow::InsertCellCore(int32_t index, std::unique_ptr<TableCell> cell) {
@@ -138,6 +161,7 @@ void TableRow::InsertCellCore(int32_t index, std::unique_ptr<TableCell> cell) {
   cell->row_ = this;
   cells_.insert(cells_.begin() + index, std::move(cell));
   RenumberCells(static_cast<size_t>(index));
+  ResetCellColumns();
   if (table_) table_->ResetCachedLayoutInfo();
 }
 
@@ -145,6 +169,7 @@ std::unique_ptr<TableCell> TableRow::RemoveCellCore(int32_t index) {
   auto cell = std::move(cells_[static_cast<size_t>(index)]);
   cells_.erase(cells_.begin() + index);
   RenumberCells(static_cast<size_t>(index));
+  ResetCellColumns();
   if (table_) table_->ResetCachedLayoutInfo();
   return cell;
 }

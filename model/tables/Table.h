@@ -112,7 +112,8 @@ class TableCell {
   void SetStartParagraphIndexCore(ParagraphIndex value) noexcept;
   void SetEndParagraphIndexCore(ParagraphIndex value) noexcept;
   void SetStyleIndexCore(int32_t value) noexcept;
-  void SetPropertiesIndexCore(int32_t value) noexcept { propertiesIndex_ = value; }
+  // The span may change with the properties: the row's column positions are worked out again.
+  void SetPropertiesIndexCore(int32_t value) noexcept;
   void ResetConditionalType() noexcept { conditionalType_ = ConditionalColumnType::Unknown; }
 
  private:
@@ -163,9 +164,14 @@ class TableRow {
   // GridBefore + the spans of the cells + GridAfter.
   int32_t GetTotalCellsInRowConsiderGrid() const;
   // The cell whose grid columns contain the column; null in GridBefore, GridAfter or past the end.
+  // A binary search over the cells' column ends.
   TableCell* GetCellByColumnIndex(int32_t columnIndex) const;
   // The index of the cell that starts exactly at the column, -1 when none does.
   int32_t GetCellIndexByStartColumn(int32_t columnIndex) const;
+  // The grid column the cell at `index` starts at, GridBefore not counted.
+  int32_t GetCellStartColumnAfterGridBefore(int32_t index) const;
+  // A cell's span changed: its column ends are summed again when next asked for.
+  void ResetCellColumns() noexcept { cellColumnEnds_.clear(); }
 
   // --- Resolved values (TableResolution.cpp): own, table style chain, document defaults --------
   int32_t GetGridBefore() const;
@@ -191,6 +197,10 @@ class TableRow {
  private:
   friend class Table;
   void RenumberCells(size_t from) noexcept;
+  // Per cell, the grid column after its last one, GridBefore not counted (sums cut at INT32_MAX).
+  // Empty until asked for after a change. Summing the spans before a cell on every question made
+  // a row of many cells cost the square of their number to lay out or to read.
+  const std::vector<int32_t>& CellColumnEnds() const;
 
   Table* table_;
   int32_t index_ = 0;
@@ -198,6 +208,7 @@ class TableRow {
   int32_t tablePropertiesExceptionIndex_ = 0;
   mutable ConditionalRowType conditionalType_ = ConditionalRowType::Unknown;
   std::vector<std::unique_ptr<TableCell>> cells_;
+  mutable std::vector<int32_t> cellColumnEnds_;
 };
 
 class Table {

@@ -111,26 +111,36 @@ void Table::NormalizeRows() {
   if (RowCount() < 2) return;
   Step step(*this);
   DocumentModel& model = *GetDocumentModel();
+  const auto onlyContinued = [&](int32_t r) {
+    const TableRow* row = GetRow(r);
+    return std::all_of(row->Cells().begin(), row->Cells().end(), [](const auto& cell) { return IsContinue(cell.get()); });
+  };
   // Row 0 has no row above to take its height; a Continue there is mended by RemoveInvalidVerticalSpans.
   bool removed = false;
-  for (int32_t r = RowCount() - 1; r >= 1; --r) {
-    TableRow* row = GetRow(r);
-    const bool onlyContinued = std::all_of(row->Cells().begin(), row->Cells().end(),
-                                           [](const auto& cell) { return IsContinue(cell.get()); });
-    if (!onlyContinued) continue;
+  for (int32_t last = RowCount() - 1; last >= 1; --last) {
+    if (!onlyContinued(last)) continue;
+    // Such rows next to each other go in one deletion: deleting a merge of thousands of rows one
+    // row at a time rebuilt the piece table's cell index for every row.
+    int32_t first = last;
+    while (first > 1 && onlyContinued(first - 1)) --first;
     ForceStructureNotifications force(model);
-    const HeightUnitInfo height = row->GetHeight();
-    if (height.type != HeightUnitType::Auto) {
+    // From the bottom up, each row's fixed height goes to the row above it, the last to the row
+    // above the run.
+    for (int32_t r = last; r >= first; --r) {
+      const HeightUnitInfo height = GetRow(r)->GetHeight();
+      if (height.type == HeightUnitType::Auto) continue;
       TableRow* above = GetRow(r - 1);
       const HeightUnitInfo aboveHeight = above->GetHeight();
       // An automatic height has no value to add to: the merged rows keep at least the removed one's.
+      const int64_t total = static_cast<int64_t>(aboveHeight.value) + height.value;
       HeightUnitInfo sum = aboveHeight.type == HeightUnitType::Auto
                                ? height
-                               : HeightUnitInfo{aboveHeight.type, aboveHeight.value + height.value};
+                               : HeightUnitInfo{aboveHeight.type, static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX))};
       above->Properties().SetHeight(sum);
     }
-    pieceTable_->DeleteTableRowWithContent(row);
+    pieceTable_->DeleteTableRowsWithContent(this, first, last);
     removed = true;
+    last = first;
   }
   // A merge that only the removed rows continued now starts nothing: left as it is, it would claim
   // the next row's cells the moment that row is edited or the table is saved and read again.

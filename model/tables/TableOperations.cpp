@@ -314,17 +314,24 @@ void DeleteParagraphsWithContent(PieceTable& pieceTable, ParagraphIndex first, P
 
 void PieceTable::DeleteTableRowWithContent(TableRow* row) {
   CheckRow(*this, row, "row");
-  Table* table = row->GetTable();
-  if (table->RowCount() == 1) {
+  DeleteTableRowsWithContent(row->GetTable(), row->GetIndex(), row->GetIndex());
+}
+
+void PieceTable::DeleteTableRowsWithContent(Table* table, int32_t firstRow, int32_t lastRow) {
+  CheckTable(*this, table, "table");
+  if (firstRow < 0 || lastRow < firstRow || lastRow >= table->RowCount()) throw ArgumentOutOfRangeException("firstRow");
+  if (firstRow == 0 && lastRow == table->RowCount() - 1) {
     DeleteTableWithContent(table);
     return;
   }
   DocumentModelUpdateScope update(*documentModel_);
   HistoryTransaction transaction(documentModel_->History());
-  const ParagraphIndex first = row->GetStartParagraphIndex();
-  const ParagraphIndex last = row->GetEndParagraphIndex();
+  const ParagraphIndex first = table->GetRow(firstRow)->GetStartParagraphIndex();
+  const ParagraphIndex last = table->GetRow(lastRow)->GetEndParagraphIndex();
   DeleteNestedTables(*this, first, last, table->GetNestedLevel() + 1);
-  documentModel_->History().Execute(std::make_unique<DeleteTableRowHistoryItem>(this, row));
+  // Last first, so that the rows still to go keep their indexes.
+  for (int32_t r = lastRow; r >= firstRow; --r)
+    documentModel_->History().Execute(std::make_unique<DeleteTableRowHistoryItem>(this, table->GetRow(r)));
   DeleteParagraphsWithContent(*this, first, last);
   table->NormalizeTableCellVerticalMerging();
 }

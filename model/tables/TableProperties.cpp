@@ -31,15 +31,25 @@ DocumentModel* TableElementPropertiesOwner::GetDocumentModel() const { return pi
 
 void TableElementPropertiesOwner::SetPropertiesIndex(int32_t index) {
   *slot_ = index;
-  // What a table looks like reaches its paragraphs' resolved formatting and the cached row and
-  // column kinds.
-  const Table* table = nullptr;
   switch (kind_) {
-    case Kind::Table: table = static_cast<const Table*>(element_); break;
-    case Kind::Row: table = static_cast<const TableRow*>(element_)->GetTable(); break;
-    case Kind::Cell: table = static_cast<const TableCell*>(element_)->GetTable(); break;
+    case Kind::Table:
+      // The table's look and band sizes decide the row and column kinds, and through them its
+      // paragraphs' resolved formatting.
+      const_cast<Table*>(static_cast<const Table*>(element_))->OnPropertiesChanged();
+      break;
+    case Kind::Row:
+    case Kind::Cell: {
+      // A row's or a cell's own values reach neither the kinds (which follow positions and the
+      // table's values) nor the paragraphs, only the table's grid. Resetting the whole table here
+      // made every pass that sets a value on each cell (normalizing spans after loading) cost the
+      // square of the table's size.
+      auto* cell = kind_ == Kind::Cell ? const_cast<TableCell*>(static_cast<const TableCell*>(element_)) : nullptr;
+      const TableRow* row = cell ? cell->GetRow() : static_cast<const TableRow*>(element_);
+      if (cell && row) const_cast<TableRow*>(row)->ResetCellColumns();
+      if (Table* table = row ? row->GetTable() : nullptr) table->ResetCachedLayoutInfo();
+      break;
+    }
   }
-  if (table) const_cast<Table*>(table)->OnPropertiesChanged();
 }
 
 void TableElementPropertiesOwner::ApplyChanges(DocumentModelChangeActions actions) {

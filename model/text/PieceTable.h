@@ -402,6 +402,9 @@ class PieceTable {
   void InsertTableCellToTheRight(TableCell* patternCell);
   void InsertTableCellWithShiftToTheDown(TableCell* patternCell);
   void DeleteTableRowWithContent(TableRow* row);
+  // Consecutive rows `firstRow` to `lastRow` of the row's table with their content, in one deletion
+  // of their paragraphs.
+  void DeleteTableRowsWithContent(Table* table, int32_t firstRow, int32_t lastRow);
   // The grid columns the selected cells cover, in every row; the whole table when they cover it all.
   void DeleteTableColumns(const std::vector<TableCell*>& selectedCells);
   void DeleteTableCellWithContent(TableCell* cell);

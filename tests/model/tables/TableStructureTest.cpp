@@ -115,6 +115,52 @@ TEST(TableStructure, FixedWidthsFillTheSectionTextWidth) {
   EXPECT_EQ(total, GetSectionPage(doc.model, 0).GetWidth() - margins.GetLeft() - margins.GetRight() + 2 * 108);
 }
 
+// Cells by grid column past GridBefore and spans, and answers that follow spans and cells changed
+// (and changed back) afterwards.
+TEST(TableStructure, CellsByGridColumn) {
+  Doc doc;
+  doc.Set(u"x");
+  Table* table = doc.pt->InsertTable(0, 1, 3);
+  TableRow* row = table->FirstRow();
+  row->Properties().SetGridBefore(2);
+  row->GetCell(0)->Properties().SetColumnSpan(2);
+  row->GetCell(2)->Properties().SetColumnSpan(3);
+  // Columns 0-1 before the cells, cell 0 over 2-3, cell 1 over 4, cell 2 over 5-7.
+  struct Case {
+    int32_t column;
+    int32_t holder;    // cell index, -1 for none
+    int32_t starting;  // cell index, -1 for none
+  };
+  const Case cases[] = {{-1, -1, -1}, {0, -1, -1}, {1, -1, -1}, {2, 0, 0}, {3, 0, -1},
+                        {4, 1, 1},    {5, 2, 2},   {7, 2, -1},  {8, -1, -1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(row->GetCellByColumnIndex(c.column), row->GetCell(c.holder)) << c.column;
+    EXPECT_EQ(row->GetCellIndexByStartColumn(c.column), c.starting) << c.column;
+  }
+  EXPECT_EQ(row->GetTotalCellsInRowConsiderGrid(), 8);
+  EXPECT_EQ(row->GetCell(2)->GetStartColumnIndexConsiderRowGrid(), 5);
+  EXPECT_EQ(row->GetCell(2)->GetEndColumnIndexConsiderRowGrid(), 7);
+
+  row->GetCell(1)->Properties().SetColumnSpan(2);
+  EXPECT_EQ(row->GetCell(2)->GetStartColumnIndexConsiderRowGrid(), 6);
+  EXPECT_EQ(row->GetCellByColumnIndex(5), row->GetCell(1));
+  doc.model.Undo();
+  EXPECT_EQ(row->GetCell(2)->GetStartColumnIndexConsiderRowGrid(), 5);
+  EXPECT_EQ(row->GetCellByColumnIndex(5), row->GetCell(2));
+  // Deleting a cell normalizes the row's grid: the answers sum the spans as they are now.
+  TableCell* second = row->GetCell(1);
+  doc.pt->DeleteTableCellWithContent(row->GetCell(0));
+  ASSERT_EQ(row->CellCount(), 2);
+  int32_t column = row->GetGridBefore();
+  for (const auto& cell : row->Cells()) {
+    EXPECT_EQ(cell->GetStartColumnIndexConsiderRowGrid(), column);
+    EXPECT_EQ(row->GetCellByColumnIndex(column), cell.get());
+    column += cell->GetColumnSpan();
+  }
+  EXPECT_EQ(row->GetCell(0), second);
+  EXPECT_EQ(row->GetTotalCellsInRowConsiderGrid(), column + row->GetGridAfter());
+}
+
 TEST(TableStructure, RefusesBadCountsAndChangesNothing) {
   Doc doc;
   doc.Set(u"abc");
