@@ -48,7 +48,10 @@ const char kRenderHelp[] =
     "                       page that would take more than 33554432 pixels (or 32767 a side) is\n"
     "                       drawn at the highest resolution that fits, with a line saying so\n"
     "  --marks              show formatting marks: paragraph marks, spaces, tabs and breaks\n"
-    "  --password TEXT      the password of an encrypted INPUT (or set ZEDA_PASSWORD)\n";
+    "  --password TEXT      the password of an encrypted INPUT (or set ZEDA_PASSWORD)\n"
+    "  --password-fd N      read the password from descriptor N, up to the first line end; with\n"
+    "                       neither and a terminal on standard input, it is asked for there\n"
+    "The pages of an encrypted document are written readable by their owner only.\n";
 
 enum class OutputKind { Pdf, Png };
 
@@ -183,6 +186,8 @@ int RunRender(const std::vector<std::string>& args, const CommandServices& servi
     };
     // A page drawn smaller than asked is worth a line, but still a success.
     const render::NoticeSink notice = [&](const std::string& text) { services.report(inputName, text); };
+    // Pages of an encrypted document are for its reader only, as a decrypted save is.
+    const mode_t newFileMode = model.EncryptionProperties().IsEncrypted() ? 0600 : 0666;
     const size_t first = static_cast<size_t>(range.first - 1);
     const size_t last = static_cast<size_t>(std::max<int64_t>(range.first, range.last) - 1);
     size_t count = 0;
@@ -192,7 +197,7 @@ int RunRender(const std::vector<std::string>& args, const CommandServices& servi
       if (kind == OutputKind::Pdf) {
         const std::vector<uint8_t> bytes =
             render::RenderPdf(model, measurer, first, last, count, paintOptions, notice);
-        platform::WriteFileAtomically(output, bytes);
+        platform::WriteFileAtomically(output, bytes, newFileMode);
         return kExitOk;
       }
       // Each image goes to disk as soon as it is encoded, under a hidden name; they take their
@@ -202,7 +207,7 @@ int RunRender(const std::vector<std::string>& args, const CommandServices& servi
           model, measurer, first, last, count,
           [&](const layout::Page& page, const layout::DocumentLayout& laid, size_t index) {
             images.Add(PngPageName(output, index + 1),
-                       render::RenderPng(laid, page, dpi, paintOptions, notice));
+                       render::RenderPng(laid, page, dpi, paintOptions, notice), newFileMode);
           });
       images.Commit();
     } catch (const render::RenderError&) {

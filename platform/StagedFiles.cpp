@@ -115,7 +115,7 @@ StagedFiles::~StagedFiles() {
   setAlive = false;
 }
 
-void StagedFiles::Add(const std::string& path, std::span<const uint8_t> bytes) {
+void StagedFiles::Add(const std::string& path, std::span<const uint8_t> bytes, mode_t newFileMode) {
   Staged file{path, FollowLinks(path), {}};
   // Whatever stands in the way is found now, not after every other file was written.
   struct stat info;
@@ -130,7 +130,7 @@ void StagedFiles::Add(const std::string& path, std::span<const uint8_t> bytes) {
   // A signal arriving while the file is written waits until it is on the list the handler removes.
   const SignalsHeld held;
   try {
-    WriteFileAtomically(file.hidden, bytes);
+    WriteFileAtomically(file.hidden, bytes, newFileMode);
   } catch (const FileError& error) {
     // The hidden name means nothing to the user; the target's does.
     std::string reason = error.what();
@@ -139,8 +139,14 @@ void StagedFiles::Add(const std::string& path, std::span<const uint8_t> bytes) {
   }
   hiddenNames.push_back(file.hidden);
   files_.push_back(std::move(file));
-  if (existing && ::chmod(files_.back().hidden.c_str(), info.st_mode & 07777) != 0)
-    Fail(path, std::strerror(errno));
+  if (!existing) return;
+  // The replacement keeps the target's owner where it can, never its set-id bits; when the owner or
+  // group cannot be kept, the group and others of the old file must not reach the new one under ours.
+  mode_t mode = info.st_mode & 0777;
+  if ((info.st_uid != ::geteuid() || info.st_gid != ::getegid()) &&
+      ::chown(files_.back().hidden.c_str(), info.st_uid, info.st_gid) != 0)
+    mode &= 0700;
+  if (::chmod(files_.back().hidden.c_str(), mode) != 0) Fail(path, std::strerror(errno));
 }
 
 void StagedFiles::Commit() {

@@ -88,6 +88,23 @@ TEST_F(StagedFilesTest, TargetsChangeOnlyAtCommit) {
   EXPECT_EQ(Read("a.png"), "new a");
 }
 
+TEST_F(StagedFilesTest, ReplacementsDropSetIdBitsAndNewFilesTakeTheModeAsked) {
+  Create("setid.png", "old", 06755);
+  const mode_t mask = umask(022);
+  {
+    StagedFiles files;
+    files.Add(PathOf("setid.png"), AsBytes("new"));
+    files.Add(PathOf("secret.png"), AsBytes("decrypted"), 0600);
+    files.Commit();
+  }
+  umask(mask);
+  struct stat info;
+  ASSERT_EQ(stat(PathOf("setid.png").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0755u);
+  ASSERT_EQ(stat(PathOf("secret.png").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
 TEST_F(StagedFilesTest, WhatStandsInTheWayIsRefusedBeforeWriting) {
   Create("locked.png", "keep", 0444);
   fs::create_directory(PathOf("folder.png"));
