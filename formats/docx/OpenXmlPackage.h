@@ -74,7 +74,7 @@ class OpenXmlPackage {
   // at all); many entries sharing one small stream of zeros would otherwise cost gigabytes before the
   // absolute limit stops them.
   static constexpr uint64_t MaxPackageRatio = 100;
-  static constexpr uint64_t PackageRatioFloor = 256ull << 20;
+  static constexpr uint64_t PackageRatioFloor = 128ull << 20;
 
   // Raises PackageException when the bytes are not a readable ZIP archive, or when two entries have
   // one name (as lookups compare them): which one the writer meant cannot be told, and readers that
