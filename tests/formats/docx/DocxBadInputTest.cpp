@@ -346,12 +346,12 @@ const std::vector<BadInput>& Cases() {
          return WithDocument(document);
        },
        Outcome::Refused, "'word/document.xml' is damaged"},
-      // 200 MB declared, with enough archive behind it to pass the ratio check: the bytes that
-      // arrive are a few hundred, and so must the memory be.
+      // 100 MB declared (under the package-wide bound), with enough archive behind it to pass the
+      // ratio check: the bytes that arrive are a few hundred, and so must the memory be.
       {"FarShorterThanDeclared",
        [] {
          RawEntry document = Entry("word/document.xml", DocumentXml("<w:p><w:r><w:t>body</w:t></w:r></w:p>"));
-         document.declaredSize = 200u << 20;
+         document.declaredSize = 100u << 20;
          document.declaredCompressed = 300u << 10;
          std::string noise(320u << 10, '\0');
          uint32_t state = 12345;
